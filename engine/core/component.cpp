@@ -1,0 +1,47 @@
+#include "engine/core/component.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+
+std::string Component::TypeName() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string out = (status == 0 && demangled) ? demangled : mangled;
+  std::free(demangled);
+  return out;
+}
+
+void Behaviour::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  Runtime::Current().EnabledChanged(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return enabled_ && gameObject().activeInHierarchy();
+}
+
+Coroutine Behaviour::StartCoroutine(Routine routine) {
+  return Runtime::Current().StartRoutine(*this, std::move(routine));
+}
+
+void Behaviour::StopCoroutine(Coroutine& routine) { routine.Stop(); }
+
+void Behaviour::StopAllCoroutines() {
+  for (auto& r : Runtime::Current().routines_) {
+    if (r->owner == this) r->Destroy();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a transform and components.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class Runtime;
+
+class GameObject : public Object {
+ public:
+  // Creates an object in the active scene (or under `parent`). Creation steps of components
+  // added while a scene or template is being built run when the build ends; otherwise at once.
+  static GameObject& Create(std::string name, Transform* parent = nullptr);
+  // The same, with a transform of a derived kind (the canvas's rectangles).
+  template <typename TransformT>
+  static GameObject& CreateWith(std::string name, Transform* parent = nullptr);
+
+  ~GameObject() override;
+
+  Transform& transform() const { return *transform_; }
+
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args);
+
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  void GetComponents(std::vector<T*>& out) const;
+  // This object and its descendants, depth first; hidden ones only with includeInactive.
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <typename T>
+  T* GetComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  int sceneId() const { return sceneId_; }
+
+ private:
+  friend class Runtime;
+  friend class Transform;
+  explicit GameObject(std::string name);
+  static GameObject& CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> t);
+  Component& Attach(std::unique_ptr<Component> c, uint32_t hooks, const std::type_info& type);
+  void RecomputeActive(bool parentActive);
+  void SetSceneRecursive(int sceneId);
+
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform* transform_ = nullptr;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  int sceneId_ = 0;
+  size_t slot_ = 0;  // index in the runtime's object list
+};
+
+// ---- templates ----
+
+template <typename TransformT>
+GameObject& GameObject::CreateWith(std::string name, Transform* parent) {
+  return CreateImpl(std::move(name), parent, std::make_unique<TransformT>());
+}
+
+template <typename T, typename... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  static_assert(!std::is_base_of_v<Transform, T>, "an object has exactly one transform");
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  Attach(std::move(c), HookMaskOf<T>(), typeid(T));
+  return ref;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) return p;
+  }
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_) {
+    if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) out.push_back(p);
+  }
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (T* p = GetComponent<T>()) return p;
+  for (Transform* child : transform_->children()) {
+    if (T* p = child->gameObject().GetComponentInChildren<T>(includeInactive)) return p;
+  }
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  GetComponents<T>(out);
+  for (Transform* child : transform_->children()) {
+    child->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+  }
+}
+
+template <typename T>
+T* GameObject::GetComponentInParent() const {
+  for (Transform* t = transform_; t; t = t->parent()) {
+    if (T* p = t->gameObject().template GetComponent<T>()) return p;
+  }
+  return nullptr;
+}
+
+template <typename T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+
+}  // namespace engine

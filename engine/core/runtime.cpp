@@ -1,0 +1,594 @@
+#include "engine/core/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+Runtime* Runtime::current_ = nullptr;
+
+namespace {
+
+bool ScheduledLess(const auto& a, const auto& b) {
+  return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+}
+
+
+}  // namespace
+
+Runtime::Runtime() {
+  assert(current_ == nullptr && "one runtime at a time");
+  current_ = this;
+  for (auto& l : lists_) l.reserve(256);
+  toStart_.reserve(256);
+  awakeQueue_.reserve(256);
+  destroyQueue_.reserve(64);
+  routines_.reserve(64);
+  objects_.reserve(1024);
+}
+
+Runtime::~Runtime() {
+  // Objects first: their components unregister from the systems, which go afterwards.
+  for (auto& go : objects_) {
+    if (go && !go->transform().parent()) DestroyNow(*go);
+  }
+  CompactLists();
+  objects_.clear();
+  routines_.clear();
+  systems_.clear();
+  current_ = nullptr;
+}
+
+Runtime& Runtime::Current() {
+  assert(current_ && "no runtime");
+  return *current_;
+}
+
+bool Runtime::HasCurrent() { return current_ != nullptr; }
+
+// ---------------------------------------------------------------- registration
+
+void Runtime::OnCreated(GameObject&) {}
+
+void Runtime::Register(Component& c, const std::type_info& type) {
+  c.serial_ = nextSerial_++;
+  auto it = executionOrder_.find(std::type_index(type));
+  c.order_ = it != executionOrder_.end() ? it->second : 0;
+}
+
+void Runtime::OnComponentAttached(Component& c) {
+  if (!c.gameObject().activeInHierarchy()) return;  // its creation step waits until shown
+  if (buildDepth_ > 0) {
+    awakeQueue_.push_back(&c);
+  } else {
+    AwakeNow(c);
+  }
+}
+
+void Runtime::AwakeNow(Component& c) {
+  if (c.awoken_ || !c.alive()) return;
+  c.awoken_ = true;
+  GuardCall(c, "Awake", [&] { c.RunAwake(); });
+  Scheduled s{&c, c.order_, c.serial_};
+  if (c.hooks_ & kHookUpdate) pending_[kListUpdate].push_back(s);
+  if (c.hooks_ & kHookLateUpdate) pending_[kListLate].push_back(s);
+  if (c.hooks_ & kHookFixedUpdate) pending_[kListFixed].push_back(s);
+  if (dynamic_cast<Behaviour*>(&c)) toStart_.push_back(&c);
+  if (c.IsEnabledFlag() && c.gameObject().activeInHierarchy() && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    GuardCall(c, "OnEnable", [&] { c.RunOnEnable(); });
+  }
+}
+
+void Runtime::EndBuild() {
+  if (buildDepth_ > 1) {
+    --buildDepth_;
+    return;
+  }
+  // Still inside the build while the queue drains, so objects made by creation steps are wired
+  // by their makers before their own creation steps run.
+  for (size_t i = 0; i < awakeQueue_.size(); ++i) {
+    Component* c = awakeQueue_[i];
+    if (c->alive() && !c->awoken_ && c->gameObject().activeInHierarchy()) AwakeNow(*c);
+  }
+  awakeQueue_.clear();
+  buildDepth_ = 0;
+}
+
+void Runtime::Build(const std::function<void()>& fn) {
+  BeginBuild();
+  try {
+    fn();
+  } catch (...) {
+    EndBuild();
+    throw;
+  }
+  EndBuild();
+}
+
+GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
+  if (!t.build) {
+    Log::Error("Instantiate: the template '" + t.name + "' has no recipe");
+    return nullptr;
+  }
+  GameObject* made = nullptr;
+  Build([&] { made = &t.build(parent); });
+  return made;
+}
+
+void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (nowActive) {
+      if (!c.awoken_) {
+        if (buildDepth_ > 0) {
+          awakeQueue_.push_back(&c);
+        } else {
+          AwakeNow(c);
+        }
+      } else if (c.IsEnabledFlag() && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        GuardCall(c, "OnEnable", [&] { c.RunOnEnable(); });
+      }
+    } else if (c.enabledCalled_) {
+      c.enabledCalled_ = false;
+      GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
+    }
+  }
+  if (!nowActive) {
+    // Timed routines end when their object is hidden.
+    for (auto& r : routines_) {
+      if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+    }
+  }
+}
+
+void Runtime::EnabledChanged(Behaviour& b) {
+  if (!b.awoken_ || !b.gameObject().activeInHierarchy()) return;
+  if (b.enabled_ && !b.enabledCalled_) {
+    b.enabledCalled_ = true;
+    GuardCall(b, "OnEnable", [&] { b.OnEnable(); });
+  } else if (!b.enabled_ && b.enabledCalled_) {
+    b.enabledCalled_ = false;
+    GuardCall(b, "OnDisable", [&] { b.OnDisable(); });
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Runtime::Frame(double realDelta) {
+  inFrame_ = true;
+
+  // 1. input
+  input_.BeginFrame();
+  for (auto& [type, s] : systems_) s->OnInputPhase();
+
+  // 2. time
+  float unscaled = static_cast<float>(std::min(realDelta, double(time_.maximumDeltaTime)));
+  if (unscaled < 0.0f) unscaled = 0.0f;
+  time_.unscaledDeltaTime = unscaled;
+  time_.deltaTime = unscaled * time_.timeScale;
+  time_.unscaledTime += unscaled;
+  time_.time += time_.deltaTime;
+
+  // 3. physics
+  RunStarts();
+  PhysicsSteps();
+
+  // 4. first frame, then per frame
+  RunStarts();
+  RunList(kListUpdate);
+
+  // 5. timed routines
+  AdvanceRoutines();
+
+  // 6. animators
+  for (auto& [type, s] : systems_) s->OnAnimatePhase();
+
+  // 7. late
+  RunList(kListLate);
+  for (auto& [type, s] : systems_) s->OnLatePhase();
+
+  // 8. end of frame
+  EndOfFrame();
+  for (auto& [type, s] : systems_) s->OnEndOfFrame();
+
+  ++time_.frameCount;
+  inFrame_ = false;
+}
+
+void Runtime::RunStarts() {
+  size_t n = toStart_.size();
+  size_t w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = toStart_[i];
+    if (!c) continue;
+    if (!c->alive()) continue;
+    if (!c->gameObject().activeInHierarchy() || !c->IsEnabledFlag()) {
+      toStart_[w++] = c;  // waits until shown and enabled
+      continue;
+    }
+    c->started_ = true;
+    toStart_[i] = nullptr;
+    GuardCall(*c, "Start", [&] { static_cast<Behaviour*>(c)->Start(); });
+  }
+  // Entries added by the Start steps above sit after n; keep them in order.
+  for (size_t i = n; i < toStart_.size(); ++i) toStart_[w++] = toStart_[i];
+  toStart_.resize(w);
+}
+
+void Runtime::MergePending() {
+  for (int k = 0; k < kListCount; ++k) {
+    auto& p = pending_[k];
+    if (p.empty()) continue;
+    auto& l = lists_[k];
+    std::sort(p.begin(), p.end(), [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
+    size_t mid = l.size();
+    l.insert(l.end(), p.begin(), p.end());
+    std::inplace_merge(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(mid), l.end(),
+                       [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
+    p.clear();
+  }
+}
+
+void Runtime::RunList(ListKind kind) {
+  MergePending();
+  auto& l = lists_[kind];
+  const size_t n = l.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = l[i].c;
+    if (!c || !c->started_ || !c->alive() || !c->IsEnabledFlag() ||
+        !c->gameObject().activeInHierarchy())
+      continue;
+    auto* b = static_cast<Behaviour*>(c);
+    try {
+      switch (kind) {
+        case kListUpdate:
+          b->Update();
+          break;
+        case kListLate:
+          b->LateUpdate();
+          break;
+        case kListFixed:
+          b->FixedUpdate();
+          break;
+        default:
+          break;
+      }
+    } catch (...) {
+      ReportException(*c, kind == kListUpdate ? "Update" : kind == kListLate ? "LateUpdate" : "FixedUpdate");
+    }
+  }
+}
+
+void Runtime::PhysicsSteps() {
+  time_.fixedAccumulator += time_.deltaTime;
+  const double step = time_.fixedDeltaTime;
+  int steps = 0;
+  while (time_.fixedAccumulator + 1e-7 >= step) {
+    if (steps >= time_.maxPhysicsStepsPerFrame) {
+      time_.fixedAccumulator = 0.0;  // drop what a too-long frame left over
+      break;
+    }
+    time_.inPhysicsStep = true;
+    RunList(kListFixed);
+    for (auto& [type, s] : systems_) s->OnPhysicsStep();
+    time_.inPhysicsStep = false;
+    time_.fixedAccumulator -= step;
+    ++steps;
+  }
+  if (time_.fixedAccumulator < 0.0) time_.fixedAccumulator = 0.0;
+}
+
+// ---------------------------------------------------------------- routines
+
+Coroutine Runtime::StartRoutine(Behaviour& owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!h) return {};
+  if (!owner.gameObject().activeInHierarchy()) {
+    h.destroy();
+    Log::Warning("A timed routine cannot start on the hidden object '" + owner.gameObject().name() + "'");
+    return {};
+  }
+  auto state = std::make_shared<RoutineState>();
+  state->handle = h;
+  state->owner = &owner;
+  state->ownerLife = owner.life();
+  routines_.push_back(state);
+  state->executing = true;
+  try {
+    h.resume();
+  } catch (...) {
+    ReportException(owner, "a timed routine");
+  }
+  state->executing = false;
+  if (h.promise().error) {
+    std::exception_ptr e = h.promise().error;
+    h.promise().error = nullptr;
+    try {
+      std::rethrow_exception(e);
+    } catch (...) {
+      ReportException(owner, "a timed routine");
+    }
+    state->Destroy();
+  }
+  if (state->stopRequested || h.done()) state->Destroy();
+  return Coroutine(state);
+}
+
+void Runtime::AdvanceRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::shared_ptr<RoutineState> r = routines_[i];  // a copy: the routine may start others
+    if (r->finished || !r->handle) continue;
+    if (!r->ownerLife->alive || !r->owner->gameObject().activeInHierarchy()) {
+      r->Destroy();
+      continue;
+    }
+    auto& pr = r->handle.promise();
+    if (time_.frameCount <= pr.resumeAfterFrame) continue;
+    if (time_.time + 1e-9 < pr.waitUntil) continue;
+    r->executing = true;
+    try {
+      r->handle.resume();
+    } catch (...) {
+      ReportException(*r->owner, "a timed routine");
+    }
+    r->executing = false;
+    if (pr.error) {
+      std::exception_ptr e = pr.error;
+      pr.error = nullptr;
+      try {
+        std::rethrow_exception(e);
+      } catch (...) {
+        ReportException(*r->owner, "a timed routine");
+      }
+      r->Destroy();
+    }
+    if (r->stopRequested || (r->handle && r->handle.done())) {
+      r->stopRequested = false;
+      r->Destroy();
+    }
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const std::shared_ptr<RoutineState>& r) { return r->finished; }),
+                  routines_.end());
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Runtime::Destroy(GameObject& go) {
+  if (go.destroyRequested() || !go.alive()) return;
+  go.MarkDestroyRequested();
+  destroyQueue_.push_back(&go);
+}
+
+void Runtime::Destroy(Component& c) {
+  if (dynamic_cast<Transform*>(&c)) {
+    Log::Error("Destroying a transform is not allowed; destroy its object instead");
+    return;
+  }
+  if (c.destroyRequested() || !c.alive()) return;
+  c.MarkDestroyRequested();
+  destroyQueue_.push_back(&c);
+}
+
+// Runs the destroy steps of an object tree and marks it dead; FreeDead deletes it.
+void Runtime::DestroyNow(GameObject& go) {
+  if (!go.alive()) return;
+  go.MarkDestroyRequested();
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (c.enabledCalled_) {
+      c.enabledCalled_ = false;
+      GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
+    }
+  }
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    if (c.awoken_) GuardCall(c, "OnDestroy", [&] { c.RunOnDestroy(); });
+  }
+  for (auto& r : routines_) {
+    if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+  }
+  std::vector<Transform*> kids = go.transform().children();
+  for (Transform* k : kids) DestroyNow(k->gameObject());
+  for (auto& c : go.components_) c->MarkDead();
+  go.MarkDead();
+  listsDirty_ = true;
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+  if (!c.alive()) return;
+  if (c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
+  }
+  if (c.awoken_) GuardCall(c, "OnDestroy", [&] { c.RunOnDestroy(); });
+  for (auto& r : routines_) {
+    if (!r->finished && r->owner == &c) r->Destroy();
+  }
+  c.MarkDead();
+  listsDirty_ = true;
+}
+
+void Runtime::CompactLists() {
+  if (!listsDirty_) return;
+  auto deadS = [](const Scheduled& s) { return !s.c || !s.c->alive(); };
+  for (int k = 0; k < kListCount; ++k) {
+    lists_[k].erase(std::remove_if(lists_[k].begin(), lists_[k].end(), deadS), lists_[k].end());
+    pending_[k].erase(std::remove_if(pending_[k].begin(), pending_[k].end(), deadS), pending_[k].end());
+  }
+  auto deadC = [](Component* c) { return !c || !c->alive(); };
+  toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), deadC), toStart_.end());
+  awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), deadC), awakeQueue_.end());
+
+  // Detach dead objects from living parents, drop dead components from living objects, then
+  // delete the dead objects in creation order.
+  for (auto& go : objects_) {
+    if (!go) continue;
+    if (go->alive()) {
+      auto& comps = go->components_;
+      for (auto it = comps.begin(); it != comps.end();) {
+        if (!(*it)->alive()) {
+          (*it)->OnDetach();
+          it = comps.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    } else if (Transform* p = go->transform().parent(); p && p->gameObject().alive()) {
+      auto& sib = p->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+    }
+  }
+  size_t w = 0;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i] && !objects_[i]->alive()) {
+      objects_[i].reset();
+      --liveObjects_;
+    }
+    if (objects_[i]) {
+      objects_[i]->slot_ = w;
+      if (w != i) objects_[w] = std::move(objects_[i]);
+      ++w;
+    }
+  }
+  objects_.resize(w);
+  listsDirty_ = false;
+}
+
+void Runtime::EndOfFrame() {
+  for (int round = 0; round < 16; ++round) {
+    if (destroyQueue_.empty() && !sceneLoadPending_) break;
+    while (!destroyQueue_.empty()) {
+      std::vector<Object*> q;
+      q.swap(destroyQueue_);
+      for (Object* o : q) {
+        if (!o->alive()) continue;
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+          DestroyNow(*go);
+        } else {
+          DestroyComponentNow(*static_cast<Component*>(o));
+        }
+      }
+      destroyQueue_.reserve(64);
+    }
+    CompactLists();
+    if (sceneLoadPending_) {
+      sceneLoadPending_ = false;
+      DoLoadScene(pendingScene_);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Runtime::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
+
+bool Runtime::HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+
+void Runtime::LoadScene(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
+    return;
+  }
+  pendingScene_ = name;
+  sceneLoadPending_ = true;
+}
+
+void Runtime::LoadSceneNow(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
+    return;
+  }
+  DoLoadScene(name);
+  EndOfFrame();
+}
+
+void Runtime::DoLoadScene(const std::string& name) {
+  for (auto& go : objects_) {
+    if (go && go->alive() && go->sceneId_ != kPersistentSceneId && !go->transform().parent())
+      DestroyNow(*go);
+  }
+  CompactLists();
+  activeSceneId_ = ++nextSceneId_;
+  activeSceneName_ = name;
+  SceneBuilder builder = scenes_[name];
+  try {
+    Build([&] { builder(*this); });
+  } catch (const std::exception& e) {
+    Log::Error("Building the scene '" + name + "' failed: " + e.what());
+  }
+  auto listeners = sceneListeners_;
+  for (auto& [id, fn] : listeners) fn(name);
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& go) {
+  go.transform().root().gameObject().SetSceneRecursive(kPersistentSceneId);
+}
+
+int Runtime::AddSceneLoadedListener(std::function<void(const std::string&)> fn) {
+  int id = nextListenerId_++;
+  sceneListeners_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void Runtime::RemoveSceneLoadedListener(int id) {
+  sceneListeners_.erase(std::remove_if(sceneListeners_.begin(), sceneListeners_.end(),
+                                       [id](const auto& p) { return p.first == id; }),
+                        sceneListeners_.end());
+}
+
+GameObject* Runtime::FindGameObject(std::string_view name) const {
+  for (const auto& go : objects_) {
+    if (go && go->alive() && go->activeInHierarchy() && go->name() == name) return go.get();
+  }
+  return nullptr;
+}
+
+size_t Runtime::objectCount() const { return liveObjects_; }
+
+// ---------------------------------------------------------------- faults
+
+void Runtime::Guard(Component& c, const char* step, const std::function<void()>& fn) {
+  GuardCall(c, step, fn);
+}
+
+void Runtime::ReportException(Component& c, const char* step) {
+  std::string what = "an unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  Log::Error(Format("Exception in {} of {} on '{}': {}", step, c.TypeName(),
+                    c.gameObject().name(), what));
+}
+
+// ---------------------------------------------------------------- static helpers
+
+float Time::deltaTime() {
+  const TimeState& t = Runtime::Current().time();
+  return t.inPhysicsStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return Runtime::Current().time().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return Runtime::Current().time().fixedDeltaTime; }
+float Time::time() { return static_cast<float>(Runtime::Current().time().time); }
+float Time::timeScale() { return Runtime::Current().time().timeScale; }
+void Time::SetTimeScale(float scale) { Runtime::Current().time().timeScale = scale < 0.0f ? 0.0f : scale; }
+int Time::frameCount() { return Runtime::Current().time().frameCount; }
+void Time::SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRate = fps; }
+int Time::targetFrameRate() { return Runtime::Current().time().targetFrameRate; }
+
+Screen& Screen::Current() { return Runtime::Current().screen(); }
+Input& Input::Current() { return Runtime::Current().input(); }
+
+}  // namespace engine

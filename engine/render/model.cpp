@@ -1,0 +1,339 @@
+#include "engine/render/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265358979323846f;
+
+void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+             const Vector3& n) {
+  uint32_t base = static_cast<uint32_t>(m.vertices.size());
+  m.vertices.push_back({a, n, {0, 0}});
+  m.vertices.push_back({b, n, {1, 0}});
+  m.vertices.push_back({c, n, {1, 1}});
+  m.vertices.push_back({d, n, {0, 1}});
+  m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+}
+}  // namespace
+
+Vector3 Mesh::boundsMin() const {
+  Vector3 mn(0.0f);
+  bool first = true;
+  for (const Vertex& v : vertices) {
+    mn = first ? v.position : glm::min(mn, v.position);
+    first = false;
+  }
+  return mn;
+}
+
+Vector3 Mesh::boundsMax() const {
+  Vector3 mx(0.0f);
+  bool first = true;
+  for (const Vertex& v : vertices) {
+    mx = first ? v.position : glm::max(mx, v.position);
+    first = false;
+  }
+  return mx;
+}
+
+std::shared_ptr<Mesh> Mesh::Box(const Vector3& size) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Box";
+  Vector3 h = size * 0.5f;
+  // Each face wound clockwise when seen from outside (left-handed, front faces clockwise).
+  AddQuad(*m, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}, {0, 0, -1});
+  AddQuad(*m, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, -h.y, h.z}, {0, 0, 1});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x, -h.y, -h.z}, {-1, 0, 0});
+  AddQuad(*m, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}, {1, 0, 0});
+  AddQuad(*m, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {0, 1, 0});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {0, -1, 0});
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Sphere";
+  segments = std::max(segments, 3);
+  rings = std::max(rings, 2);
+  for (int r = 0; r <= rings; ++r) {
+    float v = float(r) / float(rings);
+    float phi = v * kPi;
+    for (int s = 0; s <= segments; ++s) {
+      float u = float(s) / float(segments);
+      float theta = u * 2.0f * kPi;
+      Vector3 n(std::sin(phi) * std::sin(theta), -std::cos(phi), std::sin(phi) * std::cos(theta));
+      m->vertices.push_back({n * radius, n, {u, v}});
+    }
+  }
+  uint32_t row = static_cast<uint32_t>(segments + 1);
+  for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+      uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Cylinder";
+  segments = std::max(segments, 3);
+  float hh = height * 0.5f;
+  for (int s = 0; s <= segments; ++s) {
+    float u = float(s) / float(segments);
+    float t = u * 2.0f * kPi;
+    Vector3 n(std::sin(t), 0, std::cos(t));
+    m->vertices.push_back({Vector3(n.x * radius, -hh, n.z * radius), n, {u, 0}});
+    m->vertices.push_back({Vector3(n.x * radius, hh, n.z * radius), n, {u, 1}});
+  }
+  for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+    uint32_t a = s * 2, b = a + 1, c = a + 2, d = a + 3;
+    m->indices.insert(m->indices.end(), {a, b, c, c, b, d});
+  }
+  for (int cap = 0; cap < 2; ++cap) {
+    float y = cap ? hh : -hh;
+    Vector3 n(0, cap ? 1.0f : -1.0f, 0);
+    uint32_t centre = static_cast<uint32_t>(m->vertices.size());
+    m->vertices.push_back({Vector3(0, y, 0), n, {0.5f, 0.5f}});
+    for (int s = 0; s <= segments; ++s) {
+      float t = float(s) / float(segments) * 2.0f * kPi;
+      m->vertices.push_back({Vector3(std::sin(t) * radius, y, std::cos(t) * radius), n,
+                             {0.5f + 0.5f * std::sin(t), 0.5f + 0.5f * std::cos(t)}});
+    }
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+      uint32_t a = centre + 1 + s, b = a + 1;
+      if (cap)
+        m->indices.insert(m->indices.end(), {centre, a, b});
+      else
+        m->indices.insert(m->indices.end(), {centre, b, a});
+    }
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, int rings) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Capsule";
+  segments = std::max(segments, 3);
+  rings = std::max(rings, 2);
+  float half = std::max(0.0f, height * 0.5f - radius);
+  // Rows from the bottom pole to the top pole; the two hemispheres are pushed apart by `half`.
+  std::vector<std::pair<float, float>> rows;  // (phi, y offset)
+  for (int r = 0; r <= rings; ++r) rows.push_back({float(r) / rings * kPi * 0.5f, -half});
+  for (int r = 0; r <= rings; ++r) rows.push_back({kPi * 0.5f + float(r) / rings * kPi * 0.5f, half});
+  for (size_t r = 0; r < rows.size(); ++r) {
+    float phi = rows[r].first;
+    for (int s = 0; s <= segments; ++s) {
+      float u = float(s) / float(segments);
+      float t = u * 2.0f * kPi;
+      Vector3 n(std::sin(phi) * std::sin(t), -std::cos(phi), std::sin(phi) * std::cos(t));
+      Vector3 p = n * radius + Vector3(0, rows[r].second, 0);
+      m->vertices.push_back({p, n, {u, float(r) / float(rows.size() - 1)}});
+    }
+  }
+  uint32_t row = static_cast<uint32_t>(segments + 1);
+  for (uint32_t r = 0; r + 1 < rows.size(); ++r) {
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+      uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int dx, int dz) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Plane";
+  dx = std::max(dx, 1);
+  dz = std::max(dz, 1);
+  for (int z = 0; z <= dz; ++z) {
+    for (int x = 0; x <= dx; ++x) {
+      float u = float(x) / dx, v = float(z) / dz;
+      m->vertices.push_back({Vector3((u - 0.5f) * width, 0, (v - 0.5f) * depth), {0, 1, 0}, {u, v}});
+    }
+  }
+  uint32_t row = static_cast<uint32_t>(dx + 1);
+  for (uint32_t z = 0; z < static_cast<uint32_t>(dz); ++z) {
+    for (uint32_t x = 0; x < static_cast<uint32_t>(dx); ++x) {
+      uint32_t a = z * row + x, b = a + 1, c = a + row, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Torus(float radius, float tube, int segments, int sides) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Torus";
+  for (int s = 0; s <= segments; ++s) {
+    float u = float(s) / segments;
+    float a = u * 2.0f * kPi;
+    Vector3 centre(std::sin(a) * radius, 0, std::cos(a) * radius);
+    Vector3 out(std::sin(a), 0, std::cos(a));
+    for (int k = 0; k <= sides; ++k) {
+      float v = float(k) / sides;
+      float b = v * 2.0f * kPi;
+      Vector3 n = out * std::cos(b) + Vector3(0, std::sin(b), 0);
+      m->vertices.push_back({centre + n * tube, n, {u, v}});
+    }
+  }
+  uint32_t row = static_cast<uint32_t>(sides + 1);
+  for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+    for (uint32_t k = 0; k < static_cast<uint32_t>(sides); ++k) {
+      uint32_t a = s * row + k, b = a + 1, c = a + row, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
+    }
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Quad(float width, float height) {
+  auto m = std::make_shared<Mesh>();
+  m->name = "Quad";
+  float hw = width * 0.5f, hh = height * 0.5f;
+  AddQuad(*m, {-hw, -hh, 0}, {-hw, hh, 0}, {hw, hh, 0}, {hw, -hh, 0}, {0, 0, -1});
+  // uvs: AddQuad gives (0,0),(1,0),(1,1),(0,1) along a,b,c,d; fix them for an upright quad.
+  auto& v = m->vertices;
+  v[0].uv = {0, 0};
+  v[1].uv = {0, 1};
+  v[2].uv = {1, 1};
+  v[3].uv = {1, 0};
+  return m;
+}
+
+// ---------------------------------------------------------------- textures, sprites, materials
+
+Texture2D::Texture2D(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+      pixels_(static_cast<size_t>(width_) * height_ * 4, 255) {}
+
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
+  auto to8 = [](float f) { return static_cast<uint8_t>(std::lround(math::Clamp01(f) * 255.0f)); };
+  pixels_[i] = to8(c.r);
+  pixels_[i + 1] = to8(c.g);
+  pixels_[i + 2] = to8(c.b);
+  pixels_[i + 3] = to8(c.a);
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
+  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
+                                       float pixelsPerUnit, const Vector2& pivot) {
+  auto s = std::make_shared<Sprite>();
+  s->texture = std::move(texture);
+  s->rect = rect;
+  s->pixelsPerUnit = pixelsPerUnit;
+  s->pivot = pivot;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> texture, float ppu) {
+  Rect r{0, 0, float(texture->width()), float(texture->height())};
+  return Create(std::move(texture), r, ppu);
+}
+
+std::shared_ptr<Material> Material::Create(const Color& c, std::string name) {
+  auto m = std::make_shared<Material>();
+  m->color = c;
+  m->name = std::move(name);
+  return m;
+}
+
+std::shared_ptr<Material> Material::Clone() const {
+  auto m = std::make_shared<Material>(*this);
+  m->name = name + " (Instance)";
+  return m;
+}
+
+// ---------------------------------------------------------------- renderers
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  shared_ = std::move(m);
+  own_.reset();
+}
+
+Material& Renderer::material() {
+  if (!own_) own_ = shared_ ? shared_->Clone() : std::make_shared<Material>();
+  return *own_;
+}
+
+void Renderer::OnAttach() { Runtime::Current().System<RenderRegistry>().Add(this); }
+
+void Renderer::OnDetach() {
+  if (auto* reg = Runtime::Current().FindSystem<RenderRegistry>()) reg->Remove(this);
+}
+
+void RenderRegistry::Remove(Renderer* r) {
+  renderers.erase(std::remove(renderers.begin(), renderers.end(), r), renderers.end());
+}
+
+// ---------------------------------------------------------------- camera
+
+void Camera::OnAttach() { Runtime::Current().System<CameraRegistry>().cameras.push_back(this); }
+
+void Camera::OnDetach() {
+  if (auto* reg = Runtime::Current().FindSystem<CameraRegistry>()) {
+    auto& c = reg->cameras;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  }
+}
+
+Camera* Camera::main() {
+  auto* reg = Runtime::Current().FindSystem<CameraRegistry>();
+  if (!reg) return nullptr;
+  Camera* first = nullptr;
+  for (Camera* c : reg->cameras) {
+    if (!c->alive() || !c->isActiveAndEnabled()) continue;
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+Matrix4 Camera::viewMatrix() const {
+  const Transform& t = transform();
+  Vector3 eye = t.position();
+  return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
+Matrix4 Camera::projectionMatrix(float aspect) const {
+  return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect, nearClip, farClip);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+  const Screen& s = Screen::Current();
+  float w = float(s.width()), h = float(s.height());
+  Vector4 clip = projectionMatrix(w / std::max(h, 1.0f)) * viewMatrix() * Vector4(world, 1.0f);
+  float depth = glm::dot(world - transform().position(), transform().forward());
+  if (std::fabs(clip.w) < 1e-6f) return {w * 0.5f, h * 0.5f, depth};
+  Vector3 ndc = Vector3(clip) / clip.w;
+  return {(ndc.x + 1.0f) * 0.5f * w, (ndc.y + 1.0f) * 0.5f * h, depth};
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+  const Screen& s = Screen::Current();
+  float w = float(s.width()), h = float(s.height());
+  float aspect = w / std::max(h, 1.0f);
+  float ndcX = screen.x / w * 2.0f - 1.0f;
+  float ndcY = screen.y / h * 2.0f - 1.0f;
+  float tanHalf = std::tan(fieldOfView * math::kDeg2Rad * 0.5f);
+  Vector3 local(ndcX * tanHalf * aspect * screen.z, ndcY * tanHalf * screen.z, screen.z);
+  return transform().position() + transform().rotation() * local;
+}
+
+}  // namespace engine

@@ -1,0 +1,188 @@
+#pragma once
+// What a scene is drawn from: meshes, textures, sprites, materials, renderers and the camera.
+// These are plain data and components, usable without a GPU (headless runs and tests build the
+// same scenes); the GL renderer in engine/render/gl draws them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- meshes
+
+struct Vertex {
+  Vector3 position{0.0f};
+  Vector3 normal{0.0f, 1.0f, 0.0f};
+  Vector2 uv{0.0f};
+};
+
+class Mesh {
+ public:
+  std::string name;
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;  // triangles
+  // Bumped on every change so the GPU copy knows when to re-upload.
+  uint32_t version = 1;
+
+  void Touch() { ++version; }
+  Vector3 boundsMin() const;
+  Vector3 boundsMax() const;
+
+  // Procedural builders; all centred on the origin unless said otherwise, normals outward.
+  static std::shared_ptr<Mesh> Box(const Vector3& size);
+  static std::shared_ptr<Mesh> Sphere(float radius, int segments = 16, int rings = 10);
+  static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 16);
+  static std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 16, int rings = 6);
+  // An xz plane facing +y.
+  static std::shared_ptr<Mesh> Plane(float width, float depth, int divisionsX = 1, int divisionsZ = 1);
+  // A ring around +y.
+  static std::shared_ptr<Mesh> Torus(float radius, float tube, int segments = 24, int sides = 10);
+  // An xy quad facing -z (toward a camera looking along +z), for sprites.
+  static std::shared_ptr<Mesh> Quad(float width, float height);
+};
+
+// ---------------------------------------------------------------- textures and sprites
+
+enum class TextureFilter { Linear, Nearest };
+
+class Texture2D {
+ public:
+  Texture2D(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // RGBA8, rows bottom-up.
+  std::vector<uint8_t>& pixels() { return pixels_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  void SetPixel(int x, int y, const Color& c);
+  Color GetPixel(int x, int y) const;
+  TextureFilter filter = TextureFilter::Linear;
+  bool repeat = true;
+  uint32_t version = 1;
+  void Touch() { ++version; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> pixels_;
+};
+
+class Sprite {
+ public:
+  std::string name;
+  std::shared_ptr<Texture2D> texture;
+  Rect rect;                 // the sprite's pixels in its texture
+  Vector2 pivot{0.5f, 0.5f};  // 0..1 within the rect
+  float pixelsPerUnit = 100.0f;
+
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
+                                        float pixelsPerUnit = 100.0f,
+                                        const Vector2& pivot = {0.5f, 0.5f});
+  // The whole texture as one sprite.
+  static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> texture,
+                                             float pixelsPerUnit = 100.0f);
+};
+
+// ---------------------------------------------------------------- materials
+
+// Shared by reference among renderers; a renderer can make its own copy (Renderer::material()).
+class Material {
+ public:
+  std::string name;
+  Color color = Color::White();
+  std::shared_ptr<Texture2D> mainTexture;
+  Vector2 mainTextureScale{1.0f, 1.0f};
+  Vector2 mainTextureOffset{0.0f, 0.0f};
+  bool unlit = false;        // flat colour, no light or fog (sky, effects, UI in the world)
+  bool transparent = false;  // alpha blended, drawn after opaque objects
+  float rim = 0.35f;         // strength of the rim light
+
+  static std::shared_ptr<Material> Create(const Color& c, std::string name = {});
+  std::shared_ptr<Material> Clone() const;
+};
+
+// ---------------------------------------------------------------- renderers
+
+class Renderer : public Behaviour {
+ public:
+  // The shared material.
+  const std::shared_ptr<Material>& sharedMaterial() const { return shared_; }
+  void SetSharedMaterial(std::shared_ptr<Material> m);
+  // This renderer's own copy of its material, made on first use; it goes with the renderer.
+  Material& material();
+  bool hasOwnMaterial() const { return own_ != nullptr; }
+  // What draws: the own copy if there is one, else the shared material.
+  const Material* activeMaterial() const { return own_ ? own_.get() : shared_.get(); }
+
+  bool castShadow = false;  // a blob shadow on the ground under the object
+  float shadowRadius = 0.5f;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+
+ private:
+  std::shared_ptr<Material> shared_;
+  std::shared_ptr<Material> own_;
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  std::shared_ptr<Mesh> mesh;
+};
+
+// A sprite drawn as a quad in the world (for instance the numbers on the walls).
+class SpriteRenderer : public Renderer {
+ public:
+  std::shared_ptr<Sprite> sprite;
+  Color color = Color::White();
+  bool billboard = false;  // face the camera
+};
+
+// All renderers alive in the current runtime, in creation order (the renderer walks it).
+class RenderRegistry : public Subsystem {
+ public:
+  std::vector<Renderer*> renderers;
+  void Add(Renderer* r) { renderers.push_back(r); }
+  void Remove(Renderer* r);
+};
+
+// ---------------------------------------------------------------- camera
+
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 50.0f;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 300.0f;
+  Color skyTop{0.45f, 0.72f, 0.98f, 1.0f};
+  Color skyBottom{0.86f, 0.94f, 1.0f, 1.0f};
+  float fogStart = 40.0f;
+  float fogEnd = 140.0f;
+
+  // The camera tagged "MainCamera" (or, failing that, the first one made) that is active.
+  static Camera* main();
+
+  // World point -> screen pixels (x right, y up) with z the distance in front of the camera
+  // along its view direction (negative behind it). Uses the current screen's size.
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+  Matrix4 viewMatrix() const;
+  Matrix4 projectionMatrix(float aspect) const;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+};
+
+class CameraRegistry : public Subsystem {
+ public:
+  std::vector<Camera*> cameras;
+};
+
+}  // namespace engine

@@ -1,0 +1,436 @@
+// The runtime's promises: frame order, creation and destruction steps, weak references,
+// template copies, keep-alive across scene loads, time scale on timers, fault containment.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "support/fixture.h"
+
+using namespace engine;
+using testsupport::RuntimeTest;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public Behaviour {
+ public:
+  std::string id;
+  void Awake() override { g_calls.push_back(id + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(id + ".OnEnable"); }
+  void Start() override { g_calls.push_back(id + ".Start"); }
+  void Update() override { g_calls.push_back(id + ".Update"); }
+  void LateUpdate() override { g_calls.push_back(id + ".LateUpdate"); }
+  void FixedUpdate() override { g_calls.push_back(id + ".FixedUpdate"); }
+  void OnDisable() override { g_calls.push_back(id + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(id + ".OnDestroy"); }
+};
+
+class Early : public Recorder {};
+class Late : public Recorder {};
+
+Recorder& MakeRecorder(const std::string& id, Transform* parent = nullptr) {
+  GameObject& go = GameObject::Create(id, parent);
+  auto& r = go.AddComponent<Recorder>();
+  r.id = id;
+  return r;
+}
+
+int Count(const std::string& call) {
+  int n = 0;
+  for (auto& c : g_calls) n += (c == call);
+  return n;
+}
+
+int IndexOf(const std::string& call) {
+  for (size_t i = 0; i < g_calls.size(); ++i)
+    if (g_calls[i] == call) return static_cast<int>(i);
+  return -1;
+}
+
+class CoreTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    g_calls.clear();
+  }
+};
+
+TEST_F(CoreTest, FrameRunsStepsInTheDocumentedOrder) {
+  Build([] { MakeRecorder("a"); });
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  g_calls.clear();
+  // 0.03 s: one physics step, then first frame, per frame, late.
+  rt->Frame(0.03);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(CoreTest, ExecutionOrderIsPerClassThenCreationOrder) {
+  rt->SetExecutionOrder<Early>(-10);
+  rt->SetExecutionOrder<Late>(10);
+  Build([] {
+    auto& l = GameObject::Create("l").AddComponent<Late>();
+    l.id = "late";
+    auto& p1 = GameObject::Create("p1").AddComponent<Recorder>();
+    p1.id = "plain1";
+    auto& e = GameObject::Create("e").AddComponent<Early>();
+    e.id = "early";
+    auto& p2 = GameObject::Create("p2").AddComponent<Recorder>();
+    p2.id = "plain2";
+  });
+  Frames(1);
+  g_calls.clear();
+  Frames(1);
+  std::vector<std::string> updates;
+  for (auto& c : g_calls)
+    if (c.ends_with(".Update")) updates.push_back(c);
+  EXPECT_EQ(updates, (std::vector<std::string>{"early.Update", "plain1.Update", "plain2.Update", "late.Update"}));
+}
+
+TEST_F(CoreTest, CreationStepWaitsForTheBuilderToWireFields) {
+  struct Wired : Behaviour {
+    int value = 0;
+    int seenAtAwake = -1;
+    void Awake() override { seenAtAwake = value; }
+  };
+  Wired* w = nullptr;
+  Build([&] {
+    w = &GameObject::Create("w").AddComponent<Wired>();
+    w->value = 7;  // wired after AddComponent, before the build ends
+  });
+  EXPECT_EQ(w->seenAtAwake, 7);
+}
+
+TEST_F(CoreTest, HiddenObjectAwakensWhenFirstShown) {
+  Recorder* r = nullptr;
+  Build([&] {
+    GameObject& parent = GameObject::Create("parent");
+    parent.SetActive(false);
+    r = &MakeRecorder("child", &parent.transform());
+  });
+  EXPECT_EQ(Count("child.Awake"), 0);
+  Frames(2);
+  EXPECT_EQ(Count("child.Update"), 0);
+  r->transform().parent()->gameObject().SetActive(true);
+  EXPECT_EQ(Count("child.Awake"), 1);
+  Frames(1);
+  EXPECT_EQ(Count("child.Start"), 1);
+  EXPECT_EQ(Count("child.Update"), 1);
+}
+
+TEST_F(CoreTest, DestructionIsDeferredToTheEndOfTheFrame) {
+  Recorder* victim = nullptr;
+  struct Killer : Behaviour {
+    Recorder* target = nullptr;
+    bool sawAliveAfterDestroy = false;
+    void Update() override {
+      if (!target) return;
+      Runtime::Current().Destroy(target->gameObject());
+      sawAliveAfterDestroy = target->alive();
+      target = nullptr;
+    }
+  };
+  Killer* killer = nullptr;
+  Build([&] {
+    killer = &GameObject::Create("killer").AddComponent<Killer>();
+    victim = &MakeRecorder("victim");
+    killer->target = victim;
+  });
+  Ref<Recorder> ref(victim);
+  Ref<GameObject> goRef(&victim->gameObject());
+  Frames(1);
+  EXPECT_TRUE(killer->sawAliveAfterDestroy);
+  // The victim still ran its steps in the frame it was destroyed in, then was destroyed.
+  EXPECT_EQ(Count("victim.Update"), 1);
+  EXPECT_EQ(Count("victim.LateUpdate"), 1);
+  EXPECT_EQ(Count("victim.OnDestroy"), 1);
+  EXPECT_LT(IndexOf("victim.LateUpdate"), IndexOf("victim.OnDestroy"));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_FALSE(goRef);
+}
+
+TEST_F(CoreTest, DestroyingAParentDestroysItsChildren) {
+  Recorder *parent = nullptr, *child = nullptr;
+  Build([&] {
+    parent = &MakeRecorder("parent");
+    child = &MakeRecorder("child", &parent->transform());
+  });
+  Ref<Recorder> childRef(child);
+  size_t before = rt->objectCount();
+  rt->Destroy(parent->gameObject());
+  Frames(1);
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(Count("child.OnDestroy"), 1);
+  EXPECT_EQ(rt->objectCount(), before - 2);
+}
+
+TEST_F(CoreTest, DestroyingOneComponentLeavesTheObject) {
+  Recorder* r = nullptr;
+  Build([&] { r = &MakeRecorder("r"); });
+  GameObject* go = &r->gameObject();
+  Ref<GameObject> goRef(go);
+  rt->Destroy(*r);
+  Frames(1);
+  EXPECT_TRUE(goRef);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(Count("r.OnDestroy"), 1);
+}
+
+TEST_F(CoreTest, TemplateCopiesPointIntoTheCopyAndRunCreationSteps) {
+  struct Holder : Behaviour {
+    Ref<Transform> part;
+    bool awoken = false;
+    void Awake() override { awoken = true; }
+  };
+  Template t{"Thing", [](Transform* parent) -> GameObject& {
+               GameObject& root = GameObject::Create("Thing", parent);
+               GameObject& part = GameObject::Create("Part", &root.transform());
+               part.transform().SetLocalPosition({0, 1, 0});
+               root.AddComponent<Holder>().part = &part.transform();
+               return root;
+             }};
+  GameObject& parentA = GameObject::Create("A");
+  parentA.transform().SetPosition({10, 0, 0});
+  GameObject* a = rt->Instantiate(t, &parentA.transform());
+  GameObject* b = rt->Instantiate(t, nullptr);
+  ASSERT_TRUE(a && b);
+  Holder* ha = a->GetComponent<Holder>();
+  Holder* hb = b->GetComponent<Holder>();
+  EXPECT_TRUE(ha->awoken && hb->awoken);
+  EXPECT_TRUE(ha->part->IsChildOf(a->transform()));
+  EXPECT_TRUE(hb->part->IsChildOf(b->transform()));
+  EXPECT_NE(ha->part.get(), hb->part.get());
+  // The copy keeps the template's local placement under the new parent.
+  EXPECT_FLOAT_EQ(ha->part->position().x, 10.0f);
+  EXPECT_FLOAT_EQ(ha->part->position().y, 1.0f);
+
+  LogCapture log;
+  EXPECT_EQ(rt->Instantiate(Template{"Empty", nullptr}, nullptr), nullptr);
+  EXPECT_TRUE(log.Contains("Empty"));
+}
+
+TEST_F(CoreTest, KeepAliveObjectsSurviveASceneReload) {
+  int builds = 0;
+  Ref<Recorder> kept, local;
+  rt->RegisterScene("S", [&](Runtime& r) {
+    ++builds;
+    Recorder& a = MakeRecorder("kept" + std::to_string(builds));
+    Recorder& b = MakeRecorder("local" + std::to_string(builds));
+    if (builds == 1) {
+      r.DontDestroyOnLoad(a.gameObject());
+      kept = &a;
+    }
+    local = &b;
+  });
+  std::vector<std::string> loaded;
+  rt->AddSceneLoadedListener([&](const std::string& n) { loaded.push_back(n); });
+  rt->LoadSceneNow("S");
+  Ref<Recorder> firstLocal = local;
+  EXPECT_EQ(rt->activeSceneName(), "S");
+  rt->LoadScene("S");
+  Frames(1);
+  EXPECT_EQ(builds, 2);
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(firstLocal);
+  EXPECT_TRUE(local);
+  EXPECT_EQ(Count("local1.OnDestroy"), 1);
+  EXPECT_EQ(Count("kept1.OnDestroy"), 0);
+  EXPECT_EQ(loaded, (std::vector<std::string>{"S", "S"}));
+}
+
+TEST_F(CoreTest, LoadingAnUnknownSceneLogsAndKeepsTheCurrentOne) {
+  rt->RegisterScene("S", [](Runtime&) { MakeRecorder("x"); });
+  rt->LoadSceneNow("S");
+  LogCapture log;
+  rt->LoadScene("Nope");
+  Frames(1);
+  EXPECT_EQ(rt->activeSceneName(), "S");
+  EXPECT_TRUE(log.Contains("Nope"));
+}
+
+TEST_F(CoreTest, FindObjectOfTypeSearchesActiveObjectsInCreationOrder) {
+  Recorder *a = nullptr, *b = nullptr;
+  Build([&] {
+    a = &MakeRecorder("a");
+    b = &MakeRecorder("b");
+  });
+  EXPECT_EQ(rt->FindObjectOfType<Recorder>(), a);
+  a->gameObject().SetActive(false);
+  EXPECT_EQ(rt->FindObjectOfType<Recorder>(), b);
+  b->gameObject().SetActive(false);
+  EXPECT_EQ(rt->FindObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(CoreTest, TimeScaleScalesDeltaPhysicsAndRoutines) {
+  struct Timer : Behaviour {
+    float total = 0.0f;
+    int fixedSteps = 0;
+    int fired = 0;
+    void Start() override { StartCoroutine(Wait()); }
+    Routine Wait() {
+      co_await WaitForSeconds{1.0f};
+      ++fired;
+    }
+    void Update() override { total += Time::deltaTime(); }
+    void FixedUpdate() override { ++fixedSteps; }
+  };
+  Timer* t = nullptr;
+  Build([&] { t = &GameObject::Create("t").AddComponent<Timer>(); });
+  Time::SetTimeScale(0.5f);
+  Frames(60);  // one real second, half a game second
+  EXPECT_NEAR(t->total, 0.5f, 1e-4);
+  EXPECT_EQ(t->fired, 0);
+  EXPECT_NEAR(t->fixedSteps, 25, 1);
+  Time::SetTimeScale(0.0f);
+  Frames(120);
+  EXPECT_EQ(t->fired, 0);
+  EXPECT_NEAR(t->total, 0.5f, 1e-4);
+  Time::SetTimeScale(1.0f);
+  Frames(31);
+  EXPECT_EQ(t->fired, 1);
+}
+
+TEST_F(CoreTest, LongFramesAreClampedToAThirdOfASecond) {
+  struct Sum : Behaviour {
+    float total = 0.0f;
+    int fixed = 0;
+    void Update() override { total += Time::deltaTime(); }
+    void FixedUpdate() override { ++fixed; }
+  };
+  Sum* s = nullptr;
+  Build([&] { s = &GameObject::Create("s").AddComponent<Sum>(); });
+  rt->Frame(5.0);
+  EXPECT_NEAR(s->total, 1.0f / 3.0f, 1e-5);
+  EXPECT_EQ(s->fixed, 16);  // 0.333 s of 0.02 s steps
+}
+
+TEST_F(CoreTest, StoppedAndOrphanedRoutinesNeverResume) {
+  struct Waiter : Behaviour {
+    int fired = 0;
+    Coroutine c;
+    Routine Wait(float s) {
+      co_await WaitForSeconds{s};
+      ++fired;
+    }
+  };
+  Waiter* w = nullptr;
+  Build([&] { w = &GameObject::Create("w").AddComponent<Waiter>(); });
+  w->c = w->StartCoroutine(w->Wait(0.1f));
+  EXPECT_TRUE(w->c.running());
+  w->c.Stop();
+  w->c.Stop();  // stopping twice is harmless
+  Frames(20);
+  EXPECT_EQ(w->fired, 0);
+
+  w->c = w->StartCoroutine(w->Wait(0.1f));
+  w->gameObject().SetActive(false);  // hiding the owner ends its routines
+  w->gameObject().SetActive(true);
+  Frames(20);
+  EXPECT_EQ(w->fired, 0);
+
+  w->c = w->StartCoroutine(w->Wait(0.1f));
+  Frames(20);
+  EXPECT_EQ(w->fired, 1);
+  EXPECT_FALSE(w->c.running());
+  w->c.Stop();  // a finished routine: nothing happens
+}
+
+TEST_F(CoreTest, AWaitNeverEndsInTheFrameItBegan) {
+  struct Waiter : Behaviour {
+    int fired = -1;
+    void Update() override {
+      if (Time::frameCount() == 3) StartCoroutine(Zero());
+    }
+    Routine Zero() {
+      co_await WaitForSeconds{0.0f};
+      fired = Time::frameCount();
+    }
+  };
+  Waiter* w = nullptr;
+  Build([&] { w = &GameObject::Create("w").AddComponent<Waiter>(); });
+  Frames(6);
+  EXPECT_EQ(w->fired, 4);
+}
+
+TEST_F(CoreTest, AThrowingStepIsLoggedAndTheFrameGoesOn) {
+  struct Thrower : Behaviour {
+    void Update() override { throw std::runtime_error("boom"); }
+  };
+  Build([] {
+    GameObject::Create("Bad").AddComponent<Thrower>();
+    MakeRecorder("after");
+  });
+  LogCapture log;
+  Frames(2);
+  EXPECT_EQ(Count("after.Update"), 2);
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  EXPECT_NE(log.lines()[0].text.find("boom"), std::string::npos);
+  EXPECT_NE(log.lines()[0].text.find("Bad"), std::string::npos);
+  EXPECT_NE(log.lines()[0].text.find("Thrower"), std::string::npos);
+}
+
+TEST_F(CoreTest, DisablingAComponentStopsItsStepsAndCallsOnDisable) {
+  Recorder* r = nullptr;
+  Build([&] { r = &MakeRecorder("r"); });
+  Frames(1);
+  r->SetEnabled(false);
+  EXPECT_EQ(Count("r.OnDisable"), 1);
+  g_calls.clear();
+  Frames(3);
+  EXPECT_EQ(Count("r.Update"), 0);
+  r->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Count("r.OnEnable"), 1);
+  EXPECT_EQ(Count("r.Update"), 1);
+}
+
+TEST_F(CoreTest, TransformsComposeParentPlacement) {
+  GameObject& p = GameObject::Create("p");
+  GameObject& c = GameObject::Create("c", &p.transform());
+  p.transform().SetPosition({1, 2, 3});
+  p.transform().SetRotation(math::Euler(0, 90, 0));
+  p.transform().SetLocalScale({2, 2, 2});
+  c.transform().SetLocalPosition({0, 0, 1});
+  Vector3 w = c.transform().position();
+  EXPECT_NEAR(w.x, 3.0f, 1e-5);  // +z turned 90 degrees about y points along +x, scaled by 2
+  EXPECT_NEAR(w.y, 2.0f, 1e-5);
+  EXPECT_NEAR(w.z, 3.0f, 1e-5);
+  c.transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::length(c.transform().position()), 0.0f, 1e-5);
+  // Re-parenting keeps the world placement.
+  c.transform().SetParent(nullptr);
+  EXPECT_NEAR(glm::length(c.transform().position()), 0.0f, 1e-5);
+  EXPECT_EQ(p.transform().Find("c"), nullptr);
+  c.transform().SetParent(&p.transform(), false);
+  EXPECT_EQ(p.transform().Find("c"), &c.transform());
+  // A cycle is refused.
+  LogCapture log;
+  p.transform().SetParent(&c.transform());
+  EXPECT_EQ(p.transform().parent(), nullptr);
+  EXPECT_TRUE(log.Contains("descendant"));
+}
+
+TEST_F(CoreTest, LookRotationAndSlerpFollowTheCourseAxes) {
+  Quaternion q = math::LookRotation({1, 0, 0});
+  Vector3 f = q * Vector3(0, 0, 1);
+  EXPECT_NEAR(f.x, 1.0f, 1e-5);
+  EXPECT_NEAR(math::EulerAngles(q).y, 90.0f, 1e-3);
+  Quaternion back = math::LookRotation({0, 0, -1});
+  EXPECT_NEAR(math::EulerAngles(back).y, 180.0f, 1e-3);
+  Quaternion half = math::Slerp(Quaternion(1, 0, 0, 0), q, 0.5f);
+  EXPECT_NEAR(math::EulerAngles(half).y, 45.0f, 1e-3);
+  EXPECT_NEAR(math::Angle(math::Slerp(Quaternion(1, 0, 0, 0), q, 2.0f), q), 0.0f, 1e-2);
+  Vector3 e = math::EulerAngles(math::Euler(30, 60, 10));
+  EXPECT_NEAR(e.x, 30.0f, 1e-3);
+  EXPECT_NEAR(e.y, 60.0f, 1e-3);
+  EXPECT_NEAR(e.z, 10.0f, 1e-3);
+}
+
+}  // namespace
