@@ -282,6 +282,11 @@ void RenderRegistry::Remove(Renderer* r) {
   renderers.erase(std::remove(renderers.begin(), renderers.end(), r), renderers.end());
 }
 
+void RenderRegistry::RemoveParticles(ParticleDrawSource* p) {
+  particleSources.erase(std::remove(particleSources.begin(), particleSources.end(), p),
+                        particleSources.end());
+}
+
 // ---------------------------------------------------------------- camera
 
 void Camera::OnAttach() { Runtime::Current().System<CameraRegistry>().cameras.push_back(this); }

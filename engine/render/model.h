@@ -145,12 +145,33 @@ class SpriteRenderer : public Renderer {
   bool billboard = false;  // face the camera
 };
 
+// One camera-facing quad of a particle effect, in world units.
+struct ParticleQuad {
+  Vector3 position{0.0f};
+  float size = 1.0f;
+  float rotation = 0.0f;  // degrees, about the view direction
+  Color color = Color::White();
+};
+
+// Something that draws camera-facing quads (particle systems implement it and add themselves to
+// the registry's `particleSources`).
+class ParticleDrawSource {
+ public:
+  virtual ~ParticleDrawSource() = default;
+  virtual void CollectQuads(std::vector<ParticleQuad>& out) const = 0;
+  virtual const Material* quadMaterial() const = 0;  // texture and blending of the quads
+  virtual bool visible() const = 0;
+};
+
 // All renderers alive in the current runtime, in creation order (the renderer walks it).
 class RenderRegistry : public Subsystem {
  public:
   std::vector<Renderer*> renderers;
+  std::vector<ParticleDrawSource*> particleSources;
   void Add(Renderer* r) { renderers.push_back(r); }
   void Remove(Renderer* r);
+  void AddParticles(ParticleDrawSource* p) { particleSources.push_back(p); }
+  void RemoveParticles(ParticleDrawSource* p);
 };
 
 // ---------------------------------------------------------------- camera

@@ -24,6 +24,7 @@ endif()
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/engine/core/*.cpp")
 set(OLD_GLOB
   "/work/main/engine/core/component.cpp"
+  "/work/main/engine/core/data.cpp"
   "/work/main/engine/core/format.cpp"
   "/work/main/engine/core/game_object.cpp"
   "/work/main/engine/core/log.cpp"
@@ -80,6 +81,7 @@ endif()
 # ENGINE_SOURCES at engine/CMakeLists.txt:4 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/engine/platform/headless/*.cpp")
 set(OLD_GLOB
+  "/work/main/engine/platform/headless/headless.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

@@ -83,10 +83,24 @@ engine/CMakeFiles/engine.dir/core/component.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/engine.dir/core/component.cpp.s"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/engine/core/component.cpp -o CMakeFiles/engine.dir/core/component.cpp.s
 
+engine/CMakeFiles/engine.dir/core/data.cpp.o: engine/CMakeFiles/engine.dir/flags.make
+engine/CMakeFiles/engine.dir/core/data.cpp.o: /work/main/engine/core/data.cpp
+engine/CMakeFiles/engine.dir/core/data.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object engine/CMakeFiles/engine.dir/core/data.cpp.o"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/data.cpp.o -MF CMakeFiles/engine.dir/core/data.cpp.o.d -o CMakeFiles/engine.dir/core/data.cpp.o -c /work/main/engine/core/data.cpp
+
+engine/CMakeFiles/engine.dir/core/data.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/engine.dir/core/data.cpp.i"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/engine/core/data.cpp > CMakeFiles/engine.dir/core/data.cpp.i
+
+engine/CMakeFiles/engine.dir/core/data.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/engine.dir/core/data.cpp.s"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/engine/core/data.cpp -o CMakeFiles/engine.dir/core/data.cpp.s
+
 engine/CMakeFiles/engine.dir/core/format.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/format.cpp.o: /work/main/engine/core/format.cpp
 engine/CMakeFiles/engine.dir/core/format.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object engine/CMakeFiles/engine.dir/core/format.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object engine/CMakeFiles/engine.dir/core/format.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/format.cpp.o -MF CMakeFiles/engine.dir/core/format.cpp.o.d -o CMakeFiles/engine.dir/core/format.cpp.o -c /work/main/engine/core/format.cpp
 
 engine/CMakeFiles/engine.dir/core/format.cpp.i: cmake_force
@@ -100,7 +114,7 @@ engine/CMakeFiles/engine.dir/core/format.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/game_object.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/game_object.cpp.o: /work/main/engine/core/game_object.cpp
 engine/CMakeFiles/engine.dir/core/game_object.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Building CXX object engine/CMakeFiles/engine.dir/core/game_object.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object engine/CMakeFiles/engine.dir/core/game_object.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/game_object.cpp.o -MF CMakeFiles/engine.dir/core/game_object.cpp.o.d -o CMakeFiles/engine.dir/core/game_object.cpp.o -c /work/main/engine/core/game_object.cpp
 
 engine/CMakeFiles/engine.dir/core/game_object.cpp.i: cmake_force
@@ -114,7 +128,7 @@ engine/CMakeFiles/engine.dir/core/game_object.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/log.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/log.cpp.o: /work/main/engine/core/log.cpp
 engine/CMakeFiles/engine.dir/core/log.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_4) "Building CXX object engine/CMakeFiles/engine.dir/core/log.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object engine/CMakeFiles/engine.dir/core/log.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/log.cpp.o -MF CMakeFiles/engine.dir/core/log.cpp.o.d -o CMakeFiles/engine.dir/core/log.cpp.o -c /work/main/engine/core/log.cpp
 
 engine/CMakeFiles/engine.dir/core/log.cpp.i: cmake_force
@@ -128,7 +142,7 @@ engine/CMakeFiles/engine.dir/core/log.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/object.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/object.cpp.o: /work/main/engine/core/object.cpp
 engine/CMakeFiles/engine.dir/core/object.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_5) "Building CXX object engine/CMakeFiles/engine.dir/core/object.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object engine/CMakeFiles/engine.dir/core/object.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/object.cpp.o -MF CMakeFiles/engine.dir/core/object.cpp.o.d -o CMakeFiles/engine.dir/core/object.cpp.o -c /work/main/engine/core/object.cpp
 
 engine/CMakeFiles/engine.dir/core/object.cpp.i: cmake_force
@@ -142,7 +156,7 @@ engine/CMakeFiles/engine.dir/core/object.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/random.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/random.cpp.o: /work/main/engine/core/random.cpp
 engine/CMakeFiles/engine.dir/core/random.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_6) "Building CXX object engine/CMakeFiles/engine.dir/core/random.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object engine/CMakeFiles/engine.dir/core/random.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/random.cpp.o -MF CMakeFiles/engine.dir/core/random.cpp.o.d -o CMakeFiles/engine.dir/core/random.cpp.o -c /work/main/engine/core/random.cpp
 
 engine/CMakeFiles/engine.dir/core/random.cpp.i: cmake_force
@@ -156,7 +170,7 @@ engine/CMakeFiles/engine.dir/core/random.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/routine.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/routine.cpp.o: /work/main/engine/core/routine.cpp
 engine/CMakeFiles/engine.dir/core/routine.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_7) "Building CXX object engine/CMakeFiles/engine.dir/core/routine.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object engine/CMakeFiles/engine.dir/core/routine.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/routine.cpp.o -MF CMakeFiles/engine.dir/core/routine.cpp.o.d -o CMakeFiles/engine.dir/core/routine.cpp.o -c /work/main/engine/core/routine.cpp
 
 engine/CMakeFiles/engine.dir/core/routine.cpp.i: cmake_force
@@ -170,7 +184,7 @@ engine/CMakeFiles/engine.dir/core/routine.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/runtime.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/runtime.cpp.o: /work/main/engine/core/runtime.cpp
 engine/CMakeFiles/engine.dir/core/runtime.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_8) "Building CXX object engine/CMakeFiles/engine.dir/core/runtime.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object engine/CMakeFiles/engine.dir/core/runtime.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/runtime.cpp.o -MF CMakeFiles/engine.dir/core/runtime.cpp.o.d -o CMakeFiles/engine.dir/core/runtime.cpp.o -c /work/main/engine/core/runtime.cpp
 
 engine/CMakeFiles/engine.dir/core/runtime.cpp.i: cmake_force
@@ -184,7 +198,7 @@ engine/CMakeFiles/engine.dir/core/runtime.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/core/transform.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/core/transform.cpp.o: /work/main/engine/core/transform.cpp
 engine/CMakeFiles/engine.dir/core/transform.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_9) "Building CXX object engine/CMakeFiles/engine.dir/core/transform.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object engine/CMakeFiles/engine.dir/core/transform.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/core/transform.cpp.o -MF CMakeFiles/engine.dir/core/transform.cpp.o.d -o CMakeFiles/engine.dir/core/transform.cpp.o -c /work/main/engine/core/transform.cpp
 
 engine/CMakeFiles/engine.dir/core/transform.cpp.i: cmake_force
@@ -198,7 +212,7 @@ engine/CMakeFiles/engine.dir/core/transform.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/input/input.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/input/input.cpp.o: /work/main/engine/input/input.cpp
 engine/CMakeFiles/engine.dir/input/input.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_10) "Building CXX object engine/CMakeFiles/engine.dir/input/input.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object engine/CMakeFiles/engine.dir/input/input.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/input/input.cpp.o -MF CMakeFiles/engine.dir/input/input.cpp.o.d -o CMakeFiles/engine.dir/input/input.cpp.o -c /work/main/engine/input/input.cpp
 
 engine/CMakeFiles/engine.dir/input/input.cpp.i: cmake_force
@@ -212,7 +226,7 @@ engine/CMakeFiles/engine.dir/input/input.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/math/curve.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/math/curve.cpp.o: /work/main/engine/math/curve.cpp
 engine/CMakeFiles/engine.dir/math/curve.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_11) "Building CXX object engine/CMakeFiles/engine.dir/math/curve.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object engine/CMakeFiles/engine.dir/math/curve.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/math/curve.cpp.o -MF CMakeFiles/engine.dir/math/curve.cpp.o.d -o CMakeFiles/engine.dir/math/curve.cpp.o -c /work/main/engine/math/curve.cpp
 
 engine/CMakeFiles/engine.dir/math/curve.cpp.i: cmake_force
@@ -226,7 +240,7 @@ engine/CMakeFiles/engine.dir/math/curve.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/math/math.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/math/math.cpp.o: /work/main/engine/math/math.cpp
 engine/CMakeFiles/engine.dir/math/math.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_12) "Building CXX object engine/CMakeFiles/engine.dir/math/math.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object engine/CMakeFiles/engine.dir/math/math.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/math/math.cpp.o -MF CMakeFiles/engine.dir/math/math.cpp.o.d -o CMakeFiles/engine.dir/math/math.cpp.o -c /work/main/engine/math/math.cpp
 
 engine/CMakeFiles/engine.dir/math/math.cpp.i: cmake_force
@@ -237,10 +251,24 @@ engine/CMakeFiles/engine.dir/math/math.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/engine.dir/math/math.cpp.s"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/engine/math/math.cpp -o CMakeFiles/engine.dir/math/math.cpp.s
 
+engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o: engine/CMakeFiles/engine.dir/flags.make
+engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o: /work/main/engine/platform/headless/headless.cpp
+engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o -MF CMakeFiles/engine.dir/platform/headless/headless.cpp.o.d -o CMakeFiles/engine.dir/platform/headless/headless.cpp.o -c /work/main/engine/platform/headless/headless.cpp
+
+engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/engine.dir/platform/headless/headless.cpp.i"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/engine/platform/headless/headless.cpp > CMakeFiles/engine.dir/platform/headless/headless.cpp.i
+
+engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/engine.dir/platform/headless/headless.cpp.s"
+	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/engine/platform/headless/headless.cpp -o CMakeFiles/engine.dir/platform/headless/headless.cpp.s
+
 engine/CMakeFiles/engine.dir/render/model.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/render/model.cpp.o: /work/main/engine/render/model.cpp
 engine/CMakeFiles/engine.dir/render/model.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_13) "Building CXX object engine/CMakeFiles/engine.dir/render/model.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Building CXX object engine/CMakeFiles/engine.dir/render/model.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/render/model.cpp.o -MF CMakeFiles/engine.dir/render/model.cpp.o.d -o CMakeFiles/engine.dir/render/model.cpp.o -c /work/main/engine/render/model.cpp
 
 engine/CMakeFiles/engine.dir/render/model.cpp.i: cmake_force
@@ -254,7 +282,7 @@ engine/CMakeFiles/engine.dir/render/model.cpp.s: cmake_force
 engine/CMakeFiles/engine.dir/ui/ui.cpp.o: engine/CMakeFiles/engine.dir/flags.make
 engine/CMakeFiles/engine.dir/ui/ui.cpp.o: /work/main/engine/ui/ui.cpp
 engine/CMakeFiles/engine.dir/ui/ui.cpp.o: engine/CMakeFiles/engine.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_14) "Building CXX object engine/CMakeFiles/engine.dir/ui/ui.cpp.o"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_16) "Building CXX object engine/CMakeFiles/engine.dir/ui/ui.cpp.o"
 	cd /work/main/build/dev/engine && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT engine/CMakeFiles/engine.dir/ui/ui.cpp.o -MF CMakeFiles/engine.dir/ui/ui.cpp.o.d -o CMakeFiles/engine.dir/ui/ui.cpp.o -c /work/main/engine/ui/ui.cpp
 
 engine/CMakeFiles/engine.dir/ui/ui.cpp.i: cmake_force
@@ -268,6 +296,7 @@ engine/CMakeFiles/engine.dir/ui/ui.cpp.s: cmake_force
 # Object files for target engine
 engine_OBJECTS = \
 "CMakeFiles/engine.dir/core/component.cpp.o" \
+"CMakeFiles/engine.dir/core/data.cpp.o" \
 "CMakeFiles/engine.dir/core/format.cpp.o" \
 "CMakeFiles/engine.dir/core/game_object.cpp.o" \
 "CMakeFiles/engine.dir/core/log.cpp.o" \
@@ -279,6 +308,7 @@ engine_OBJECTS = \
 "CMakeFiles/engine.dir/input/input.cpp.o" \
 "CMakeFiles/engine.dir/math/curve.cpp.o" \
 "CMakeFiles/engine.dir/math/math.cpp.o" \
+"CMakeFiles/engine.dir/platform/headless/headless.cpp.o" \
 "CMakeFiles/engine.dir/render/model.cpp.o" \
 "CMakeFiles/engine.dir/ui/ui.cpp.o"
 
@@ -286,6 +316,7 @@ engine_OBJECTS = \
 engine_EXTERNAL_OBJECTS =
 
 engine/libengine.a: engine/CMakeFiles/engine.dir/core/component.cpp.o
+engine/libengine.a: engine/CMakeFiles/engine.dir/core/data.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/core/format.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/core/game_object.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/core/log.cpp.o
@@ -297,11 +328,12 @@ engine/libengine.a: engine/CMakeFiles/engine.dir/core/transform.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/input/input.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/math/curve.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/math/math.cpp.o
+engine/libengine.a: engine/CMakeFiles/engine.dir/platform/headless/headless.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/render/model.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/ui/ui.cpp.o
 engine/libengine.a: engine/CMakeFiles/engine.dir/build.make
 engine/libengine.a: engine/CMakeFiles/engine.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_15) "Linking CXX static library libengine.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Linking CXX static library libengine.a"
 	cd /work/main/build/dev/engine && $(CMAKE_COMMAND) -P CMakeFiles/engine.dir/cmake_clean_target.cmake
 	cd /work/main/build/dev/engine && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/engine.dir/link.txt --verbose=$(VERBOSE)
 

@@ -1,6 +1,8 @@
 file(REMOVE_RECURSE
   "CMakeFiles/engine.dir/core/component.cpp.o"
   "CMakeFiles/engine.dir/core/component.cpp.o.d"
+  "CMakeFiles/engine.dir/core/data.cpp.o"
+  "CMakeFiles/engine.dir/core/data.cpp.o.d"
   "CMakeFiles/engine.dir/core/format.cpp.o"
   "CMakeFiles/engine.dir/core/format.cpp.o.d"
   "CMakeFiles/engine.dir/core/game_object.cpp.o"
@@ -23,6 +25,8 @@ file(REMOVE_RECURSE
   "CMakeFiles/engine.dir/math/curve.cpp.o.d"
   "CMakeFiles/engine.dir/math/math.cpp.o"
   "CMakeFiles/engine.dir/math/math.cpp.o.d"
+  "CMakeFiles/engine.dir/platform/headless/headless.cpp.o"
+  "CMakeFiles/engine.dir/platform/headless/headless.cpp.o.d"
   "CMakeFiles/engine.dir/render/model.cpp.o"
   "CMakeFiles/engine.dir/render/model.cpp.o.d"
   "CMakeFiles/engine.dir/ui/ui.cpp.o"

@@ -1,0 +1,32 @@
+#pragma once
+// Platform drivers run the frame loop: they feed input and the screen into the runtime, call
+// Runtime::Frame, and (with a window) draw. The app picks one.
+
+#include <functional>
+#include <string>
+
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+struct RunOptions {
+  // Frames to run; -1 runs until the runtime asks to quit (or the window closes).
+  int frames = -1;
+  // Called before each frame with the frame's number (from 0): replays and the autoplay bot
+  // queue their input here.
+  std::function<void(Runtime&, int frame)> beforeFrame;
+  // Called after each frame (after drawing, where there is drawing). Return false to stop.
+  std::function<bool(Runtime&, int frame)> afterFrame;
+  // Where a driver with pictures writes a PNG of frame `screenshotFrame`, then stops.
+  std::string screenshotPath;
+  int screenshotFrame = -1;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Returns the process exit status: 0 for a run that went as asked.
+  virtual int Run(Runtime& rt, const RunOptions& options) = 0;
+};
+
+}  // namespace engine
