@@ -36,6 +36,9 @@ class Component : public Object {
   std::string TypeName() const;
 
   bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  // Which lifecycle steps the component's class overrides (HookBits).
+  uint32_t hooks() const { return hooks_; }
   uint64_t serial() const { return serial_; }
 
  protected:

@@ -1,0 +1,10 @@
+#include "game/player/player.h"
+
+namespace game {
+
+void Player::_Reset() {
+  m_level = 1;
+  ++resetCount_;
+}
+
+}  // namespace game
