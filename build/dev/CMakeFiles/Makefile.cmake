@@ -81,5 +81,7 @@ set(CMAKE_MAKEFILE_PRODUCTS
 set(CMAKE_DEPEND_INFO_FILES
   "engine/CMakeFiles/engine.dir/DependInfo.cmake"
   "game/CMakeFiles/game.dir/DependInfo.cmake"
+  "content/CMakeFiles/content_files.dir/DependInfo.cmake"
+  "content/CMakeFiles/game_content.dir/DependInfo.cmake"
   "tests/CMakeFiles/engine_tests.dir/DependInfo.cmake"
   )

@@ -5,6 +5,7 @@ cmake_policy(SET CMP0009 NEW)
 # CONTENT_DATA at content/CMakeLists.txt:2 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/content/data/*.json")
 set(OLD_GLOB
+  "/work/main/content/data/tuning.json"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -148,6 +149,7 @@ endif()
 # CONTENT_SOURCES at content/CMakeLists.txt:5 (file)
 file(GLOB_RECURSE NEW_GLOB LIST_DIRECTORIES false "/work/main/content/*.cpp")
 set(OLD_GLOB
+  "/work/main/content/data.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")

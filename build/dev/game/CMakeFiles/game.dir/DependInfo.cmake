@@ -8,7 +8,8 @@ set(CMAKE_DEPENDS_LANGUAGES
 
 # The set of dependency files which are needed:
 set(CMAKE_DEPENDS_DEPENDENCY_FILES
-  "/work/main/cmake/empty.cpp" "game/CMakeFiles/game.dir/__/cmake/empty.cpp.o" "gcc" "game/CMakeFiles/game.dir/__/cmake/empty.cpp.o.d"
+  "/work/main/game/player/player.cpp" "game/CMakeFiles/game.dir/player/player.cpp.o" "gcc" "game/CMakeFiles/game.dir/player/player.cpp.o.d"
+  "/work/main/game/screens/result_ui.cpp" "game/CMakeFiles/game.dir/screens/result_ui.cpp.o" "gcc" "game/CMakeFiles/game.dir/screens/result_ui.cpp.o.d"
   )
 
 # Targets to which this target links.

@@ -69,31 +69,47 @@ include game/CMakeFiles/game.dir/progress.make
 # Include the compile flags for this target's objects.
 include game/CMakeFiles/game.dir/flags.make
 
-game/CMakeFiles/game.dir/__/cmake/empty.cpp.o: game/CMakeFiles/game.dir/flags.make
-game/CMakeFiles/game.dir/__/cmake/empty.cpp.o: /work/main/cmake/empty.cpp
-game/CMakeFiles/game.dir/__/cmake/empty.cpp.o: game/CMakeFiles/game.dir/compiler_depend.ts
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object game/CMakeFiles/game.dir/__/cmake/empty.cpp.o"
-	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT game/CMakeFiles/game.dir/__/cmake/empty.cpp.o -MF CMakeFiles/game.dir/__/cmake/empty.cpp.o.d -o CMakeFiles/game.dir/__/cmake/empty.cpp.o -c /work/main/cmake/empty.cpp
+game/CMakeFiles/game.dir/player/player.cpp.o: game/CMakeFiles/game.dir/flags.make
+game/CMakeFiles/game.dir/player/player.cpp.o: /work/main/game/player/player.cpp
+game/CMakeFiles/game.dir/player/player.cpp.o: game/CMakeFiles/game.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_1) "Building CXX object game/CMakeFiles/game.dir/player/player.cpp.o"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT game/CMakeFiles/game.dir/player/player.cpp.o -MF CMakeFiles/game.dir/player/player.cpp.o.d -o CMakeFiles/game.dir/player/player.cpp.o -c /work/main/game/player/player.cpp
 
-game/CMakeFiles/game.dir/__/cmake/empty.cpp.i: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/game.dir/__/cmake/empty.cpp.i"
-	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/cmake/empty.cpp > CMakeFiles/game.dir/__/cmake/empty.cpp.i
+game/CMakeFiles/game.dir/player/player.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/game.dir/player/player.cpp.i"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/game/player/player.cpp > CMakeFiles/game.dir/player/player.cpp.i
 
-game/CMakeFiles/game.dir/__/cmake/empty.cpp.s: cmake_force
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/game.dir/__/cmake/empty.cpp.s"
-	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/cmake/empty.cpp -o CMakeFiles/game.dir/__/cmake/empty.cpp.s
+game/CMakeFiles/game.dir/player/player.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/game.dir/player/player.cpp.s"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/game/player/player.cpp -o CMakeFiles/game.dir/player/player.cpp.s
+
+game/CMakeFiles/game.dir/screens/result_ui.cpp.o: game/CMakeFiles/game.dir/flags.make
+game/CMakeFiles/game.dir/screens/result_ui.cpp.o: /work/main/game/screens/result_ui.cpp
+game/CMakeFiles/game.dir/screens/result_ui.cpp.o: game/CMakeFiles/game.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Building CXX object game/CMakeFiles/game.dir/screens/result_ui.cpp.o"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT game/CMakeFiles/game.dir/screens/result_ui.cpp.o -MF CMakeFiles/game.dir/screens/result_ui.cpp.o.d -o CMakeFiles/game.dir/screens/result_ui.cpp.o -c /work/main/game/screens/result_ui.cpp
+
+game/CMakeFiles/game.dir/screens/result_ui.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/game.dir/screens/result_ui.cpp.i"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/game/screens/result_ui.cpp > CMakeFiles/game.dir/screens/result_ui.cpp.i
+
+game/CMakeFiles/game.dir/screens/result_ui.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/game.dir/screens/result_ui.cpp.s"
+	cd /work/main/build/dev/game && /usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/game/screens/result_ui.cpp -o CMakeFiles/game.dir/screens/result_ui.cpp.s
 
 # Object files for target game
 game_OBJECTS = \
-"CMakeFiles/game.dir/__/cmake/empty.cpp.o"
+"CMakeFiles/game.dir/player/player.cpp.o" \
+"CMakeFiles/game.dir/screens/result_ui.cpp.o"
 
 # External object files for target game
 game_EXTERNAL_OBJECTS =
 
-game/libgame.a: game/CMakeFiles/game.dir/__/cmake/empty.cpp.o
+game/libgame.a: game/CMakeFiles/game.dir/player/player.cpp.o
+game/libgame.a: game/CMakeFiles/game.dir/screens/result_ui.cpp.o
 game/libgame.a: game/CMakeFiles/game.dir/build.make
 game/libgame.a: game/CMakeFiles/game.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Linking CXX static library libgame.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/dev/CMakeFiles --progress-num=$(CMAKE_PROGRESS_3) "Linking CXX static library libgame.a"
 	cd /work/main/build/dev/game && $(CMAKE_COMMAND) -P CMakeFiles/game.dir/cmake_clean_target.cmake
 	cd /work/main/build/dev/game && $(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/game.dir/link.txt --verbose=$(VERBOSE)
 

@@ -1,6 +1,8 @@
 file(REMOVE_RECURSE
-  "CMakeFiles/game.dir/__/cmake/empty.cpp.o"
-  "CMakeFiles/game.dir/__/cmake/empty.cpp.o.d"
+  "CMakeFiles/game.dir/player/player.cpp.o"
+  "CMakeFiles/game.dir/player/player.cpp.o.d"
+  "CMakeFiles/game.dir/screens/result_ui.cpp.o"
+  "CMakeFiles/game.dir/screens/result_ui.cpp.o.d"
   "libgame.a"
   "libgame.pdb"
 )
