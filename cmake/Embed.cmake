@@ -5,7 +5,7 @@ function(embed_files)
   cmake_parse_arguments(E "" "TARGET;NAMESPACE" "FILES" ${ARGN})
   set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded_${E_TARGET})
   set(out_cpp ${out_dir}/${E_TARGET}.cpp)
-  set(out_h ${out_dir}/${E_TARGET}.h)
+  set(out_h ${out_dir}/${E_NAMESPACE}.h)
   add_custom_command(
     OUTPUT ${out_cpp} ${out_h}
     COMMAND ${CMAKE_COMMAND} -DOUT_CPP=${out_cpp} -DOUT_H=${out_h} -DNS=${E_NAMESPACE}
