@@ -1,0 +1,336 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+// Appending more than this many colliders between two steps (a scene load, a template copy)
+// sorts the whole array instead of sliding each new entry into place.
+constexpr size_t kFullSortAfterAdding = 16;
+// The sweep axis changes only when another axis is clearly wider, so that colliders moving
+// about do not flip it back and forth (each change costs a full sort).
+constexpr float kAxisSwitchRatio = 1.5f;
+
+bool DestroyPending(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent()) {
+    if (t->gameObject().destroyRequested()) return true;
+  }
+  return false;
+}
+
+bool DestroyPending(const Collider& c) {
+  return !c.alive() || c.destroyRequested() || DestroyPending(c.gameObject());
+}
+
+bool TakesPart(const Collider& c) {
+  return c.alive() && c.enabled() && c.gameObject().activeInHierarchy() && !DestroyPending(c);
+}
+
+bool PairLess(uint64_t a1, uint64_t a2, uint64_t b1, uint64_t b2) {
+  return a1 != b1 ? a1 < b1 : a2 < b2;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+  proxies_.reserve(256);
+  activeStatic_.reserve(256);
+  activeMoving_.reserve(16);
+  current_.reserve(64);
+  previous_.reserve(64);
+  entered_.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Proxy& p : proxies_) {
+    if (p.collider) p.collider->world_ = nullptr;
+  }
+  for (BodyEntry& e : bodies_) e.body->world_ = nullptr;
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::Register(Collider& c) {
+  Proxy p;
+  p.collider = &c;
+  p.serial = c.serial();
+  c.proxy_ = static_cast<uint32_t>(proxies_.size());
+  proxies_.push_back(p);
+  ++added_;
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  size_t index = c.proxy_;
+  if (index >= proxies_.size() || proxies_[index].collider != &c) {
+    index = proxies_.size();
+    for (size_t i = 0; i < proxies_.size(); ++i) {
+      if (proxies_[i].collider == &c) {
+        index = i;
+        break;
+      }
+    }
+    if (index == proxies_.size()) return;
+  }
+  proxies_[index].collider = nullptr;
+  proxies_[index].active = false;
+  ++removed_;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+  const GameObject* go = &b.gameObject();
+  auto it = std::upper_bound(bodies_.begin(), bodies_.end(), go,
+                             [](const GameObject* o, const BodyEntry& e) {
+                               return std::less<const GameObject*>()(o, e.object);
+                             });
+  if (it != bodies_.begin() && std::prev(it)->object == go) {
+    Log::Warning("The object '" + go->name() +
+                 "' has more than one rigid body; its colliders use the first");
+  }
+  bodies_.insert(it, BodyEntry{go, &b});
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+  auto it = std::find_if(bodies_.begin(), bodies_.end(),
+                         [&](const BodyEntry& e) { return e.body == &b; });
+  if (it != bodies_.end()) bodies_.erase(it);
+}
+
+Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
+  if (bodies_.empty()) return nullptr;
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    const GameObject* go = &t->gameObject();
+    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
+                               [](const BodyEntry& e, const GameObject* o) {
+                                 return std::less<const GameObject*>()(e.object, o);
+                               });
+    for (; it != bodies_.end() && it->object == go; ++it) {
+      if (it->body->alive() && !it->body->destroyRequested()) return it->body;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::OnPhysicsStep() {
+  if (delivering_) return;  // a handler cannot run a step inside a step
+  Compact();
+  UpdateProxies();
+  SortProxies();
+  Sweep();
+  FindNewPairs();
+  Deliver();
+}
+
+void PhysicsWorld::Compact() {
+  if (removed_ == 0) return;
+  size_t w = 0;
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (!proxies_[i].collider) continue;
+    if (w != i) proxies_[w] = proxies_[i];
+    proxies_[w].collider->proxy_ = static_cast<uint32_t>(w);
+    ++w;
+  }
+  proxies_.resize(w);
+  removed_ = 0;
+}
+
+void PhysicsWorld::UpdateProxies() {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  Vector3 lo(kInf), hi(-kInf);
+  for (Proxy& p : proxies_) {
+    const Collider& c = *p.collider;
+    p.active = TakesPart(c);
+    if (!p.active) continue;
+    p.shape = c.worldShape();
+    if (!p.shape.finite()) {
+      p.active = false;  // a broken transform keeps its collider out until it is repaired
+      continue;
+    }
+    p.trigger = c.isTrigger();
+    p.body = FindBody(c);
+    p.box = p.shape.bounds();
+    lo = glm::min(lo, p.box.center);
+    hi = glm::max(hi, p.box.center);
+  }
+
+  int axis = axis_ < 0 ? 2 : axis_;
+  if (lo.x <= hi.x) {
+    const Vector3 spread = hi - lo;
+    int widest = 0;
+    if (spread[1] > spread[widest]) widest = 1;
+    if (spread[2] > spread[widest]) widest = 2;
+    if (axis_ < 0 || spread[widest] > spread[axis] * kAxisSwitchRatio) axis = widest;
+  }
+  if (axis != axis_) {
+    axis_ = axis;
+    added_ = proxies_.size();  // the old order means nothing along the new axis
+  }
+  for (Proxy& p : proxies_) {
+    // An idle entry keeps its last key, so it stays where it was in the array.
+    if (!p.active) continue;
+    const float c = p.box.center[axis_];
+    const float e = p.box.extents[axis_];
+    p.lo = c - e;
+    p.hi = c + e;
+  }
+}
+
+void PhysicsWorld::SortProxies() {
+  const size_t n = proxies_.size();
+  if (added_ > kFullSortAfterAdding) {
+    std::sort(proxies_.begin(), proxies_.end(),
+              [](const Proxy& a, const Proxy& b) { return a.lo < b.lo; });
+    for (size_t i = 0; i < n; ++i) proxies_[i].collider->proxy_ = static_cast<uint32_t>(i);
+  } else {
+    // Between steps most colliders stay put: the array is nearly sorted already.
+    for (size_t i = 1; i < n; ++i) {
+      if (!(proxies_[i].lo < proxies_[i - 1].lo)) continue;
+      Proxy moving = proxies_[i];
+      size_t j = i;
+      while (j > 0 && moving.lo < proxies_[j - 1].lo) {
+        proxies_[j] = proxies_[j - 1];
+        proxies_[j].collider->proxy_ = static_cast<uint32_t>(j);
+        --j;
+      }
+      proxies_[j] = moving;
+      proxies_[j].collider->proxy_ = static_cast<uint32_t>(j);
+    }
+  }
+  added_ = 0;
+}
+
+void PhysicsWorld::Sweep() {
+  current_.clear();
+  activeStatic_.clear();
+  activeMoving_.clear();
+  if (bodies_.empty()) return;  // nothing moves, so nothing can begin to touch
+
+  const uint32_t n = static_cast<uint32_t>(proxies_.size());
+  for (uint32_t i = 0; i < n; ++i) {
+    const Proxy& p = proxies_[i];
+    if (!p.active) continue;
+    const float x = p.lo;
+    // Entries whose far end lies before this one's near end can touch nothing from here on.
+    for (size_t k = 0; k < activeMoving_.size();) {
+      const uint32_t j = activeMoving_[k];
+      if (proxies_[j].hi < x) {
+        activeMoving_[k] = activeMoving_.back();
+        activeMoving_.pop_back();
+        continue;
+      }
+      TestPair(j, i);
+      ++k;
+    }
+    if (p.body) {
+      for (size_t k = 0; k < activeStatic_.size();) {
+        const uint32_t j = activeStatic_[k];
+        if (proxies_[j].hi < x) {
+          activeStatic_[k] = activeStatic_.back();
+          activeStatic_.pop_back();
+          continue;
+        }
+        TestPair(j, i);
+        ++k;
+      }
+      activeMoving_.push_back(i);
+    } else {
+      // Colliders without a body never pair with each other: only the moving ones look at
+      // this list, and they prune it as they go.
+      activeStatic_.push_back(i);
+    }
+  }
+}
+
+void PhysicsWorld::TestPair(uint32_t i, uint32_t j) {
+  const Proxy& a = proxies_[i];
+  const Proxy& b = proxies_[j];
+  if (!a.trigger && !b.trigger) return;
+  if (a.body && a.body == b.body) return;
+  if (!a.box.Intersects(b.box)) return;
+  if (!Overlaps(a.shape, b.shape)) return;
+  Pair pair;
+  if (a.serial < b.serial) {
+    pair = {a.serial, b.serial, a.collider, b.collider};
+  } else {
+    pair = {b.serial, a.serial, b.collider, a.collider};
+  }
+  current_.push_back(pair);
+}
+
+void PhysicsWorld::FindNewPairs() {
+  std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
+    return PairLess(x.first, x.second, y.first, y.second);
+  });
+  entered_.clear();
+  size_t k = 0;
+  for (const Pair& p : current_) {
+    while (k < previous_.size() &&
+           PairLess(previous_[k].first, previous_[k].second, p.first, p.second)) {
+      ++k;
+    }
+    const bool known =
+        k < previous_.size() && previous_[k].first == p.first && previous_[k].second == p.second;
+    if (!known) entered_.push_back(p);
+  }
+  std::swap(previous_, current_);
+  for (Pair& p : previous_) p.a = p.b = nullptr;  // the colliders may be gone by the next step
+}
+
+void PhysicsWorld::Deliver() {
+  if (entered_.empty()) return;
+  delivering_ = true;
+  for (const Pair& p : entered_) {
+    // An earlier handler may have disabled, hidden or destroyed either side.
+    if (!TakesPart(*p.a) || !TakesPart(*p.b)) continue;
+    DeliverTo(*p.a, *p.b);
+    DeliverTo(*p.b, *p.a);
+  }
+  entered_.clear();
+  delivering_ = false;
+}
+
+void PhysicsWorld::DeliverTo(Collider& self, Collider& other) {
+  GameObject& go = self.gameObject();
+  // Components added by a handler did not exist when the contact began.
+  const size_t n = go.components().size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* comp = go.components()[i].get();
+    if (!(comp->hooks() & kHookTrigger)) continue;
+    if (!go.activeInHierarchy() || DestroyPending(go) || DestroyPending(other)) return;
+    // Only behaviours carry the trigger hook.
+    auto* b = static_cast<Behaviour*>(comp);
+    if (!b->alive() || b->destroyRequested() || !b->awoken() || !b->enabled()) continue;
+    Runtime::Current().GuardCall(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); });
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+                                bool includeTriggers) const {
+  out.clear();
+  const WorldShape probe = WorldShape::Sphere(center, radius);
+  if (!probe.finite()) return 0;
+  const Bounds probeBox = probe.bounds();
+  for (const Proxy& p : proxies_) {
+    Collider* c = p.collider;
+    if (!c || !TakesPart(*c) || (!includeTriggers && c->isTrigger())) continue;
+    const WorldShape s = c->worldShape();
+    if (!s.finite() || !s.bounds().Intersects(probeBox)) continue;
+    if (Overlaps(s, probe)) out.push_back(c);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  return static_cast<int>(out.size());
+}
+
+}  // namespace engine

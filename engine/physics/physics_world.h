@@ -1,0 +1,104 @@
+#pragma once
+// Trigger contacts. After every component's physics step, the world finds the pairs of
+// colliders that began to overlap since the previous step and tells both objects: each enabled,
+// awoken behaviour of one collider's object whose class overrides OnTriggerEnter gets the other
+// collider.
+//
+// A pair counts when at least one of its colliders is a trigger and at least one has an
+// attached rigid body (two colliders of the same body never pair). A pair that stops
+// overlapping, or stops taking part (a collider disabled or destroyed, an object hidden, a
+// trigger flag cleared), has ended and enters again when it next begins.
+//
+// Order: new pairs are delivered sorted by the creation serial of their older collider, then
+// of the newer one; within a pair the older collider's object hears first.
+//
+// Handlers may destroy, hide, disable and create anything. A behaviour or collider destroyed or
+// hidden by an earlier handler hears nothing more; a collider created during delivery takes
+// part from the next step.
+//
+// Cost: a sweep along the axis where the colliders spread most, over an array kept sorted
+// between steps. Colliders without a rigid body are only ever tested against colliders with
+// one, so a step costs about the number of colliders plus the neighbours of the few moving
+// ones, and once its buffers have grown a step allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/shapes.h"
+
+namespace engine {
+
+class PhysicsWorld : public Subsystem {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  void OnPhysicsStep() override;
+
+  // The colliders taking part now whose shapes overlap the sphere, in creation order, into
+  // `out` (cleared first). Triggers count unless `includeTriggers` is false. Costs one look at
+  // every registered collider. Returns how many were found.
+  int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+                    bool includeTriggers = true) const;
+
+  size_t colliderCount() const { return proxies_.size() - removed_; }
+  // How many pairs overlapped at the end of the last step.
+  size_t contactCount() const { return previous_.size(); }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  struct Proxy {
+    Collider* collider = nullptr;  // null once unregistered, until the next step compacts
+    Rigidbody* body = nullptr;
+    uint64_t serial = 0;
+    float lo = 0.0f, hi = 0.0f;  // along the sweep axis
+    Bounds box;
+    WorldShape shape;
+    bool active = false;
+    bool trigger = false;
+  };
+  struct Pair {
+    uint64_t first = 0, second = 0;  // creation serials, first < second
+    Collider* a = nullptr;           // valid only during the step that found the pair
+    Collider* b = nullptr;
+  };
+  struct BodyEntry {
+    const GameObject* object;
+    Rigidbody* body;
+  };
+
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void AddBody(Rigidbody& b);
+  void RemoveBody(Rigidbody& b);
+
+  void Compact();
+  void UpdateProxies();
+  void SortProxies();
+  void Sweep();
+  void TestPair(uint32_t i, uint32_t j);
+  void FindNewPairs();
+  void Deliver();
+  void DeliverTo(Collider& self, Collider& other);
+  Rigidbody* FindBody(const Collider& c) const;
+
+  std::vector<Proxy> proxies_;
+  size_t removed_ = 0;  // null entries in proxies_
+  size_t added_ = 0;    // entries appended since the last sort
+  int axis_ = -1;       // sweep axis; -1 before the first step
+
+  std::vector<BodyEntry> bodies_;  // sorted by object
+  std::vector<uint32_t> activeStatic_;
+  std::vector<uint32_t> activeMoving_;
+  std::vector<Pair> current_;
+  std::vector<Pair> previous_;  // sorted by (first, second)
+  std::vector<Pair> entered_;
+  bool delivering_ = false;
+};
+
+}  // namespace engine
