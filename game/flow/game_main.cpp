@@ -32,6 +32,7 @@ void GameMain::Awake() {
   m_gameInput = std::make_unique<GameInput>();
   m_instance = this;
   m_state = GameState::Init;
+  ReportStateChange("GameMain", StateName(GameState::none), StateName(m_state));
   m_func = {nullptr,          &GameMain::Init,    &GameMain::FadeIn,  &GameMain::FadeInWait,
             &GameMain::Title, &GameMain::Game,    &GameMain::BossBattle, &GameMain::Success,
             &GameMain::Failed, &GameMain::Bonus,  &GameMain::Reset,   &GameMain::Exit};

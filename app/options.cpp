@@ -1,0 +1,123 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
+  if (text.empty()) return false;
+  std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || end != s.c_str() + s.size() || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return R"(Usage: game [options]
+
+With no options the game opens its window and plays.
+
+  --headless             run without a window at exactly 60 frames per second, as fast as the
+                         machine allows (600 frames unless --frames says otherwise)
+  --frames N             stop after N frames
+  --seed S               seed the shared random generator (a whole number)
+  --trace FILE           write the game's events to FILE as JSON lines
+  --replay FILE          play back pointer input from FILE (JSON lines:
+                         {"frame": 30, "pointer": "down", "x": 540, "y": 960})
+  --data FILE            use FILE instead of the built-in data file of the same name
+                         (tuning.json, ...); may be given more than once
+  --scene NAME           start with the scene NAME instead of the boot scene
+  --screenshot FILE      write a PNG of frame --at-frame N to FILE, then exit
+  --at-frame N           the frame for --screenshot (default 1)
+  --summary              print what happened when the run ends
+  --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
+  --fail-service NAME    make an outside service fail to start: social, attribution or analytics
+  --help                 show this text
+
+Exit status: 0 for a run that went as asked, 2 for a bad command line or data file.
+)";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--summary") {
+      o.summary = true;
+    } else if (a == "--frames") {
+      const char* v = value("--frames");
+      if (!v) return std::nullopt;
+      if (!ParseInt(v, 0, 100000000, n)) {
+        error = "--frames needs a whole number of frames, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (a == "--at-frame") {
+      const char* v = value("--at-frame");
+      if (!v) return std::nullopt;
+      if (!ParseInt(v, 0, 100000000, n)) {
+        error = "--at-frame needs a frame number, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.atFrame = static_cast<int>(n);
+    } else if (a == "--seed") {
+      const char* v = value("--seed");
+      if (!v) return std::nullopt;
+      if (!ParseInt(v, 0, 9000000000000000000LL, n)) {
+        error = "--seed needs a whole number, not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.seed = static_cast<unsigned long long>(n);
+    } else if (a == "--trace" || a == "--replay" || a == "--data" || a == "--scene" ||
+               a == "--screenshot" || a == "--sdk-journal" || a == "--fail-service") {
+      const char* v = value(argv[i]);
+      if (!v) return std::nullopt;
+      if (a == "--trace") o.tracePath = v;
+      if (a == "--replay") o.replayPath = v;
+      if (a == "--data") o.dataFiles.push_back(v);
+      if (a == "--scene") o.scene = v;
+      if (a == "--screenshot") o.screenshotPath = v;
+      if (a == "--sdk-journal") o.sdkJournalPath = v;
+      if (a == "--fail-service") {
+        std::string_view s = v;
+        if (s != "social" && s != "attribution" && s != "analytics") {
+          error = "--fail-service takes social, attribution or analytics, not '" + std::string(s) + "'";
+          return std::nullopt;
+        }
+        o.failServices.emplace_back(s);
+      }
+    } else {
+      error = "unknown option '" + std::string(a) + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  if (o.atFrame >= 0 && o.screenshotPath.empty()) {
+    error = "--at-frame goes with --screenshot";
+    return std::nullopt;
+  }
+  if (!o.screenshotPath.empty() && o.atFrame < 0) o.atFrame = 1;
+  return o;
+}
+
+}  // namespace app

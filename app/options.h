@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the game.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  int frames = -1;  // -1: until the game ends (headless: the default below)
+  std::optional<unsigned long long> seed;
+  std::string tracePath;
+  std::string replayPath;
+  std::vector<std::string> dataFiles;
+  std::string scene;  // start scene instead of the boot scene
+  std::string screenshotPath;
+  int atFrame = -1;
+  bool summary = false;
+  std::string sdkJournalPath;
+  std::vector<std::string> failServices;  // "social", "attribution", "analytics"
+  bool help = false;
+};
+
+constexpr int kDefaultHeadlessFrames = 600;
+
+// Parses argv. On a bad command line, returns nullopt and sets `error`.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+const char* UsageText();
+
+}  // namespace app

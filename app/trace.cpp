@@ -1,0 +1,91 @@
+#include "app/trace.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "game/flow/state_trace.h"
+
+namespace app {
+
+Trace::~Trace() {
+  Detach();
+  if (file_) std::fclose(file_);
+}
+
+bool Trace::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "w");
+  return file_ != nullptr;
+}
+
+void Trace::Emit(nlohmann::ordered_json fields) {
+  if (!active()) return;
+  nlohmann::ordered_json j;
+  j["frame"] = rt_ ? rt_->time().frameCount : 0;
+  // Game time to the microsecond: enough to read, free of float noise.
+  j["time"] = rt_ ? std::round(rt_->time().time * 1e6) / 1e6 : 0.0;
+  for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
+  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (file_) {
+    std::fputs(line.c_str(), file_);
+    std::fputc('\n', file_);
+  }
+  if (lineSink_) lineSink_(line);
+}
+
+void Trace::Attach(engine::Runtime& rt) {
+  rt_ = &rt;
+  sceneListener_ = rt.AddSceneLoadedListener([this](const std::string& name) {
+    Emit({{"event", "scene"}, {"name", name}});
+  });
+  logSink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+    if (inLog_) return;  // a line about writing the trace must not write the trace
+    inLog_ = true;
+    Emit({{"event", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
+    inLog_ = false;
+  });
+  game::SetStateSink([this](std::string_view machine, std::string_view from, std::string_view to) {
+    Emit({{"event", "state"}, {"machine", machine}, {"from", from}, {"to", to}});
+  });
+  engine::Services::Current().journal().onCall = [this](const engine::ServiceCall& c) {
+    nlohmann::ordered_json j{{"event", "analytics"}, {"service", c.service}, {"call", c.call}};
+    for (const auto& [k, v] : c.fields) j[k] = v;
+    if (!c.params.empty()) {
+      nlohmann::ordered_json p = nlohmann::ordered_json::object();
+      for (const auto& [k, v] : c.params) p[k] = v;
+      j["params"] = p;
+    }
+    Emit(std::move(j));
+  };
+}
+
+void Trace::Detach() {
+  if (!rt_) return;
+  rt_->RemoveSceneLoadedListener(sceneListener_);
+  engine::Log::RemoveSink(logSink_);
+  game::SetStateSink(nullptr);
+  if (engine::Runtime::HasCurrent()) engine::Services::Current().journal().onCall = nullptr;
+  rt_ = nullptr;
+}
+
+void Summary::Attach(engine::Runtime& rt) {
+  rt.AddSceneLoadedListener([this](const std::string& name) { scenes_.push_back(name); });
+  engine::Log::AddSink([this](engine::LogLevel level, std::string_view) {
+    warnings_ += level == engine::LogLevel::Warning;
+    errors_ += level == engine::LogLevel::Error;
+  });
+}
+
+void Summary::Print(engine::Runtime& rt, std::FILE* out) const {
+  std::fprintf(out, "Ran %d frames (%.2f s of game time).\n", rt.time().frameCount, rt.time().time);
+  std::string scenes;
+  for (const auto& s : scenes_) scenes += (scenes.empty() ? "" : ", ") + s;
+  std::fprintf(out, "Scenes loaded: %s; the scene now is %s.\n", scenes.c_str(), rt.activeSceneName().c_str());
+  const auto& calls = engine::Services::Current().journal().calls();
+  std::string services;
+  for (const auto& c : calls) services += (services.empty() ? "" : ", ") + c.service + " " + c.call;
+  std::fprintf(out, "Outside services: %s.\n", services.empty() ? "no calls" : services.c_str());
+  std::fprintf(out, "Log: %d warnings, %d errors.\n", warnings_, errors_);
+}
+
+}  // namespace app

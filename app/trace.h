@@ -1,0 +1,60 @@
+#pragma once
+// The game's trace: one JSON object a line, each with "frame" (from 0), "time" (scaled game time
+// in seconds) and "event":
+//   {"event": "scene", "name": "MainScene"}                    a scene has been loaded
+//   {"event": "state", "machine": "GameMain", "from": "Init", "to": "FadeIn"}
+//   {"event": "log", "level": "info", "text": "..."}          every log line
+//   {"event": "analytics", "service": "social", "call": "init", ...}  every outside-service call
+//   {"event": "pointer", "phase": "down", "x": 540, "y": 960}  primary pointer events
+// The format is stable: later events add kinds, never change these.
+
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/runtime.h"
+
+namespace app {
+
+class Trace {
+ public:
+  Trace() = default;
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // Writes to `path` (truncated). False when it cannot be opened.
+  bool Open(const std::string& path);
+  // Every line also goes here (the browser build hands them to the page).
+  void SetLineSink(std::function<void(const std::string&)> sink) { lineSink_ = std::move(sink); }
+  // Listens to the runtime's scenes, the log, the game's state machines and the services.
+  void Attach(engine::Runtime& rt);
+  void Detach();
+
+  void Emit(nlohmann::ordered_json fields);
+  bool active() const { return file_ != nullptr || lineSink_ != nullptr; }
+
+ private:
+  engine::Runtime* rt_ = nullptr;
+  std::FILE* file_ = nullptr;
+  std::function<void(const std::string&)> lineSink_;
+  int logSink_ = 0;
+  int sceneListener_ = 0;
+  bool inLog_ = false;
+};
+
+// What happened in a run, for --summary and `make play` without a display.
+class Summary {
+ public:
+  void Attach(engine::Runtime& rt);
+  void Print(engine::Runtime& rt, std::FILE* out) const;
+
+ private:
+  std::vector<std::string> scenes_;
+  std::vector<std::string> states_;
+  int warnings_ = 0;
+  int errors_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,161 @@
+// "MainScene": one attempt at the stage. The game flow, the persistent screen cover, the title
+// and result overlays, the in-game overlay, the game parameters, the camera, the course and the
+// character.
+
+#include "content/data.h"
+#include "content/scenes.h"
+#include "content/screens/screens.h"
+#include "engine/engine.h"
+#include "game/flow/game_main.h"
+#include "game/flow/game_param.h"
+#include "game/player/player.h"
+#include "game/screens/camera_main.h"
+#include "game/screens/fade_main.h"
+#include "game/screens/result_ui.h"
+#include "game/screens/title_ui.h"
+#include "game/stage/stage.h"
+
+#if __has_include("content/effects/effects.h")
+#include "content/effects/effects.h"
+#define GAME_HAS_EFFECTS 1
+#endif
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+// Canvas layers, bottom to top.
+constexpr int kGameUiLayer = 0;
+constexpr int kTitleLayer = 10;
+constexpr int kResultLayer = 20;
+constexpr int kFadeLayer = 100;
+
+constexpr float kCourseWidth = 8.0f;
+constexpr float kCourseLength = 140.0f;
+
+void SetExecutionOrders(Runtime& rt) {
+  // The game flow samples input before anyone reads it.
+  rt.SetExecutionOrder<game::GameMain>(-100);
+}
+
+GameObject& BuildCourse() {
+  GameObject& course = GameObject::Create("Course");
+  GameObject& ground = GameObject::Create("Ground", &course.transform());
+  ground.transform().SetLocalPosition({0, 0, kCourseLength * 0.5f - 10.0f});
+  auto& groundRenderer = ground.AddComponent<MeshRenderer>();
+  groundRenderer.mesh = Mesh::Plane(kCourseWidth, kCourseLength, 1, 14);
+  groundRenderer.SetSharedMaterial(Material::Create(Color(0.93f, 0.95f, 0.98f), "Course"));
+
+  // Low walls along both sides keep the course readable against the sky.
+  auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
+  for (float side : {-1.0f, 1.0f}) {
+    GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
+    rail.transform().SetLocalPosition({side * (kCourseWidth * 0.5f + 0.25f), 0.25f, kCourseLength * 0.5f - 10.0f});
+    auto& r = rail.AddComponent<MeshRenderer>();
+    r.mesh = Mesh::Box({0.5f, 0.5f, kCourseLength});
+    r.SetSharedMaterial(edge);
+  }
+  course.AddComponent<game::Stage>();
+  return course;
+}
+
+game::Player& BuildPlayer() {
+  GameObject& go = GameObject::Create("Player");
+  go.SetTag(game::GameMain::PLAYER_TAG);
+  GameObject& body = GameObject::Create("Body", &go.transform());
+  body.transform().SetLocalPosition({0, 0.9f, 0});
+  auto& r = body.AddComponent<MeshRenderer>();
+  r.mesh = Mesh::Capsule(0.4f, 1.8f);
+  r.SetSharedMaterial(Material::Create(Data().gameParam.palette.empty() ? Color::White()
+                                                                         : Data().gameParam.palette[0],
+                                       "PlayerBody"));
+  r.castShadow = true;
+  return go.AddComponent<game::Player>();
+}
+
+GameObject& BuildCamera() {
+  GameObject& rig = GameObject::Create("CameraRig");
+  GameObject& cam = GameObject::Create("Main Camera", &rig.transform());
+  cam.SetTag("MainCamera");
+  cam.transform().SetPosition({0, 11, -9});
+  cam.transform().LookAt(Vector3(0, 0, 3));
+  cam.AddComponent<Camera>();
+  rig.AddComponent<game::CameraMain>();
+  return rig;
+}
+
+game::FadeMain& BuildFade(const GameData& data) {
+  GameObject& canvas = CreateCanvas("Fade", kFadeLayer);
+  auto& fade = canvas.AddComponent<game::FadeMain>();
+  GameObject& cover = CreateUIObject("Cover", &canvas.transform());
+  static_cast<RectTransform&>(cover.transform()).Stretch();
+  auto& image = cover.AddComponent<Image>();
+  image.color = data.fade.color;
+  image.raycastTarget = false;  // the cover never swallows a tap
+  fade.m_fadeImage = &image;
+  fade.m_StartFadeIn = data.fade.startFadeIn;
+  fade.m_fadeTime = data.fade.fadeTime;
+  return fade;
+}
+
+game::TitleUi& BuildTitle(const GameData& data) {
+  GameObject& canvas = CreateCanvas("TitleCanvas", kTitleLayer);
+  GameObject& overlay = CreateUIObject("TitleOverlay", &canvas.transform());
+  static_cast<RectTransform&>(overlay.transform()).Stretch();
+  auto& group = overlay.AddComponent<CanvasGroup>();
+  auto& title = overlay.AddComponent<game::TitleUi>();
+  title.m_fadeImage = &group;
+  title.m_StartFade = data.title.startFade;
+  title.m_fadeTime = data.title.fadeTime;
+  Ref<game::TitleUi> ref(&title);
+  StyleTitleOverlay(overlay.transform(), data, [ref] {
+    if (ref) ref->SimpleFadeOut();
+  });
+  return title;
+}
+
+game::GameParam& BuildGameParam(const GameData& data) {
+  GameObject& go = GameObject::Create("GameParam");
+  auto& p = go.AddComponent<game::GameParam>();
+  p.m_startStage = data.gameParam.startStage;
+  p.m_stageMax = data.gameParam.stageMax;
+  p.m_isStageRandom = data.gameParam.isStageRandom;
+  p.m_ColorList = data.gameParam.palette;
+  return p;
+}
+
+}  // namespace
+
+void BuildMainScene(Runtime& rt) {
+  const GameData& data = Data();
+  SetExecutionOrders(rt);
+
+  GameObject& gameMainObject = GameObject::Create("GameMain");
+  auto& gameMain = gameMainObject.AddComponent<game::GameMain>();
+
+  BuildFade(data);
+  BuildGameParam(data);
+#ifdef GAME_HAS_EFFECTS
+  BuildEffects(nullptr);
+#endif
+
+  GameObject& rig = BuildCamera();
+  GameObject& course = BuildCourse();
+  game::Player& player = BuildPlayer();
+
+  GameObject& gameUi = CreateCanvas("GameUi", kGameUiLayer);
+  game::TitleUi& title = BuildTitle(data);
+  GameObject& resultCanvas = CreateCanvas("ResultCanvas", kResultLayer);
+  game::ResultUi* result = BuildResultOverlay(resultCanvas.transform(), data);
+
+  gameMain.m_gameUi = &gameUi.transform();
+  gameMain.m_title = &title;
+  gameMain.m_result = result;
+  gameMain.m_cameraMain = rig.GetComponent<game::CameraMain>();
+  gameMain.m_stage = course.GetComponent<game::Stage>();
+  gameMain.m_player = &player;
+}
+
+}  // namespace content

@@ -1,0 +1,21 @@
+#pragma once
+// The overlays of the main scene.
+
+#include "content/data.h"
+#include "engine/engine.h"
+
+namespace game {
+class ResultUi;
+class TitleUi;
+}  // namespace game
+
+namespace content {
+
+// The result overlay (clear and failed sequences, Next and Retry) under `canvas`.
+game::ResultUi* BuildResultOverlay(engine::Transform& canvas, const GameData& data);
+
+// The title overlay's pictures and texts under `overlay` (the object with the title's canvas
+// group); `onTap` is what a tap anywhere on it does.
+void StyleTitleOverlay(engine::Transform& overlay, const GameData& data, std::function<void()> onTap);
+
+}  // namespace content
