@@ -8,6 +8,34 @@
 
 namespace app {
 
+namespace {
+
+// Reports the primary pointer as the frame sees it: presses, releases, and moves while held.
+class PointerTrace : public engine::Subsystem {
+ public:
+  Trace* trace = nullptr;
+  void OnInputPhase() override {
+    if (!trace) return;
+    const engine::Input& in = engine::Input::Current();
+    engine::Vector2 p = in.pointerPosition();
+    const char* phase = nullptr;
+    if (in.pointerDown()) {
+      phase = "down";
+    } else if (in.pointerUp()) {
+      phase = "up";
+    } else if (in.pointerHeld() && p != last_) {
+      phase = "move";
+    }
+    last_ = p;
+    if (phase) trace->Emit({{"event", "pointer"}, {"phase", phase}, {"x", p.x}, {"y", p.y}});
+  }
+
+ private:
+  engine::Vector2 last_{0.0f};
+};
+
+}  // namespace
+
 Trace::~Trace() {
   Detach();
   if (file_) std::fclose(file_);
@@ -47,6 +75,7 @@ void Trace::Attach(engine::Runtime& rt) {
   game::SetStateSink([this](std::string_view machine, std::string_view from, std::string_view to) {
     Emit({{"event", "state"}, {"machine", machine}, {"from", from}, {"to", to}});
   });
+  rt.System<PointerTrace>().trace = this;
   engine::Services::Current().journal().onCall = [this](const engine::ServiceCall& c) {
     nlohmann::ordered_json j{{"event", "analytics"}, {"service", c.service}, {"call", c.call}};
     for (const auto& [k, v] : c.fields) j[k] = v;
@@ -64,6 +93,7 @@ void Trace::Detach() {
   rt_->RemoveSceneLoadedListener(sceneListener_);
   engine::Log::RemoveSink(logSink_);
   game::SetStateSink(nullptr);
+  if (auto* p = rt_->FindSystem<PointerTrace>()) p->trace = nullptr;
   if (engine::Runtime::HasCurrent()) engine::Services::Current().journal().onCall = nullptr;
   rt_ = nullptr;
 }

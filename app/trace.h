@@ -5,7 +5,8 @@
 //   {"event": "state", "machine": "GameMain", "from": "Init", "to": "FadeIn"}
 //   {"event": "log", "level": "info", "text": "..."}          every log line
 //   {"event": "analytics", "service": "social", "call": "init", ...}  every outside-service call
-//   {"event": "pointer", "phase": "down", "x": 540, "y": 960}  primary pointer events
+//   {"event": "pointer", "phase": "down", "x": 540, "y": 960}  the primary pointer: presses,
+//                                                              releases, moves while held
 // The format is stable: later events add kinds, never change these.
 
 #include <cstdio>
