@@ -37,6 +37,7 @@ void ConfigureServices(const app::Options& o) {
 std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #ifdef GAME_HAS_DESKTOP
+  (void)error;
   return std::make_unique<engine::DesktopPlatform>();
 #else
   error = "this build has no window; run with --headless";
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
 
   engine::Runtime rt;
   if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
-  engine::Random::InitState(o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
+  engine::Random::InitState(
+      o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
   ConfigureServices(o);
 
   app::Trace trace;
@@ -93,6 +95,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   trace.Attach(rt);
+#ifdef GAME_HAS_DESKTOP
+  if (auto* desktop = dynamic_cast<engine::DesktopPlatform*>(platform.get())) {
+    desktop->onPointer = [&trace](const engine::PointerEvent& e) {
+      static const char* const kPhases[] = {"down", "move", "up"};
+      trace.Emit({{"event", "pointer"},
+                  {"phase", kPhases[static_cast<int>(e.phase)]},
+                  {"x", e.x},
+                  {"y", e.y}});
+    };
+  }
+#endif
   app::Summary summary;
   if (o.summary) summary.Attach(rt);
 
@@ -119,7 +132,8 @@ int main(int argc, char** argv) {
       std::printf("The game flow ended in %s.\n", game::GameMain::StateName(gm->CurrentState()));
     }
   }
-  if (!o.sdkJournalPath.empty() && !engine::Services::Current().journal().AppendTo(o.sdkJournalPath)) {
+  if (!o.sdkJournalPath.empty() &&
+      !engine::Services::Current().journal().AppendTo(o.sdkJournalPath)) {
     status = status ? status : 1;
   }
   trace.Detach();

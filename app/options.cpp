@@ -102,7 +102,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--fail-service") {
         std::string_view s = v;
         if (s != "social" && s != "attribution" && s != "analytics") {
-          error = "--fail-service takes social, attribution or analytics, not '" + std::string(s) + "'";
+          error =
+              "--fail-service takes social, attribution or analytics, not '" + std::string(s) + "'";
           return std::nullopt;
         }
         o.failServices.emplace_back(s);

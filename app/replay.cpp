@@ -34,12 +34,14 @@ Replay Replay::Parse(const std::string& text, const std::string& name) {
       fail("not a JSON object");
     }
     if (!j.is_object()) fail("not a JSON object");
-    if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<long long>() < 0 ||
-        j["frame"].get<long long>() > 100000000)
+    if (!j.contains("frame") || !j["frame"].is_number_integer() ||
+        j["frame"].get<long long>() < 0 || j["frame"].get<long long>() > 100000000)
       fail("\"frame\" must be a frame number (a whole number from 0)");
     int frame = static_cast<int>(j["frame"].get<long long>());
-    if (frame < lastFrame) fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame));
-    if (!j.contains("pointer") || !j["pointer"].is_string()) fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
+    if (frame < lastFrame)
+      fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame));
+    if (!j.contains("pointer") || !j["pointer"].is_string())
+      fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
     std::string p = j["pointer"].get<std::string>();
     engine::PointerPhase phase;
     if (p == "down") {
@@ -52,7 +54,8 @@ Replay Replay::Parse(const std::string& text, const std::string& name) {
       fail("\"pointer\" must be \"down\", \"move\" or \"up\", not \"" + p + "\"");
     }
     for (const char* axis : {"x", "y"}) {
-      if (!j.contains(axis) || !j[axis].is_number()) fail(std::string("\"") + axis + "\" must be a number of pixels");
+      if (!j.contains(axis) || !j[axis].is_number())
+        fail(std::string("\"") + axis + "\" must be a number of pixels");
     }
     float x = j["x"].get<float>(), y = j["y"].get<float>();
     r.events_.push_back({frame, {phase, x, y}});

@@ -110,7 +110,8 @@ void Summary::Print(engine::Runtime& rt, std::FILE* out) const {
   std::fprintf(out, "Ran %d frames (%.2f s of game time).\n", rt.time().frameCount, rt.time().time);
   std::string scenes;
   for (const auto& s : scenes_) scenes += (scenes.empty() ? "" : ", ") + s;
-  std::fprintf(out, "Scenes loaded: %s; the scene now is %s.\n", scenes.c_str(), rt.activeSceneName().c_str());
+  std::fprintf(out, "Scenes loaded: %s; the scene now is %s.\n", scenes.c_str(),
+               rt.activeSceneName().c_str());
   const auto& calls = engine::Services::Current().journal().calls();
   std::string services;
   for (const auto& c : calls) services += (services.empty() ? "" : ", ") + c.service + " " + c.call;

@@ -77,7 +77,8 @@ void BM_MainSceneFrame(benchmark::State& state) {
     ++frames;
   }
   long long allocs = g_allocations.load() - before;
-  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
   state.counters["objects"] = static_cast<double>(rt->objectCount());
 }
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
@@ -105,7 +106,8 @@ void BM_RuntimeFrame(benchmark::State& state) {
     rt.Frame(1.0 / 60.0);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_RuntimeFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -17,7 +17,8 @@ namespace {
 
 std::unique_ptr<GameData> g_data;
 
-const char* const kColorTypeNames[] = {"Player", "Dumbbell", "Stray", "Red", "Blue", "Yellow", "Green"};
+const char* const kColorTypeNames[] = {"Player", "Dumbbell", "Stray", "Red",
+                                       "Blue",   "Yellow",   "Green"};
 
 GameParamData ReadGameParam(const DataReader& r) {
   GameParamData d;

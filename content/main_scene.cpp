@@ -52,7 +52,8 @@ GameObject& BuildCourse() {
   auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
   for (float side : {-1.0f, 1.0f}) {
     GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
-    rail.transform().SetLocalPosition({side * (kCourseWidth * 0.5f + 0.25f), 0.25f, kCourseLength * 0.5f - 10.0f});
+    rail.transform().SetLocalPosition(
+        {side * (kCourseWidth * 0.5f + 0.25f), 0.25f, kCourseLength * 0.5f - 10.0f});
     auto& r = rail.AddComponent<MeshRenderer>();
     r.mesh = Mesh::Box({0.5f, 0.5f, kCourseLength});
     r.SetSharedMaterial(edge);
@@ -68,9 +69,9 @@ game::Player& BuildPlayer() {
   body.transform().SetLocalPosition({0, 0.9f, 0});
   auto& r = body.AddComponent<MeshRenderer>();
   r.mesh = Mesh::Capsule(0.4f, 1.8f);
-  r.SetSharedMaterial(Material::Create(Data().gameParam.palette.empty() ? Color::White()
-                                                                         : Data().gameParam.palette[0],
-                                       "PlayerBody"));
+  r.SetSharedMaterial(Material::Create(
+      Data().gameParam.palette.empty() ? Color::White() : Data().gameParam.palette[0],
+      "PlayerBody"));
   r.castShadow = true;
   return go.AddComponent<game::Player>();
 }

@@ -28,9 +28,7 @@ void Behaviour::SetEnabled(bool value) {
   Runtime::Current().EnabledChanged(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled_ && gameObject().activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {
   return Runtime::Current().StartRoutine(*this, std::move(routine));

@@ -147,7 +147,8 @@ std::string DataReader::Get(const std::string& key, const char* fallback) const 
 
 int DataReader::IntIn(int min, int max) const {
   int v = Int();
-  if (v < min || v > max) Fail("an integer from " + std::to_string(min) + " to " + std::to_string(max));
+  if (v < min || v > max)
+    Fail("an integer from " + std::to_string(min) + " to " + std::to_string(max));
   return v;
 }
 

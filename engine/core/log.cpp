@@ -48,8 +48,9 @@ int Log::AddSink(Sink sink) {
 
 void Log::RemoveSink(int id) {
   auto& sinks = Sinks();
-  sinks.erase(std::remove_if(sinks.begin(), sinks.end(), [id](const Entry& e) { return e.id == id; }),
-              sinks.end());
+  sinks.erase(
+      std::remove_if(sinks.begin(), sinks.end(), [id](const Entry& e) { return e.id == id; }),
+      sinks.end());
 }
 
 void Log::SetConsole(bool on) { g_console = on; }

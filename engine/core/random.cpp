@@ -35,8 +35,6 @@ int Random::Range(int min, int maxExclusive) {
 
 float Random::Value() { return static_cast<float>(NextU32() / 4294967295.0); }
 
-float Random::Range(float min, float maxInclusive) {
-  return min + (maxInclusive - min) * Value();
-}
+float Random::Range(float min, float maxInclusive) { return min + (maxInclusive - min) * Value(); }
 
 }  // namespace engine

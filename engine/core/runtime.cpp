@@ -17,7 +17,6 @@ bool ScheduledLess(const auto& a, const auto& b) {
   return a.order != b.order ? a.order < b.order : a.serial < b.serial;
 }
 
-
 }  // namespace
 
 Runtime::Runtime() {
@@ -226,7 +225,8 @@ void Runtime::MergePending() {
     auto& p = pending_[k];
     if (p.empty()) continue;
     auto& l = lists_[k];
-    std::sort(p.begin(), p.end(), [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
+    std::sort(p.begin(), p.end(),
+              [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
     size_t mid = l.size();
     l.insert(l.end(), p.begin(), p.end());
     std::inplace_merge(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(mid), l.end(),
@@ -260,7 +260,9 @@ void Runtime::RunList(ListKind kind) {
           break;
       }
     } catch (...) {
-      ReportException(*c, kind == kListUpdate ? "Update" : kind == kListLate ? "LateUpdate" : "FixedUpdate");
+      ReportException(*c, kind == kListUpdate ? "Update"
+                          : kind == kListLate ? "LateUpdate"
+                                              : "FixedUpdate");
     }
   }
 }
@@ -291,7 +293,8 @@ Coroutine Runtime::StartRoutine(Behaviour& owner, Routine routine) {
   if (!h) return {};
   if (!owner.gameObject().activeInHierarchy()) {
     h.destroy();
-    Log::Warning("A timed routine cannot start on the hidden object '" + owner.gameObject().name() + "'");
+    Log::Warning("A timed routine cannot start on the hidden object '" + owner.gameObject().name() +
+                 "'");
     return {};
   }
   auto state = std::make_shared<RoutineState>();
@@ -354,9 +357,10 @@ void Runtime::AdvanceRoutines() {
       r->Destroy();
     }
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const std::shared_ptr<RoutineState>& r) { return r->finished; }),
-                  routines_.end());
+  routines_.erase(
+      std::remove_if(routines_.begin(), routines_.end(),
+                     [](const std::shared_ptr<RoutineState>& r) { return r->finished; }),
+      routines_.end());
 }
 
 // ---------------------------------------------------------------- destruction
@@ -421,11 +425,13 @@ void Runtime::CompactLists() {
   auto deadS = [](const Scheduled& s) { return !s.c || !s.c->alive(); };
   for (int k = 0; k < kListCount; ++k) {
     lists_[k].erase(std::remove_if(lists_[k].begin(), lists_[k].end(), deadS), lists_[k].end());
-    pending_[k].erase(std::remove_if(pending_[k].begin(), pending_[k].end(), deadS), pending_[k].end());
+    pending_[k].erase(std::remove_if(pending_[k].begin(), pending_[k].end(), deadS),
+                      pending_[k].end());
   }
   auto deadC = [](Component* c) { return !c || !c->alive(); };
   toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), deadC), toStart_.end());
-  awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), deadC), awakeQueue_.end());
+  awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), deadC),
+                    awakeQueue_.end());
 
   // Detach dead objects from living parents, drop dead components from living objects, then
   // delete the dead objects in creation order.
@@ -569,8 +575,8 @@ void Runtime::ReportException(Component& c, const char* step) {
     what = e.what();
   } catch (...) {
   }
-  Log::Error(Format("Exception in {} of {} on '{}': {}", step, c.TypeName(),
-                    c.gameObject().name(), what));
+  Log::Error(
+      Format("Exception in {} of {} on '{}': {}", step, c.TypeName(), c.gameObject().name(), what));
 }
 
 // ---------------------------------------------------------------- static helpers
@@ -583,7 +589,9 @@ float Time::unscaledDeltaTime() { return Runtime::Current().time().unscaledDelta
 float Time::fixedDeltaTime() { return Runtime::Current().time().fixedDeltaTime; }
 float Time::time() { return static_cast<float>(Runtime::Current().time().time); }
 float Time::timeScale() { return Runtime::Current().time().timeScale; }
-void Time::SetTimeScale(float scale) { Runtime::Current().time().timeScale = scale < 0.0f ? 0.0f : scale; }
+void Time::SetTimeScale(float scale) {
+  Runtime::Current().time().timeScale = scale < 0.0f ? 0.0f : scale;
+}
 int Time::frameCount() { return Runtime::Current().time().frameCount; }
 void Time::SetTargetFrameRate(int fps) { Runtime::Current().time().targetFrameRate = fps; }
 int Time::targetFrameRate() { return Runtime::Current().time().targetFrameRate; }

@@ -35,24 +35,24 @@ class Runtime;
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
-  virtual void OnInputPhase() {}     // after the input snapshot, before physics
-  virtual void OnPhysicsStep() {}    // after every component's physics step, in each step
-  virtual void OnAnimatePhase() {}   // after timed routines
-  virtual void OnLatePhase() {}      // after the late steps
-  virtual void OnEndOfFrame() {}     // after destruction and scene loading
+  virtual void OnInputPhase() {}    // after the input snapshot, before physics
+  virtual void OnPhysicsStep() {}   // after every component's physics step, in each step
+  virtual void OnAnimatePhase() {}  // after timed routines
+  virtual void OnLatePhase() {}     // after the late steps
+  virtual void OnEndOfFrame() {}    // after destruction and scene loading
 };
 
 struct TimeState {
-  double time = 0.0;            // scaled game time since start, seconds
+  double time = 0.0;  // scaled game time since start, seconds
   double unscaledTime = 0.0;
-  float deltaTime = 0.0f;       // scaled delta of this frame
+  float deltaTime = 0.0f;  // scaled delta of this frame
   float unscaledDeltaTime = 0.0f;
   float timeScale = 1.0f;
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
   int maxPhysicsStepsPerFrame = 17;  // enough for a clamped frame; more is dropped
   double fixedAccumulator = 0.0;
-  int frameCount = 0;           // frames completed before this one
+  int frameCount = 0;  // frames completed before this one
   int targetFrameRate = -1;
   bool inPhysicsStep = false;
 };

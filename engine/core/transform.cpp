@@ -65,8 +65,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(*this)) {
-    Log::Error("A transform cannot become a child of its own descendant: '" +
-               gameObject().name() + "'");
+    Log::Error("A transform cannot become a child of its own descendant: '" + gameObject().name() +
+               "'");
     return;
   }
   Vector3 wp{}, ws{};

@@ -56,7 +56,9 @@ class Screen {
   float dpi() const { return reportedDpi_ > 0.0f ? reportedDpi_ : kFallbackDpi; }
   float reportedDpi() const { return reportedDpi_; }
   // The part of the screen not covered by notches or bars, in pixels, origin bottom-left.
-  Rect safeArea() const { return hasSafeArea_ ? safeArea_ : Rect{0, 0, float(width_), float(height_)}; }
+  Rect safeArea() const {
+    return hasSafeArea_ ? safeArea_ : Rect{0, 0, float(width_), float(height_)};
+  }
   DeviceOrientation orientation() const { return orientation_; }
 
   void SetResolution(int w, int h) {

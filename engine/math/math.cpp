@@ -47,8 +47,8 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
   float s = std::sin(theta);
   float wa = std::sin((1.0f - t) * theta) / s;
   float wb = std::sin(t * theta) / s;
-  return glm::normalize(Quaternion(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb,
-                                   a.y * wa + bb.y * wb, a.z * wa + bb.z * wb));
+  return glm::normalize(Quaternion(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb,
+                                   a.z * wa + bb.z * wb));
 }
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {

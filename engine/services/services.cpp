@@ -46,7 +46,8 @@ bool ServiceJournal::AppendTo(const std::string& path) const {
 
 // ---------------------------------------------------------------- social
 
-void LocalSocialSdk::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) {
+void LocalSocialSdk::Init(std::function<void()> onInitComplete,
+                          std::function<void(bool)> onHideGame) {
   journal_.Record({"social", "init", {}, {}});
   onInit_ = std::move(onInitComplete);
   onHide_ = std::move(onHideGame);
@@ -69,7 +70,8 @@ void LocalSocialSdk::SimulateHide(bool isGameShown) {
 
 void LocalSocialSdk::ActivateApp() { journal_.Record({"social", "activateApp", {}, {}}); }
 
-void LocalSocialSdk::LogAppEvent(const std::string& name, float valueToSum, const EventParams& params) {
+void LocalSocialSdk::LogAppEvent(const std::string& name, float valueToSum,
+                                 const EventParams& params) {
   EventParams fields{{"name", name}};
   if (valueToSum >= 0.0f) fields.emplace_back("valueToSum", std::to_string(valueToSum));
   journal_.Record({"social", "logAppEvent", std::move(fields), params});

@@ -55,7 +55,8 @@ class SocialSdk {
   virtual void Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) = 0;
   virtual void ActivateApp() = 0;
   // `valueToSum` < 0 means none.
-  virtual void LogAppEvent(const std::string& name, float valueToSum, const EventParams& params) = 0;
+  virtual void LogAppEvent(const std::string& name, float valueToSum,
+                           const EventParams& params) = 0;
 };
 
 class AttributionSdk {
@@ -137,7 +138,9 @@ class LocalAnalyticsSdk : public AnalyticsSdk {
       : journal_(journal), settings_(settings) {}
   void Initialize() override;
   bool IsInitialized() const override { return initialized_; }
-  void SetTrackingListener(TrackingAuthorizationListener* listener) override { listener_ = listener; }
+  void SetTrackingListener(TrackingAuthorizationListener* listener) override {
+    listener_ = listener;
+  }
   TrackingAuthorizationListener* trackingListener() const { return listener_; }
 
  private:

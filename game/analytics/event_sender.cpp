@@ -34,13 +34,15 @@ bool AppsFlayerEventSender::IsReady() const {
 void AppsFlayerEventSender::SendLevelClear(int level, int score) {
   engine::Services* s = CurrentServices();
   if (!s) return;
-  engine::EventParams params{{"af_level", std::to_string(level)}, {"af_score", std::to_string(score)}};
+  engine::EventParams params{{"af_level", std::to_string(level)},
+                             {"af_score", std::to_string(score)}};
   s->attribution().SendEvent("af_level_achieved", params);
   engine::Log::Info("AppsFlyer.sendEvent( AFInAppEvents.LEVEL_ACHIEVED )");
 }
 
 EventSender::EventSender()
-    : m_EventSenders{std::make_unique<FacebookEventSender>(), std::make_unique<AppsFlayerEventSender>()} {}
+    : m_EventSenders{std::make_unique<FacebookEventSender>(),
+                     std::make_unique<AppsFlayerEventSender>()} {}
 
 bool EventSender::IsReady() const {
   for (const auto& sender : m_EventSenders) {

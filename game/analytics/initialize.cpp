@@ -42,7 +42,8 @@ void GameAnalyticsInitialize::_Start() {
 
 void GameAnalyticsInitialize::OnDestroy() {
   // The service must not call a listener that is gone.
-  if (engine::Runtime::HasCurrent()) engine::Services::Current().analytics().SetTrackingListener(nullptr);
+  if (engine::Runtime::HasCurrent())
+    engine::Services::Current().analytics().SetTrackingListener(nullptr);
 }
 
 void Initialize::Awake() {

@@ -20,9 +20,9 @@ bool IsState(GameMain::GameState s) {
 }  // namespace
 
 const char* GameMain::StateName(GameState s) {
-  static const char* const kNames[] = {"none",       "Init",    "FadeIn", "FadeInWait",
-                                       "Title",      "Game",    "BossBattle", "Success",
-                                       "Failed",     "Bonus",   "Reset",  "Exit", "MAX"};
+  static const char* const kNames[] = {"none",  "Init",       "FadeIn",  "FadeInWait", "Title",
+                                       "Game",  "BossBattle", "Success", "Failed",     "Bonus",
+                                       "Reset", "Exit",       "MAX"};
   int v = static_cast<int>(s);
   return (v >= 0 && v <= static_cast<int>(GameState::MAX)) ? kNames[v] : "?";
 }
@@ -33,9 +33,9 @@ void GameMain::Awake() {
   m_instance = this;
   m_state = GameState::Init;
   ReportStateChange("GameMain", StateName(GameState::none), StateName(m_state));
-  m_func = {nullptr,          &GameMain::Init,    &GameMain::FadeIn,  &GameMain::FadeInWait,
-            &GameMain::Title, &GameMain::Game,    &GameMain::BossBattle, &GameMain::Success,
-            &GameMain::Failed, &GameMain::Bonus,  &GameMain::Reset,   &GameMain::Exit};
+  m_func = {nullptr,           &GameMain::Init,  &GameMain::FadeIn,     &GameMain::FadeInWait,
+            &GameMain::Title,  &GameMain::Game,  &GameMain::BossBattle, &GameMain::Success,
+            &GameMain::Failed, &GameMain::Bonus, &GameMain::Reset,      &GameMain::Exit};
 }
 
 void GameMain::Update() {
@@ -52,7 +52,8 @@ void GameMain::_Update() {
 
 void GameMain::ChangeState(GameState state) {
   if (!IsState(state)) {
-    engine::Log::Error(engine::Format("GameMain.ChangeState: {0} is not a state", static_cast<int>(state)));
+    engine::Log::Error(
+        engine::Format("GameMain.ChangeState: {0} is not a state", static_cast<int>(state)));
     return;
   }
   SetState(state);

@@ -11,8 +11,8 @@ void GameParam::Awake() {
 
 engine::Color GameParam::GetColor(int id) const {
   if (id < 0 || id >= static_cast<int>(m_ColorList.size())) {
-    throw std::out_of_range(engine::Format("GameParam.GetColor: no palette entry {0} (the palette has {1})",
-                                           id, m_ColorList.size()));
+    throw std::out_of_range(engine::Format(
+        "GameParam.GetColor: no palette entry {0} (the palette has {1})", id, m_ColorList.size()));
   }
   return m_ColorList[static_cast<size_t>(id)];
 }

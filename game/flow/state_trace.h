@@ -7,7 +7,8 @@
 
 namespace game {
 
-using StateSink = std::function<void(std::string_view machine, std::string_view from, std::string_view to)>;
+using StateSink =
+    std::function<void(std::string_view machine, std::string_view from, std::string_view to)>;
 
 void SetStateSink(StateSink sink);
 void ReportStateChange(std::string_view machine, std::string_view from, std::string_view to);

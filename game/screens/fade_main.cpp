@@ -41,7 +41,8 @@ bool FadeMain::StartFadeIn(float fadeTime, float delay, std::function<void()> en
   return StartFade(true, fadeTime, delay, std::move(endCallback));
 }
 
-bool FadeMain::StartFade(bool fadeIn, float fadeTime, float delay, std::function<void()> endCallback) {
+bool FadeMain::StartFade(bool fadeIn, float fadeTime, float delay,
+                         std::function<void()> endCallback) {
   if (m_isFade) return false;
   m_fadeEndCallback = std::move(endCallback);
   m_isFade = true;

@@ -32,7 +32,8 @@ bool TitleUi::StartFadeOut(float fadeTime, float delay, std::function<void()> en
   return StartFade(true, fadeTime, delay, std::move(endCallback));
 }
 
-bool TitleUi::StartFade(bool fadeOut, float fadeTime, float delay, std::function<void()> endCallback) {
+bool TitleUi::StartFade(bool fadeOut, float fadeTime, float delay,
+                        std::function<void()> endCallback) {
   if (m_isFade) return false;
   SetBlocksPointer(false);
   m_fadeEndCallback = std::move(endCallback);

@@ -67,7 +67,8 @@ TEST_F(CoreTest, FrameRunsStepsInTheDocumentedOrder) {
   g_calls.clear();
   // 0.03 s: one physics step, then first frame, per frame, late.
   rt->Frame(0.03);
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(CoreTest, ExecutionOrderIsPerClassThenCreationOrder) {
@@ -89,7 +90,8 @@ TEST_F(CoreTest, ExecutionOrderIsPerClassThenCreationOrder) {
   std::vector<std::string> updates;
   for (auto& c : g_calls)
     if (c.ends_with(".Update")) updates.push_back(c);
-  EXPECT_EQ(updates, (std::vector<std::string>{"early.Update", "plain1.Update", "plain2.Update", "late.Update"}));
+  EXPECT_EQ(updates, (std::vector<std::string>{"early.Update", "plain1.Update", "plain2.Update",
+                                               "late.Update"}));
 }
 
 TEST_F(CoreTest, CreationStepWaitsForTheBuilderToWireFields) {

@@ -35,10 +35,12 @@ TEST(DataReaderTest, ErrorsNameTheFileThePathAndWhatWasExpected) {
       {R"({"l": [1, 2]})", [](const DataReader& r) { r["l"][5].Int(); },
        "t.json: /l: expected at least 6 elements, found [1,2]"},
       {R"({"k": [{"time": 1, "value": 0}, {"time": 0, "value": 1}]})",
-       [](const DataReader& r) { r["k"].Curve(); }, "t.json: /k/1/time: expected keys in order of time"},
+       [](const DataReader& r) { r["k"].Curve(); },
+       "t.json: /k/1/time: expected keys in order of time"},
       {R"({"n": 4000000000})", [](const DataReader& r) { r["n"].Int(); },
        "t.json: /n: expected a 32-bit integer"},
-      {R"({"f": true})", [](const DataReader& r) { r.Get("f", 1.0f); }, "t.json: /f: expected a number"},
+      {R"({"f": true})", [](const DataReader& r) { r.Get("f", 1.0f); },
+       "t.json: /f: expected a number"},
       {"{ nope", [](const DataReader&) {}, "t.json: not valid JSON"},
   };
   for (const Case& c : cases) {

@@ -117,7 +117,8 @@ class GameParamTest : public testsupport::RuntimeTest {
       p = &GameObject::Create("GameParam").AddComponent<GameParam>();
       p->m_startStage = start;
       p->m_stageMax = max;
-      p->m_ColorList = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
+      p->m_ColorList = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                        {0, 1, 1}, {1, 0, 1}, {1, 1, 1}};
     });
     return *p;
   }

@@ -39,8 +39,9 @@ TEST_F(StartupTest, BootStartsTheServicesAndHandsOverToTheMainScene) {
   Frames(1);
   EXPECT_EQ(rt->activeSceneName(), content::kMainScene);
   Frames(1);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"social.init", "attribution.start", "analytics.initialize",
-                                               "social.initialized", "social.activateApp"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"social.init", "attribution.start", "analytics.initialize",
+                                      "social.initialized", "social.activateApp"}));
   EXPECT_TRUE(EventSender::Instance().IsReady());
   // What outlives the boot scene, and what does not.
   EXPECT_NE(rt->FindGameObject("FacebookSdkInitialize"), nullptr);
@@ -102,7 +103,8 @@ TEST_F(StartupTest, TheServiceCoveringTheGamePausesEverythingAndUncoveringResume
 TEST_F(StartupTest, TrackingOutcomesEachStartTheAnalyticsService) {
   rt->LoadSceneNow(content::kBootScene);
   Frames(1);
-  auto* listener = static_cast<LocalAnalyticsSdk&>(Services::Current().analytics()).trackingListener();
+  auto* listener =
+      static_cast<LocalAnalyticsSdk&>(Services::Current().analytics()).trackingListener();
   ASSERT_NE(listener, nullptr);
   listener->GameAnalyticsATTListenerNotDetermined();
   listener->GameAnalyticsATTListenerRestricted();
@@ -159,7 +161,8 @@ TEST_F(ReportTest, AnyServiceNotReadyMeansNoServiceHearsOfIt) {
     LogCapture log;
     EXPECT_FALSE(EventSender::Instance().IsReady());
     EXPECT_FALSE(EventSender::Instance().SendLevelClear(2, 3));
-    EXPECT_EQ(log.Count(LogLevel::Error, "Faild to SendLevelClear(), Not ready to send an event."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Faild to SendLevelClear(), Not ready to send an event."),
+              1);
     EXPECT_EQ(Services::Current().journal().Count("social", "logAppEvent"), 0);
     EXPECT_EQ(Services::Current().journal().Count("attribution", "sendEvent"), 0);
   }
@@ -177,8 +180,9 @@ TEST_F(ReportTest, TheJournalAppendsAsJsonLines) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   size_t n = Services::Current().journal().calls().size();
   ASSERT_EQ(lines.size(), 2 * n);
-  EXPECT_EQ(lines[n - 1],
-            R"({"service":"attribution","call":"sendEvent","name":"af_level_achieved","params":{"af_level":"3","af_score":"7"}})");
+  EXPECT_EQ(
+      lines[n - 1],
+      R"({"service":"attribution","call":"sendEvent","name":"af_level_achieved","params":{"af_level":"3","af_score":"7"}})");
   LogCapture log;
   EXPECT_FALSE(Services::Current().journal().AppendTo("/nonexistent-dir/journal.jsonl"));
   EXPECT_TRUE(log.Contains("cannot be written"));
