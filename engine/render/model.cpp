@@ -19,7 +19,7 @@ void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, cons
   m.vertices.push_back({b, n, {1, 0}});
   m.vertices.push_back({c, n, {1, 1}});
   m.vertices.push_back({d, n, {0, 1}});
-  m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 }  // namespace
 
@@ -47,13 +47,16 @@ std::shared_ptr<Mesh> Mesh::Box(const Vector3& size) {
   auto m = std::make_shared<Mesh>();
   m->name = "Box";
   Vector3 h = size * 0.5f;
-  // Each face wound clockwise when seen from outside (left-handed, front faces clockwise).
-  AddQuad(*m, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}, {0, 0, -1});
+  // Each face wound clockwise when seen from outside: the renderer's front faces.
+  AddQuad(*m, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z},
+          {0, 0, -1});
   AddQuad(*m, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, -h.y, h.z}, {0, 0, 1});
-  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x, -h.y, -h.z}, {-1, 0, 0});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-h.x, -h.y, -h.z},
+          {-1, 0, 0});
   AddQuad(*m, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}, {1, 0, 0});
   AddQuad(*m, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {0, 1, 0});
-  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {0, -1, 0});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z},
+          {0, -1, 0});
   return m;
 }
 
@@ -76,7 +79,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments, int rings) {
   for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r) {
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
       uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
-      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+      m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
     }
   }
   return m;
@@ -96,7 +99,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
   }
   for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
     uint32_t a = s * 2, b = a + 1, c = a + 2, d = a + 3;
-    m->indices.insert(m->indices.end(), {a, b, c, c, b, d});
+    m->indices.insert(m->indices.end(), {a, c, b, c, d, b});
   }
   for (int cap = 0; cap < 2; ++cap) {
     float y = cap ? hh : -hh;
@@ -105,7 +108,8 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
     m->vertices.push_back({Vector3(0, y, 0), n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
       float t = float(s) / float(segments) * 2.0f * kPi;
-      m->vertices.push_back({Vector3(std::sin(t) * radius, y, std::cos(t) * radius), n,
+      m->vertices.push_back({Vector3(std::sin(t) * radius, y, std::cos(t) * radius),
+                             n,
                              {0.5f + 0.5f * std::sin(t), 0.5f + 0.5f * std::cos(t)}});
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
@@ -128,7 +132,8 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
   // Rows from the bottom pole to the top pole; the two hemispheres are pushed apart by `half`.
   std::vector<std::pair<float, float>> rows;  // (phi, y offset)
   for (int r = 0; r <= rings; ++r) rows.push_back({float(r) / rings * kPi * 0.5f, -half});
-  for (int r = 0; r <= rings; ++r) rows.push_back({kPi * 0.5f + float(r) / rings * kPi * 0.5f, half});
+  for (int r = 0; r <= rings; ++r)
+    rows.push_back({kPi * 0.5f + float(r) / rings * kPi * 0.5f, half});
   for (size_t r = 0; r < rows.size(); ++r) {
     float phi = rows[r].first;
     for (int s = 0; s <= segments; ++s) {
@@ -143,7 +148,7 @@ std::shared_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments, in
   for (uint32_t r = 0; r + 1 < rows.size(); ++r) {
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
       uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
-      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+      m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
     }
   }
   return m;
@@ -157,7 +162,8 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int dx, int dz) {
   for (int z = 0; z <= dz; ++z) {
     for (int x = 0; x <= dx; ++x) {
       float u = float(x) / dx, v = float(z) / dz;
-      m->vertices.push_back({Vector3((u - 0.5f) * width, 0, (v - 0.5f) * depth), {0, 1, 0}, {u, v}});
+      m->vertices.push_back(
+          {Vector3((u - 0.5f) * width, 0, (v - 0.5f) * depth), {0, 1, 0}, {u, v}});
     }
   }
   uint32_t row = static_cast<uint32_t>(dx + 1);
@@ -189,7 +195,7 @@ std::shared_ptr<Mesh> Mesh::Torus(float radius, float tube, int segments, int si
   for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
     for (uint32_t k = 0; k < static_cast<uint32_t>(sides); ++k) {
       uint32_t a = s * row + k, b = a + 1, c = a + row, d = c + 1;
-      m->indices.insert(m->indices.end(), {a, b, c, b, d, c});
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
     }
   }
   return m;
@@ -212,7 +218,8 @@ std::shared_ptr<Mesh> Mesh::Quad(float width, float height) {
 // ---------------------------------------------------------------- textures, sprites, materials
 
 Texture2D::Texture2D(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
       pixels_(static_cast<size_t>(width_) * height_ * 4, 255) {}
 
 void Texture2D::SetPixel(int x, int y, const Color& c) {
@@ -229,7 +236,8 @@ Color Texture2D::GetPixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
-  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
+  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f,
+          pixels_[i + 3] / 255.0f};
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect,

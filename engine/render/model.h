@@ -39,9 +39,11 @@ class Mesh {
   static std::shared_ptr<Mesh> Box(const Vector3& size);
   static std::shared_ptr<Mesh> Sphere(float radius, int segments = 16, int rings = 10);
   static std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments = 16);
-  static std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 16, int rings = 6);
+  static std::shared_ptr<Mesh> Capsule(float radius, float height, int segments = 16,
+                                       int rings = 6);
   // An xz plane facing +y.
-  static std::shared_ptr<Mesh> Plane(float width, float depth, int divisionsX = 1, int divisionsZ = 1);
+  static std::shared_ptr<Mesh> Plane(float width, float depth, int divisionsX = 1,
+                                     int divisionsZ = 1);
   // A ring around +y.
   static std::shared_ptr<Mesh> Torus(float radius, float tube, int segments = 24, int sides = 10);
   // An xy quad facing -z (toward a camera looking along +z), for sprites.
@@ -77,7 +79,7 @@ class Sprite {
  public:
   std::string name;
   std::shared_ptr<Texture2D> texture;
-  Rect rect;                 // the sprite's pixels in its texture
+  Rect rect;                  // the sprite's pixels in its texture
   Vector2 pivot{0.5f, 0.5f};  // 0..1 within the rect
   float pixelsPerUnit = 100.0f;
 
@@ -163,9 +165,24 @@ class ParticleDrawSource {
   virtual bool visible() const = 0;
 };
 
+// The scene's light and ground, shared by everything lit.
+struct RenderSettings {
+  // Direction toward the sun (normalised by the renderer): high, behind the camera, a little left.
+  Vector3 lightDirection{-0.35f, 0.85f, -0.4f};
+  Color lightColor{1.0f, 0.97f, 0.92f, 1.0f};
+  // Hemisphere ambient: what faces up sees the sky, what faces down the ground's bounce.
+  Color ambientSky{0.58f, 0.62f, 0.70f, 1.0f};
+  Color ambientGround{0.44f, 0.42f, 0.42f, 1.0f};
+  Color rimColor{1.0f, 1.0f, 1.0f, 1.0f};
+  // Blob shadows lie on the plane y = groundHeight.
+  float groundHeight = 0.0f;
+  float shadowStrength = 0.32f;
+};
+
 // All renderers alive in the current runtime, in creation order (the renderer walks it).
 class RenderRegistry : public Subsystem {
  public:
+  RenderSettings settings;
   std::vector<Renderer*> renderers;
   std::vector<ParticleDrawSource*> particleSources;
   void Add(Renderer* r) { renderers.push_back(r); }

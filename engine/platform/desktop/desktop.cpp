@@ -1,0 +1,295 @@
+#include "engine/platform/desktop/desktop.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/platform/desktop/offscreen_context.h"
+#include "engine/render/gl/gl.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/png.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kFixedFrame = 1.0 / 60.0;
+
+// What the GLFW callbacks need; one window at a time.
+struct WindowState {
+  Runtime* rt = nullptr;
+  const std::function<void(const PointerEvent&)>* onPointer = nullptr;
+  bool mouseHeld = false;
+};
+
+Vector2 PointerPixels(GLFWwindow* w, double x, double y) {
+  int ww = 1, wh = 1, fw = 1, fh = 1;
+  glfwGetWindowSize(w, &ww, &wh);
+  glfwGetFramebufferSize(w, &fw, &fh);
+  float sx = float(fw) / float(std::max(ww, 1)), sy = float(fh) / float(std::max(wh, 1));
+  return {float(x) * sx, float(fh) - float(y) * sy};
+}
+
+void Queue(WindowState& s, PointerPhase phase, const Vector2& p) {
+  PointerEvent e{phase, p.x, p.y};
+  s.rt->input().QueuePointer(e);
+  if (s.onPointer && *s.onPointer) (*s.onPointer)(e);
+}
+
+void OnMouseButton(GLFWwindow* w, int button, int action, int) {
+  auto& s = *static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+  if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+  double x = 0, y = 0;
+  glfwGetCursorPos(w, &x, &y);
+  if (action == GLFW_PRESS) {
+    s.mouseHeld = true;
+    Queue(s, PointerPhase::Down, PointerPixels(w, x, y));
+  } else if (action == GLFW_RELEASE && s.mouseHeld) {
+    s.mouseHeld = false;
+    Queue(s, PointerPhase::Up, PointerPixels(w, x, y));
+  }
+}
+
+void OnCursor(GLFWwindow* w, double x, double y) {
+  auto& s = *static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+  if (s.mouseHeld) Queue(s, PointerPhase::Move, PointerPixels(w, x, y));
+}
+
+bool MapKey(int glfwKey, Key* out) {
+  switch (glfwKey) {
+    case GLFW_KEY_P:
+      *out = Key::P;
+      return true;
+    case GLFW_KEY_ESCAPE:
+      *out = Key::Escape;
+      return true;
+    case GLFW_KEY_SPACE:
+      *out = Key::Space;
+      return true;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+      *out = Key::Enter;
+      return true;
+    case GLFW_KEY_BACKSPACE:
+      *out = Key::Backspace;
+      return true;
+    case GLFW_KEY_LEFT:
+      *out = Key::Left;
+      return true;
+    case GLFW_KEY_RIGHT:
+      *out = Key::Right;
+      return true;
+    case GLFW_KEY_UP:
+      *out = Key::Up;
+      return true;
+    case GLFW_KEY_DOWN:
+      *out = Key::Down;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void OnKey(GLFWwindow* w, int key, int, int action, int) {
+  auto& s = *static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+  Key k;
+  if (action == GLFW_REPEAT || !MapKey(key, &k)) return;
+  s.rt->input().QueueKey(k, action == GLFW_PRESS);
+}
+
+void OnChar(GLFWwindow* w, unsigned int codepoint) {
+  auto& s = *static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+  s.rt->input().QueueChar(codepoint);
+}
+
+void OnError(int code, const char* text) {
+  Log::Warning(Format("GLFW error {0}: {1}", code, text));
+}
+
+// Pixels per inch of the window's framebuffer, from the monitor's reported size.
+float DensityOf(GLFWwindow* w) {
+  int ww = 1, wh = 1, fw = 1, fh = 1;
+  glfwGetWindowSize(w, &ww, &wh);
+  glfwGetFramebufferSize(w, &fw, &fh);
+  float pixelsPerUnit = float(fw) / float(std::max(ww, 1));
+  GLFWmonitor* m = glfwGetPrimaryMonitor();
+  float xscale = 1.0f, yscale = 1.0f;
+  glfwGetWindowContentScale(w, &xscale, &yscale);
+  if (m) {
+    int mmW = 0, mmH = 0;
+    glfwGetMonitorPhysicalSize(m, &mmW, &mmH);
+    const GLFWvidmode* mode = glfwGetVideoMode(m);
+    if (mode && mmW > 0) {
+      float dpi = float(mode->width) / (float(mmW) / 25.4f) * pixelsPerUnit;
+      // Some displays report nonsense sizes; keep to what monitors can be.
+      if (dpi >= 50.0f && dpi <= 800.0f) return dpi;
+    }
+  }
+  return 96.0f * xscale * pixelsPerUnit;
+}
+
+void SetScreen(Runtime& rt, int width, int height, float dpi) {
+  Screen& s = rt.screen();
+  s.SetResolution(width, height);
+  s.SetDpi(dpi);
+  s.ClearSafeArea();
+  s.SetOrientation(height >= width ? DeviceOrientation::Portrait
+                                   : DeviceOrientation::LandscapeLeft);
+}
+
+bool SaveScreenshot(const std::string& path, int width, int height) {
+  std::string error;
+  if (!WritePng(path, width, height, GlRenderer::ReadPixels(width, height), &error)) {
+    Log::Error("The screenshot could not be saved: " + error);
+    return false;
+  }
+  Log::Info(Format("Screenshot of {0} x {1} saved to {2}", width, height, path));
+  return true;
+}
+
+}  // namespace
+
+bool DesktopPlatform::DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wl && *wl);
+}
+
+int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
+  const bool screenshot = !options.screenshotPath.empty();
+  if (screenshot && options.screenshotFrame < 0) {
+    Log::Error("A screenshot needs the frame to take it at (--at-frame N)");
+    return 2;
+  }
+  if (!DisplayAvailable()) {
+    if (screenshot || settings_.hidden) return RunOffscreen(rt, options);
+    Log::Error("There is no display to open a window on");
+    return 1;
+  }
+  glfwSetErrorCallback(OnError);
+  if (!glfwInit()) {
+    if (screenshot || settings_.hidden) return RunOffscreen(rt, options);
+    Log::Error("The window system could not be started");
+    return 1;
+  }
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_ALPHA_BITS, 0);
+  glfwWindowHint(GLFW_VISIBLE, settings_.hidden ? GLFW_FALSE : GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(settings_.width, settings_.height, settings_.title.c_str(),
+                                        nullptr, nullptr);
+  if (!window) {
+    glfwTerminate();
+    if (screenshot || settings_.hidden) return RunOffscreen(rt, options);
+    Log::Error("The window could not be opened (no OpenGL ES 3 here?)");
+    return 1;
+  }
+  glfwSetWindowSizeLimits(window, 120, 160, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(settings_.vsync && !screenshot ? 1 : 0);
+
+  WindowState state{&rt, &onPointer, false};
+  glfwSetWindowUserPointer(window, &state);
+  glfwSetMouseButtonCallback(window, OnMouseButton);
+  glfwSetCursorPosCallback(window, OnCursor);
+  glfwSetKeyCallback(window, OnKey);
+  glfwSetCharCallback(window, OnChar);
+
+  int status = 0;
+  {
+    GlRenderer renderer;
+    std::string error;
+    if (!renderer.Init(&error)) {
+      Log::Error("The renderer could not start: " + error);
+      status = 1;
+    } else {
+      Log::Info("Drawing with OpenGL ES " + GlRenderer::Describe());
+      auto last = std::chrono::steady_clock::now();
+      for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        glfwPollEvents();
+        if (glfwWindowShouldClose(window) || rt.quitRequested()) break;
+        int fw = 0, fh = 0;
+        glfwGetFramebufferSize(window, &fw, &fh);
+        if (fw <= 0 || fh <= 0) {  // minimised: wait without stepping the game
+          glfwWaitEventsTimeout(0.1);
+          last = std::chrono::steady_clock::now();
+          --frame;
+          continue;
+        }
+        SetScreen(rt, fw, fh, DensityOf(window));
+        if (options.beforeFrame) options.beforeFrame(rt, frame);
+        auto now = std::chrono::steady_clock::now();
+        double dt = screenshot ? kFixedFrame : std::chrono::duration<double>(now - last).count();
+        last = now;
+        rt.Frame(dt);
+        renderer.Draw(rt, fw, fh);
+        if (screenshot && frame == options.screenshotFrame) {
+          status = SaveScreenshot(options.screenshotPath, fw, fh) ? 0 : 1;
+          break;
+        }
+        if (options.afterFrame && !options.afterFrame(rt, frame)) break;
+        glfwSwapBuffers(window);
+      }
+      if (screenshot && status == 0 && options.frames >= 0 &&
+          options.frames <= options.screenshotFrame) {
+        Log::Error(
+            Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+        status = 1;
+      }
+    }
+  }
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return status;
+}
+
+int DesktopPlatform::RunOffscreen(Runtime& rt, const RunOptions& options) {
+  // Without a window the picture is the window's default size in pixels at 2x density.
+  const int width = settings_.width * 2, height = settings_.height * 2;
+  std::string error;
+  auto ctx = OffscreenContext::Create(width, height, &error);
+  if (!ctx) {
+    Log::Error("No display and no offscreen OpenGL ES 3: " + error);
+    return 1;
+  }
+  int status = 0;
+  GlRenderer renderer;
+  if (!renderer.Init(&error)) {
+    Log::Error("The renderer could not start: " + error);
+    return 1;
+  }
+  Log::Info("Drawing offscreen with OpenGL ES " + GlRenderer::Describe());
+  const bool screenshot = !options.screenshotPath.empty();
+  bool shot = false;
+  for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    if (rt.quitRequested()) break;
+    SetScreen(rt, width, height, 192.0f);
+    if (options.beforeFrame) options.beforeFrame(rt, frame);
+    rt.Frame(kFixedFrame);
+    renderer.Draw(rt, width, height);
+    if (screenshot && frame == options.screenshotFrame) {
+      status = SaveScreenshot(options.screenshotPath, width, height) ? 0 : 1;
+      shot = true;
+      break;
+    }
+    if (options.afterFrame && !options.afterFrame(rt, frame)) break;
+  }
+  if (screenshot && !shot) {
+    Log::Error(Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The desktop driver: a resizable portrait window (GLFW, OpenGL ES 3 through EGL), the left
+// mouse button as the primary pointer, the keyboard, the monitor's density, and the renderer
+// drawing every frame. Closing the window ends the run with status 0.
+//
+// Screenshots (RunOptions::screenshotPath) step frames of exactly 1/60 s so that frame N is the
+// same picture every time; without any display they are drawn in an offscreen EGL context.
+
+#include <functional>
+#include <string>
+
+#include "engine/input/input.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+
+struct DesktopSettings {
+  int width = 450;  // window size in screen units (scaled on high-density monitors)
+  int height = 800;
+  std::string title = "Game";
+  bool vsync = true;
+  // No window on screen: draws into a hidden window, or offscreen without a display.
+  bool hidden = false;
+};
+
+class DesktopPlatform : public Platform {
+ public:
+  DesktopPlatform() = default;
+  explicit DesktopPlatform(DesktopSettings settings) : settings_(std::move(settings)) {}
+  int Run(Runtime& rt, const RunOptions& options) override;
+
+  // Told of every pointer event as it is queued (for the game's trace).
+  std::function<void(const PointerEvent&)> onPointer;
+
+  // Whether GLFW can open a window here (a display is reachable).
+  static bool DisplayAvailable();
+
+ private:
+  int RunOffscreen(Runtime& rt, const RunOptions& options);
+  DesktopSettings settings_;
+};
+
+}  // namespace engine

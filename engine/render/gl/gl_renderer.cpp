@@ -1,0 +1,464 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/font.h"
+#include "engine/render/gl/shaders.h"
+#include "engine/render/model.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+namespace {
+
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+void SetVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+std::shared_ptr<Texture2D> MakeShadowTexture() {
+  constexpr int kSize = 64;
+  auto t = std::make_shared<Texture2D>(kSize, kSize);
+  t->repeat = false;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      float dx = (x + 0.5f) / kSize * 2.0f - 1.0f, dy = (y + 0.5f) / kSize * 2.0f - 1.0f;
+      float r = std::sqrt(dx * dx + dy * dy);
+      // Soft edge, dense middle.
+      float e = math::Clamp01((r - 0.35f) / 0.65f);
+      float a = 1.0f - e * e * (3.0f - 2.0f * e);
+      t->SetPixel(x, y, Color(0.0f, 0.0f, 0.0f, a));
+    }
+  }
+  return t;
+}
+
+HorizontalAlign HorizontalOf(TextAnchor a) {
+  switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::LowerLeft:
+      return HorizontalAlign::Left;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight:
+      return HorizontalAlign::Right;
+    default:
+      return HorizontalAlign::Center;
+  }
+}
+
+VerticalAlign VerticalOf(TextAnchor a) {
+  switch (a) {
+    case TextAnchor::UpperLeft:
+    case TextAnchor::UpperCenter:
+    case TextAnchor::UpperRight:
+      return VerticalAlign::Top;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight:
+      return VerticalAlign::Bottom;
+    default:
+      return VerticalAlign::Middle;
+  }
+}
+
+void RectCorners(const Rect& r, Vector3 (&c)[4]) {
+  c[0] = {r.x, r.y, 0.0f};
+  c[1] = {r.x, r.yMax(), 0.0f};
+  c[2] = {r.xMax(), r.yMax(), 0.0f};
+  c[3] = {r.xMax(), r.y, 0.0f};
+}
+
+}  // namespace
+
+struct GlRenderer::Transparent {
+  float depth;
+  const MeshRenderer* mesh;
+  const SpriteRenderer* sprite;
+};
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool GlRenderer::Init(std::string* error) {
+  if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+  if (!sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+  if (!quad_.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
+  cache_ = std::make_unique<GpuCache>();
+  batch_ = std::make_unique<QuadBatch>();
+  glGenVertexArrays(1, &emptyVao_);
+  shadowTexture_ = MakeShadowTexture();
+  lit_.Use();
+  glUniform1i(lit_.Uniform("uTexture"), 0);
+  quad_.Use();
+  glUniform1i(quad_.Uniform("uTexture"), 0);
+  ready_ = true;
+  return true;
+}
+
+std::string GlRenderer::Describe() {
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+  };
+  return str(GL_VERSION) + " on " + str(GL_RENDERER);
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {
+  std::vector<uint8_t> px(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4);
+  if (px.empty()) return px;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+void GlRenderer::Draw(Runtime& rt, int width, int height) {
+  if (!ready_ || width <= 0 || height <= 0) return;
+  stats_ = {};
+  batch_->ResetStats();
+  cache_->Sweep();
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+  Camera* cam = Camera::main();
+  if (cam) {
+    const Color& horizon = cam->skyBottom;
+    glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
+  } else {
+    glClearColor(0.2f, 0.2f, 0.22f, 1.0f);
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  if (cam) {
+    float aspect = float(width) / float(height);
+    Matrix4 vp = cam->projectionMatrix(aspect) * cam->viewMatrix();
+    DrawSky(*cam, vp);
+    DrawMeshes(rt, *cam, vp);
+    DrawShadows(rt, vp);
+    DrawWorldQuads(rt, *cam, vp);
+  }
+  DrawCanvases(rt, width, height);
+  stats_.drawCalls += batch_->drawCalls();
+  glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const Camera& cam, const Matrix4& vp) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  sky_.Use();
+  glUniformMatrix4fv(sky_.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(glm::inverse(vp)));
+  SetVec3(sky_.Uniform("uSkyTop"), Rgb(cam.skyTop));
+  SetVec3(sky_.Uniform("uSkyBottom"), Rgb(cam.skyBottom));
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+}
+
+void GlRenderer::SetLitCommon(const Camera& cam, const Matrix4& vp, const RenderSettings& s) {
+  lit_.Use();
+  glUniformMatrix4fv(lit_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+  SetVec3(lit_.Uniform("uLightDirection"), math::Normalized(s.lightDirection));
+  SetVec3(lit_.Uniform("uLightColor"), Rgb(s.lightColor));
+  SetVec3(lit_.Uniform("uAmbientSky"), Rgb(s.ambientSky));
+  SetVec3(lit_.Uniform("uAmbientGround"), Rgb(s.ambientGround));
+  SetVec3(lit_.Uniform("uRimColor"), Rgb(s.rimColor));
+  SetVec3(lit_.Uniform("uCameraPosition"), cam.transform().position());
+  SetVec3(lit_.Uniform("uFogColor"), Rgb(cam.skyBottom));
+  glUniform2f(lit_.Uniform("uFogRange"), cam.fogStart, cam.fogEnd);
+}
+
+void GlRenderer::DrawMesh(const MeshRenderer& r) {
+  static const Material kDefault;
+  const Material& m = r.activeMaterial() ? *r.activeMaterial() : kDefault;
+  const GpuCache::GpuMesh& g = cache_->MeshFor(r.mesh);
+  if (g.indexCount == 0) return;
+  Matrix4 model = r.transform().localToWorldMatrix();
+  glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+  glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+  glUniform4f(lit_.Uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+  glUniform4f(lit_.Uniform("uTextureST"), m.mainTextureScale.x, m.mainTextureScale.y,
+              m.mainTextureOffset.x, m.mainTextureOffset.y);
+  glUniform1f(lit_.Uniform("uUnlit"), m.unlit ? 1.0f : 0.0f);
+  glUniform1f(lit_.Uniform("uRim"), m.rim);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, cache_->TextureFor(m.mainTexture));
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.meshes;
+}
+
+void GlRenderer::DrawMeshes(Runtime& rt, const Camera& cam, const Matrix4& vp) {
+  auto* reg = rt.FindSystem<RenderRegistry>();
+  if (!reg) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  // Meshes are wound clockwise seen from outside (left-handed coordinates).
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  SetLitCommon(cam, vp, reg->settings);
+  for (Renderer* r : reg->renderers) {
+    auto* mr = dynamic_cast<MeshRenderer*>(r);
+    if (!mr || !mr->mesh || !mr->isActiveAndEnabled()) continue;
+    const Material* m = mr->activeMaterial();
+    if (m && (m->transparent || m->color.a < 1.0f)) continue;
+    DrawMesh(*mr);
+  }
+}
+
+void GlRenderer::DrawShadows(Runtime& rt, const Matrix4& vp) {
+  auto* reg = rt.FindSystem<RenderRegistry>();
+  if (!reg) return;
+  const RenderSettings& s = reg->settings;
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  quad_.Use();
+  glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+  GLuint tex = cache_->TextureFor(shadowTexture_);
+  for (Renderer* r : reg->renderers) {
+    if (!r->castShadow || !r->isActiveAndEnabled()) continue;
+    Vector3 p = r->transform().position();
+    Vector3 scale = glm::abs(r->transform().lossyScale());
+    float radius = r->shadowRadius * std::max(scale.x, scale.z);
+    float height = p.y - s.groundHeight;
+    if (radius <= 0.0f || height < -radius) continue;
+    // Higher objects cast a fainter shadow.
+    float fade = math::Clamp(1.2f - height / (radius * 6.0f), 0.3f, 1.0f);
+    float y = s.groundHeight + 0.01f;
+    Vector3 c[4] = {{p.x - radius, y, p.z - radius},
+                    {p.x - radius, y, p.z + radius},
+                    {p.x + radius, y, p.z + radius},
+                    {p.x + radius, y, p.z - radius}};
+    batch_->Add(tex, c, {0, 0}, {1, 1}, Color(0.05f, 0.07f, 0.15f, s.shadowStrength * fade));
+    ++stats_.quads;
+  }
+  batch_->Flush();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp) {
+  auto* reg = rt.FindSystem<RenderRegistry>();
+  if (!reg) return;
+  const Vector3 eye = cam.transform().position();
+  const Vector3 forward = cam.transform().forward();
+  const Vector3 right = cam.transform().right();
+  const Vector3 up = cam.transform().up();
+
+  std::vector<Transparent> items;
+  for (Renderer* r : reg->renderers) {
+    if (!r->isActiveAndEnabled()) continue;
+    float depth = glm::dot(r->transform().position() - eye, forward);
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      const Material* m = mr->activeMaterial();
+      if (mr->mesh && m && (m->transparent || m->color.a < 1.0f) && m->color.a > 0.0f)
+        items.push_back({depth, mr, nullptr});
+    } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+      if (sr->sprite) items.push_back({depth, nullptr, sr});
+    }
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  bool litBound = false;
+  auto useQuads = [&] {
+    if (!litBound) return;
+    glDisable(GL_CULL_FACE);
+    quad_.Use();
+    glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
+    litBound = false;
+  };
+  litBound = true;
+  useQuads();
+  for (const Transparent& it : items) {
+    if (it.mesh) {
+      if (!litBound) {
+        batch_->Flush();
+        glEnable(GL_CULL_FACE);
+        SetLitCommon(cam, vp, reg->settings);
+        litBound = true;
+      }
+      DrawMesh(*it.mesh);
+      continue;
+    }
+    useQuads();
+    const SpriteRenderer& sr = *it.sprite;
+    const Sprite& sp = *sr.sprite;
+    float ppu = sp.pixelsPerUnit > 0.0f ? sp.pixelsPerUnit : 100.0f;
+    float w = sp.rect.width / ppu, h = sp.rect.height / ppu;
+    float x0 = -sp.pivot.x * w, y0 = -sp.pivot.y * h, x1 = x0 + w, y1 = y0 + h;
+    Vector3 c[4];
+    const Transform& t = sr.transform();
+    if (sr.billboard) {
+      Vector3 p = t.position(), s = t.lossyScale();
+      auto at = [&](float x, float y) { return p + right * (x * s.x) + up * (y * s.y); };
+      c[0] = at(x0, y0), c[1] = at(x0, y1), c[2] = at(x1, y1), c[3] = at(x1, y0);
+    } else {
+      Matrix4 m = t.localToWorldMatrix();
+      auto at = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0.0f, 1.0f)); };
+      c[0] = at(x0, y0), c[1] = at(x0, y1), c[2] = at(x1, y1), c[3] = at(x1, y0);
+    }
+    Vector2 uv0(0.0f), uv1(1.0f);
+    if (sp.texture) {
+      float tw = float(sp.texture->width()), th = float(sp.texture->height());
+      uv0 = {sp.rect.x / tw, sp.rect.y / th};
+      uv1 = {sp.rect.xMax() / tw, sp.rect.yMax() / th};
+    }
+    Color color = sr.color;
+    if (const Material* m = sr.activeMaterial()) color = color * m->color;
+    batch_->Add(cache_->TextureFor(sp.texture), c, uv0, uv1, color);
+    ++stats_.quads;
+  }
+
+  // Particles last, each source's quads back to front.
+  useQuads();
+  std::vector<ParticleQuad> quads;
+  for (ParticleDrawSource* src : reg->particleSources) {
+    if (!src || !src->visible()) continue;
+    quads.clear();
+    src->CollectQuads(quads);
+    if (quads.empty()) continue;
+    std::sort(quads.begin(), quads.end(), [&](const ParticleQuad& a, const ParticleQuad& b) {
+      return glm::dot(a.position - eye, forward) > glm::dot(b.position - eye, forward);
+    });
+    const Material* m = src->quadMaterial();
+    GLuint tex = cache_->TextureFor(m ? m->mainTexture : nullptr);
+    Color tint = m ? m->color : Color::White();
+    for (const ParticleQuad& q : quads) {
+      float h = q.size * 0.5f;
+      float a = q.rotation * math::kDeg2Rad;
+      Vector3 r = (right * std::cos(a) + up * std::sin(a)) * h;
+      Vector3 u = (up * std::cos(a) - right * std::sin(a)) * h;
+      Vector3 c[4] = {q.position - r - u, q.position - r + u, q.position + r + u,
+                      q.position + r - u};
+      batch_->Add(tex, c, {0, 0}, {1, 1}, q.color * tint);
+      ++stats_.quads;
+    }
+  }
+  batch_->Flush();
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawCanvases(Runtime& rt, int width, int height) {
+  auto* router = rt.FindSystem<PointerRouter>();
+  if (!router || router->canvases.empty()) return;
+  std::vector<Canvas*> order = router->canvases;
+  std::stable_sort(order.begin(), order.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  // Keep the framebuffer's alpha opaque while colours blend.
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  quad_.Use();
+  Matrix4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+  glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(ortho));
+  for (Canvas* c : order) {
+    if (!c->isActiveAndEnabled()) continue;
+    c->Refresh();
+    DrawCanvasNode(c->transform());
+  }
+  batch_->Flush();
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawCanvasNode(Transform& t) {
+  GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  float groupAlpha = -1.0f;  // computed on first need
+  for (const auto& comp : go.components()) {
+    auto* g = dynamic_cast<Graphic*>(comp.get());
+    if (!g || !g->enabled() || g->destroyRequested()) continue;
+    RectTransform* rt = g->rectTransform();
+    if (!rt) continue;
+    if (groupAlpha < 0.0f) groupAlpha = EffectiveGroupAlpha(go);
+    Color color = g->color;
+    color.a *= groupAlpha;
+    if (color.a <= 0.002f) continue;
+    Rect r = rt->screenRect();
+    if (auto* img = dynamic_cast<Image*>(g)) {
+      Vector2 uv0(0.0f), uv1(1.0f);
+      GLuint tex = cache_->white();
+      if (img->sprite && img->sprite->texture) {
+        const Sprite& sp = *img->sprite;
+        float tw = float(sp.texture->width()), th = float(sp.texture->height());
+        uv0 = {sp.rect.x / tw, sp.rect.y / th};
+        uv1 = {sp.rect.xMax() / tw, sp.rect.yMax() / th};
+        tex = cache_->TextureFor(sp.texture);
+        if (img->preserveAspect && sp.rect.width > 0 && sp.rect.height > 0 && r.height > 0) {
+          float aspect = sp.rect.width / sp.rect.height;
+          if (r.width / r.height > aspect) {
+            float w = r.height * aspect;
+            r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
+          } else {
+            float h = r.width / aspect;
+            r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
+          }
+        }
+      }
+      Vector3 c[4];
+      RectCorners(r, c);
+      batch_->Add(tex, c, uv0, uv1, color);
+      ++stats_.quads;
+    } else if (auto* text = dynamic_cast<Text*>(g)) {
+      if (text->text.empty()) continue;
+      float scale = std::fabs(rt->lossyScale().y);
+      float px = text->fontSize * scale;
+      if (px < 1.0f) continue;
+      TextLayoutOptions o;
+      o.horizontal = HorizontalOf(text->alignment);
+      o.vertical = VerticalOf(text->alignment);
+      o.maxWidth = r.width > 1.0f ? r.width : 0.0f;
+      Font& font = Font::Default();
+      TextLayout layout = font.Layout(text->text, px, r, o);
+      const auto& pages = font.Atlas(px).pages();
+      auto emit = [&](const Vector2& offset, const Color& col) {
+        for (const GlyphQuad& q : layout.quads) {
+          Rect qr{q.rect.x + offset.x, q.rect.y + offset.y, q.rect.width, q.rect.height};
+          Vector3 c[4];
+          RectCorners(qr, c);
+          batch_->Add(cache_->TextureFor(pages[q.page]), c, {q.uv.x, q.uv.y},
+                      {q.uv.xMax(), q.uv.yMax()}, col);
+          ++stats_.quads;
+        }
+      };
+      if (text->outlineColor.a > 0.0f && text->outlineWidth > 0.0f) {
+        Color oc = text->outlineColor;
+        oc.a *= groupAlpha;
+        float d = text->outlineWidth * scale;
+        const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                 {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+        for (const Vector2& dir : dirs) emit(dir * d, oc);
+      }
+      emit({0.0f, 0.0f}, color);
+    }
+  }
+  for (Transform* child : t.children()) DrawCanvasNode(*child);
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// Draws a runtime's scene with OpenGL ES 3 / WebGL2, after Runtime::Frame: the sky, lit meshes,
+// blob shadows, transparent meshes, world sprites and particles, then the screen-space canvases.
+// Needs a current GL context for its whole life.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/runtime.h"
+#include "engine/render/gl/gl_program.h"
+#include "engine/render/gl/gpu_cache.h"
+#include "engine/render/gl/quad_batch.h"
+
+namespace engine {
+
+class Canvas;
+class Transform;
+
+class GlRenderer {
+ public:
+  struct Stats {
+    int drawCalls = 0;
+    int meshes = 0;
+    int quads = 0;
+  };
+
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the shaders. False, with the reason in `error`, when the context cannot run them.
+  bool Init(std::string* error);
+  // Draws `rt`'s scene into the bound framebuffer, `width` x `height` pixels (the runtime's
+  // screen should have the same size: projections and the canvas read it).
+  void Draw(Runtime& rt, int width, int height);
+  // The bound framebuffer's pixels, RGBA8, rows bottom-up.
+  static std::vector<uint8_t> ReadPixels(int width, int height);
+  // GL's version and renderer strings, for logs.
+  static std::string Describe();
+
+  const Stats& stats() const { return stats_; }
+  GpuCache& cache() { return *cache_; }
+
+ private:
+  struct Transparent;
+  void DrawSky(const class Camera& cam, const Matrix4& viewProjection);
+  void DrawMeshes(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
+  void DrawShadows(Runtime& rt, const Matrix4& viewProjection);
+  void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
+  void DrawCanvases(Runtime& rt, int width, int height);
+  void DrawCanvasNode(Transform& t);
+  void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
+  void DrawMesh(const class MeshRenderer& r);
+
+  std::unique_ptr<GpuCache> cache_;
+  std::unique_ptr<QuadBatch> batch_;
+  GlProgram lit_, sky_, quad_;
+  GLuint emptyVao_ = 0;
+  std::shared_ptr<Texture2D> shadowTexture_;
+  Stats stats_;
+  bool ready_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// GPU copies of meshes and textures, made on first use and re-uploaded when the CPU side's
+// `version` changes. Entries whose CPU object is gone are freed by Sweep().
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/gl/gl.h"
+#include "engine/render/model.h"
+
+namespace engine {
+
+class GpuCache {
+ public:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+  };
+
+  GpuCache() = default;
+  ~GpuCache();
+  GpuCache(const GpuCache&) = delete;
+  GpuCache& operator=(const GpuCache&) = delete;
+
+  const GpuMesh& MeshFor(const std::shared_ptr<Mesh>& mesh);
+  // A texture's GL name; a null texture gives a 1 x 1 white one.
+  GLuint TextureFor(const std::shared_ptr<Texture2D>& texture);
+  GLuint white();
+  // Frees the GPU copies of objects that no longer exist.
+  void Sweep();
+
+  size_t meshCount() const { return meshes_.size(); }
+  size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct MeshEntry {
+    std::weak_ptr<Mesh> owner;
+    uint32_t version = 0;
+    GpuMesh gpu;
+  };
+  struct TextureEntry {
+    std::weak_ptr<Texture2D> owner;
+    uint32_t version = 0;
+    GLuint id = 0;
+  };
+  static void Free(GpuMesh& m);
+  std::unordered_map<const Mesh*, MeshEntry> meshes_;
+  std::unordered_map<const Texture2D*, TextureEntry> textures_;
+  GLuint white_ = 0;
+};
+
+}  // namespace engine
