@@ -40,13 +40,27 @@ void SetExecutionOrders(Runtime& rt) {
   rt.SetExecutionOrder<game::GameMain>(-100);
 }
 
+// Soft two-tone tiles, one world unit each, so walking reads as movement.
+std::shared_ptr<Texture2D> CourseTiles() {
+  auto tex = std::make_shared<Texture2D>(64, 64);
+  const Color light(0.95f, 0.96f, 1.0f), dark(0.84f, 0.88f, 0.98f);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
+  }
+  tex->filter = TextureFilter::Nearest;
+  return tex;
+}
+
 GameObject& BuildCourse() {
   GameObject& course = GameObject::Create("Course");
   GameObject& ground = GameObject::Create("Ground", &course.transform());
   ground.transform().SetLocalPosition({0, 0, kCourseLength * 0.5f - 10.0f});
   auto& groundRenderer = ground.AddComponent<MeshRenderer>();
   groundRenderer.mesh = Mesh::Plane(kCourseWidth, kCourseLength, 1, 14);
-  groundRenderer.SetSharedMaterial(Material::Create(Color(0.93f, 0.95f, 0.98f), "Course"));
+  auto groundMaterial = Material::Create(Color::White(), "Course");
+  groundMaterial->mainTexture = CourseTiles();
+  groundMaterial->mainTextureScale = {kCourseWidth * 0.5f, kCourseLength * 0.5f};
+  groundRenderer.SetSharedMaterial(groundMaterial);
 
   // Low walls along both sides keep the course readable against the sky.
   auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
