@@ -43,7 +43,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   PhysicsWorld* world_ = nullptr;
-  uint32_t proxy_ = 0;  // index of this collider's entry in the world's sorted array
+  uint32_t proxy_ = 0;  // index of this collider's entry in the world
   bool enabled_ = true;
   bool isTrigger_ = false;
 };

@@ -42,11 +42,12 @@ bool PairLess(uint64_t a1, uint64_t a2, uint64_t b1, uint64_t b2) {
 
 PhysicsWorld::PhysicsWorld() {
   proxies_.reserve(256);
+  order_.reserve(256);
   activeStatic_.reserve(256);
   activeMoving_.reserve(16);
-  current_.reserve(64);
-  previous_.reserve(64);
-  entered_.reserve(64);
+  current_.reserve(256);
+  previous_.reserve(256);
+  entered_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -62,8 +63,10 @@ void PhysicsWorld::Register(Collider& c) {
   Proxy p;
   p.collider = &c;
   p.serial = c.serial();
-  c.proxy_ = static_cast<uint32_t>(proxies_.size());
+  const auto index = static_cast<uint32_t>(proxies_.size());
+  c.proxy_ = index;
   proxies_.push_back(p);
+  order_.push_back(Key{std::numeric_limits<float>::infinity(), index});
   ++added_;
 }
 
@@ -124,7 +127,7 @@ void PhysicsWorld::OnPhysicsStep() {
   if (delivering_) return;  // a handler cannot run a step inside a step
   Compact();
   UpdateProxies();
-  SortProxies();
+  SortKeys();
   Sweep();
   FindNewPairs();
   Deliver();
@@ -132,23 +135,63 @@ void PhysicsWorld::OnPhysicsStep() {
 
 void PhysicsWorld::Compact() {
   if (removed_ == 0) return;
-  size_t w = 0;
+  constexpr uint32_t kGone = std::numeric_limits<uint32_t>::max();
+  remap_.resize(proxies_.size());
+  uint32_t w = 0;
   for (size_t i = 0; i < proxies_.size(); ++i) {
-    if (!proxies_[i].collider) continue;
+    if (!proxies_[i].collider) {
+      remap_[i] = kGone;
+      continue;
+    }
     if (w != i) proxies_[w] = proxies_[i];
-    proxies_[w].collider->proxy_ = static_cast<uint32_t>(w);
-    ++w;
+    proxies_[w].collider->proxy_ = w;
+    remap_[i] = w++;
   }
   proxies_.resize(w);
+  size_t k = 0;
+  for (const Key& key : order_) {
+    const uint32_t to = remap_[key.proxy];
+    if (to != kGone) order_[k++] = Key{key.lo, to};
+  }
+  order_.resize(k);
   removed_ = 0;
+}
+
+// With thousands of colliders the update waits on memory more than it computes: each collider
+// leads to its object and on to its transform, three objects apart in memory. Asking for them a
+// few colliders ahead, one link further each time, overlaps those waits.
+void PhysicsWorld::Prefetch(size_t i) const {
+  constexpr size_t kCollider = 12, kObject = 8, kTransform = 4;
+  const size_t n = proxies_.size();
+  if (i + kCollider < n) {
+    const char* c = reinterpret_cast<const char*>(proxies_[i + kCollider].collider);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+  }
+  if (i + kObject < n) {
+    const char* go = reinterpret_cast<const char*>(&proxies_[i + kObject].collider->gameObject());
+    __builtin_prefetch(go);
+    __builtin_prefetch(go + 64);
+  }
+  if (i + kTransform < n) {
+    const char* t = reinterpret_cast<const char*>(&proxies_[i + kTransform].collider->transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + 64);
+  }
 }
 
 void PhysicsWorld::UpdateProxies() {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   Vector3 lo(kInf), hi(-kInf);
-  for (Proxy& p : proxies_) {
+  moving_ = 0;
+  const size_t n = proxies_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Prefetch(i);
+    Proxy& p = proxies_[i];
     const Collider& c = *p.collider;
-    p.active = TakesPart(c);
+    // Whether an object is being destroyed is asked only of the pairs found (TestPair): it
+    // costs a walk up the hierarchy.
+    p.active = c.enabled() && c.gameObject().activeInHierarchy();
     if (!p.active) continue;
     p.shape = c.worldShape();
     if (!p.shape.finite()) {
@@ -157,6 +200,7 @@ void PhysicsWorld::UpdateProxies() {
     }
     p.trigger = c.isTrigger();
     p.body = FindBody(c);
+    if (p.body) ++moving_;
     p.box = p.shape.bounds();
     lo = glm::min(lo, p.box.center);
     hi = glm::max(hi, p.box.center);
@@ -175,34 +219,27 @@ void PhysicsWorld::UpdateProxies() {
     added_ = proxies_.size();  // the old order means nothing along the new axis
   }
   for (Proxy& p : proxies_) {
-    // An idle entry keeps its last key, so it stays where it was in the array.
+    // An idle entry keeps its last key, so it stays where it was in the order.
     if (!p.active) continue;
     const float c = p.box.center[axis_];
     const float e = p.box.extents[axis_];
     p.lo = c - e;
     p.hi = c + e;
   }
+  for (Key& key : order_) key.lo = proxies_[key.proxy].lo;
 }
 
-void PhysicsWorld::SortProxies() {
-  const size_t n = proxies_.size();
+void PhysicsWorld::SortKeys() {
   if (added_ > kFullSortAfterAdding) {
-    std::sort(proxies_.begin(), proxies_.end(),
-              [](const Proxy& a, const Proxy& b) { return a.lo < b.lo; });
-    for (size_t i = 0; i < n; ++i) proxies_[i].collider->proxy_ = static_cast<uint32_t>(i);
+    std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.lo < b.lo; });
   } else {
-    // Between steps most colliders stay put: the array is nearly sorted already.
-    for (size_t i = 1; i < n; ++i) {
-      if (!(proxies_[i].lo < proxies_[i - 1].lo)) continue;
-      Proxy moving = proxies_[i];
+    // Between steps most colliders stay put: the order is nearly sorted already.
+    for (size_t i = 1; i < order_.size(); ++i) {
+      if (!(order_[i].lo < order_[i - 1].lo)) continue;
+      const Key moving = order_[i];
       size_t j = i;
-      while (j > 0 && moving.lo < proxies_[j - 1].lo) {
-        proxies_[j] = proxies_[j - 1];
-        proxies_[j].collider->proxy_ = static_cast<uint32_t>(j);
-        --j;
-      }
-      proxies_[j] = moving;
-      proxies_[j].collider->proxy_ = static_cast<uint32_t>(j);
+      for (; j > 0 && moving.lo < order_[j - 1].lo; --j) order_[j] = order_[j - 1];
+      order_[j] = moving;
     }
   }
   added_ = 0;
@@ -213,9 +250,13 @@ void PhysicsWorld::Sweep() {
   activeStatic_.clear();
   activeMoving_.clear();
   if (bodies_.empty()) return;  // nothing moves, so nothing can begin to touch
+  // Room for every collider, so that a crowded stretch of the course never grows the lists in
+  // the middle of play; this only allocates after new colliders have come.
+  activeStatic_.reserve(proxies_.size());
+  activeMoving_.reserve(moving_);
 
-  const uint32_t n = static_cast<uint32_t>(proxies_.size());
-  for (uint32_t i = 0; i < n; ++i) {
+  for (const Key& key : order_) {
+    const uint32_t i = key.proxy;
     const Proxy& p = proxies_[i];
     if (!p.active) continue;
     const float x = p.lo;
@@ -257,6 +298,7 @@ void PhysicsWorld::TestPair(uint32_t i, uint32_t j) {
   if (a.body && a.body == b.body) return;
   if (!a.box.Intersects(b.box)) return;
   if (!Overlaps(a.shape, b.shape)) return;
+  if (DestroyPending(*a.collider) || DestroyPending(*b.collider)) return;
   Pair pair;
   if (a.serial < b.serial) {
     pair = {a.serial, b.serial, a.collider, b.collider};

@@ -16,7 +16,7 @@
 // hidden by an earlier handler hears nothing more; a collider created during delivery takes
 // part from the next step.
 //
-// Cost: a sweep along the axis where the colliders spread most, over an array kept sorted
+// Cost: a sweep along the axis where the colliders spread most, over an order kept sorted
 // between steps. Colliders without a rigid body are only ever tested against colliders with
 // one, so a step costs about the number of colliders plus the neighbours of the few moving
 // ones, and once its buffers have grown a step allocates nothing.
@@ -52,6 +52,8 @@ class PhysicsWorld : public Subsystem {
   friend class Collider;
   friend class Rigidbody;
 
+  // One per registered collider, in registration order (which is roughly the order of the
+  // colliders in memory, so the per-step update reads memory front to back).
   struct Proxy {
     Collider* collider = nullptr;  // null once unregistered, until the next step compacts
     Rigidbody* body = nullptr;
@@ -61,6 +63,11 @@ class PhysicsWorld : public Subsystem {
     WorldShape shape;
     bool active = false;
     bool trigger = false;
+  };
+  // The sweep order: proxies sorted by where they begin along the sweep axis.
+  struct Key {
+    float lo;
+    uint32_t proxy;
   };
   struct Pair {
     uint64_t first = 0, second = 0;  // creation serials, first < second
@@ -79,7 +86,8 @@ class PhysicsWorld : public Subsystem {
 
   void Compact();
   void UpdateProxies();
-  void SortProxies();
+  void Prefetch(size_t i) const;
+  void SortKeys();
   void Sweep();
   void TestPair(uint32_t i, uint32_t j);
   void FindNewPairs();
@@ -88,9 +96,12 @@ class PhysicsWorld : public Subsystem {
   Rigidbody* FindBody(const Collider& c) const;
 
   std::vector<Proxy> proxies_;
-  size_t removed_ = 0;  // null entries in proxies_
-  size_t added_ = 0;    // entries appended since the last sort
-  int axis_ = -1;       // sweep axis; -1 before the first step
+  std::vector<Key> order_;
+  std::vector<uint32_t> remap_;  // old proxy index to new, while compacting
+  size_t removed_ = 0;           // null entries in proxies_
+  size_t added_ = 0;             // entries appended since the last sort
+  int axis_ = -1;                // sweep axis; -1 before the first step
+  size_t moving_ = 0;            // colliders with a body taking part in this step
 
   std::vector<BodyEntry> bodies_;  // sorted by object
   std::vector<uint32_t> activeStatic_;

@@ -1,0 +1,153 @@
+// The cost of one physics step's trigger detection on a course-like layout: a strip 20 wide
+// under a floor, mostly colliders that stand still (pickups, walls, enemies' zones) and a few
+// walking along the course with rigid bodies. The step must grow about linearly with the number
+// of colliders and allocate nothing once running.
+//
+// BM_TriggerStep packs 100 to 10,000 colliders onto one course 300 long, with 8 walkers: the
+// course gets crowded, so each walker meets more colliders as the count grows.
+// BM_TriggerStepLongCourse keeps the crowding of 1,000 colliders on 300 units and lengthens the
+// course instead, with one walker per hundred colliders.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+// Every allocation of the program goes through here, so the benchmark can tell whether a step
+// allocated.
+static uint64_t g_allocations = 0;
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// GCC cannot see that these pair with the malloc above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete[](p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace engine;
+
+constexpr float kCourseWidth = 20.0f;
+
+class ContactCounter : public Behaviour {
+ public:
+  static inline int64_t contacts = 0;
+  void OnTriggerEnter(Collider&) override { ++contacts; }
+};
+
+struct Course {
+  float length = 300.0f;
+  std::vector<Transform*> walkers;
+
+  void Build(int colliders, int walking) {
+    GameObject& floor = GameObject::Create("floor");
+    floor.transform().SetPosition({0, -0.55f, length * 0.5f});
+    floor.AddComponent<BoxCollider>().SetSize({kCourseWidth, 1, length});
+
+    for (int i = 1; i < colliders; ++i) {
+      const Vector3 at(Random::Range(-kCourseWidth * 0.5f, kCourseWidth * 0.5f), 0.5f,
+                       Random::Range(0.0f, length));
+      GameObject& go = GameObject::Create("c");
+      go.transform().SetPosition(at);
+      if (i <= walking) {
+        go.AddComponent<Rigidbody>().SetIsKinematic(true);
+        auto& s = go.AddComponent<SphereCollider>();
+        s.SetIsTrigger(true);
+        go.AddComponent<ContactCounter>();
+        walkers.push_back(&go.transform());
+      } else if (i % 4 == 0) {
+        // A wall or an enemy's zone, turned a little.
+        go.transform().SetEulerAngles({0, Random::Range(-30.0f, 30.0f), 0});
+        go.AddComponent<BoxCollider>().SetSize({Random::Range(0.5f, 2.0f), 1, 0.4f});
+        go.AddComponent<ContactCounter>();
+      } else {
+        auto& s = go.AddComponent<SphereCollider>();  // a pickup
+        s.SetRadius(0.35f);
+        s.SetIsTrigger(true);
+        go.AddComponent<ContactCounter>();
+      }
+    }
+  }
+
+  // One physics step of walking: forward at 5 units a second, weaving, round again at the end.
+  void Walk(int step) {
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      Vector3 p = walkers[i]->position();
+      p.z += 0.1f;
+      if (p.z > length) p.z -= length;
+      p.x = std::sin(0.05f * float(step) + float(i)) * kCourseWidth * 0.45f;
+      walkers[i]->SetPosition(p);
+    }
+  }
+};
+
+void RunSteps(benchmark::State& state, float length, int walking) {
+  const int n = static_cast<int>(state.range(0));
+  Log::SetConsole(false);
+  Runtime rt;
+  Random::InitState(42);
+  Course course;
+  course.length = length;
+  rt.Build([&] { course.Build(n, walking); });
+  PhysicsWorld& world = rt.System<PhysicsWorld>();
+
+  int step = 0;
+  for (; step < 200; ++step) {  // grow the buffers, settle the order
+    course.Walk(step);
+    world.OnPhysicsStep();
+  }
+
+  ContactCounter::contacts = 0;
+  const uint64_t before = g_allocations;
+  for (auto _ : state) {
+    course.Walk(step++);
+    world.OnPhysicsStep();
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["allocs_per_step"] = static_cast<double>(g_allocations - before) / steps;
+  state.counters["contacts_per_step"] = static_cast<double>(ContactCounter::contacts) / steps;
+  state.counters["colliders"] = static_cast<double>(world.colliderCount());
+  state.counters["time_per_collider"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  state.SetComplexityN(n);
+}
+
+void BM_TriggerStep(benchmark::State& state) { RunSteps(state, 300.0f, 8); }
+
+void BM_TriggerStepLongCourse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  RunSteps(state, 300.0f * static_cast<float>(n) / 1000.0f, std::max(1, n / 100));
+}
+
+BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+BENCHMARK(BM_TriggerStepLongCourse)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
