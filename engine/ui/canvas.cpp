@@ -1,0 +1,96 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/pointer_router.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void Canvas::Refresh() {
+  auto* rt = dynamic_cast<RectTransform*>(&transform());
+  if (!rt) return;
+  const Screen& s = Screen::Current();
+  float w = std::max(1.0f, float(s.width())), h = std::max(1.0f, float(s.height()));
+  float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+  scale_ = std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);
+  rt->screenRoot_ = true;
+  rt->pivot = {0.5f, 0.5f};
+  rt->sizeDelta = {w / scale_, h / scale_};
+  rt->anchoredPosition = {w * 0.5f, h * 0.5f};
+  rt->SetLocalScale({scale_, scale_, 1.0f});
+}
+
+void Canvas::ForceUpdateCanvases() {
+  if (!Runtime::HasCurrent()) return;
+  auto* router = Runtime::Current().FindSystem<PointerRouter>();
+  if (!router) return;
+  for (Canvas* c : router->canvases) {
+    c->Refresh();
+    if (c->gameObject().activeInHierarchy()) {
+      if (auto* rt = dynamic_cast<RectTransform*>(&c->transform())) {
+        LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
+      }
+    }
+  }
+}
+
+void Canvas::Awake() { Refresh(); }
+
+void Canvas::OnAttach() {
+  auto& router = Runtime::Current().System<PointerRouter>();
+  router.canvases.push_back(this);
+  Refresh();
+}
+
+void Canvas::OnDetach() {
+  if (auto* router = Runtime::Current().FindSystem<PointerRouter>()) {
+    auto& c = router->canvases;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  }
+}
+
+GameObject& CreateCanvas(std::string name, int sortingOrder) {
+  GameObject& go = GameObject::CreateWith<RectTransform>(std::move(name), nullptr);
+  Canvas& c = go.AddComponent<Canvas>();
+  c.sortingOrder = sortingOrder;
+  c.Refresh();
+  return go;
+}
+
+float EffectiveGroupAlpha(const GameObject& go) {
+  float a = 1.0f;
+  for (const Transform* t = &go.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) {
+      a *= g->alpha;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return a;
+}
+
+bool GroupsAllowRaycast(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) {
+      if (!g->blocksRaycasts) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+bool GroupsAllowInteraction(const GameObject& go) {
+  for (const Transform* t = &go.transform(); t; t = t->parent()) {
+    if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) {
+      if (!g->interactable) return false;
+      if (g->ignoreParentGroups) break;
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+// The screen-space canvas and canvas groups.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Canvas : public Behaviour {
+ public:
+  Vector2 referenceResolution{1080.0f, 1920.0f};
+  float matchWidthOrHeight = 0.5f;  // 0 fits the width, 1 the height, between blends them
+  int sortingOrder = 0;             // higher draws later, on top, and takes the pointer first
+
+  float scaleFactor() const { return scale_; }
+  // Re-fit to the screen; the runtime calls it each frame.
+  void Refresh();
+
+  // Fits every canvas to the screen and lays out their layout groups now (the runtime does it
+  // before routing the pointer and again at the end of each frame, before drawing).
+  static void ForceUpdateCanvases();
+
+  void Awake() override;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+
+ private:
+  float scale_ = 1.0f;
+};
+
+// Makes a screen-space canvas root.
+GameObject& CreateCanvas(std::string name, int sortingOrder = 0);
+
+// Alpha and pointer blocking for a subtree. Nested groups multiply their alphas.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.0f;
+  bool blocksRaycasts = true;  // false lets the pointer through to what lies beneath
+  bool interactable = true;    // false makes the controls below ignore the pointer
+  bool ignoreParentGroups = false;
+};
+
+// Effective alpha of an object: the product of the canvas groups on it and above it.
+float EffectiveGroupAlpha(const GameObject& go);
+// Whether the pointer can hit the object (no group on the way blocks it out).
+bool GroupsAllowRaycast(const GameObject& go);
+bool GroupsAllowInteraction(const GameObject& go);
+
+}  // namespace engine

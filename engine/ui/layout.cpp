@@ -1,0 +1,392 @@
+#include "engine/ui/layout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- resolving sizes
+
+namespace {
+
+template <typename Getter>
+float LayoutProperty(const GameObject& go, Getter get, float fallback) {
+  float best = fallback;
+  int bestPriority = INT_MIN;
+  for (const auto& c : go.components()) {
+    auto* e = dynamic_cast<ILayoutElement*>(c.get());
+    if (!e || c->destroyRequested()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+    float v = get(*e);
+    if (!(v >= 0.0f)) continue;
+    int p = e->layoutPriority();
+    if (p > bestPriority) {
+      best = v;
+      bestPriority = p;
+    } else if (p == bestPriority && v > best) {
+      best = v;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+LayoutSizes GetLayoutSizes(const GameObject& go, int axis) {
+  LayoutSizes s;
+  if (axis == 0) {
+    s.min = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.minWidth(); }, 0.0f);
+    s.preferred = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.preferredWidth(); }, 0.0f);
+    s.flexible = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.flexibleWidth(); }, 0.0f);
+  } else {
+    s.min = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.minHeight(); }, 0.0f);
+    s.preferred = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.preferredHeight(); }, 0.0f);
+    s.flexible = LayoutProperty(
+        go, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0.0f);
+  }
+  s.preferred = std::max(s.min, s.preferred);
+  return s;
+}
+
+bool IgnoresLayout(const GameObject& go) {
+  if (!go.activeInHierarchy()) return true;
+  for (const auto& c : go.components()) {
+    if (auto* e = dynamic_cast<LayoutElement*>(c.get()); e && e->enabled() && e->ignoreLayout) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- the group base
+
+void LayoutGroup::GatherChildren() {
+  children_.clear();
+  for (Transform* t : transform().children()) {
+    auto* rt = dynamic_cast<RectTransform*>(t);
+    if (!rt || IgnoresLayout(rt->gameObject())) continue;
+    children_.push_back(rt);
+  }
+}
+
+void LayoutGroup::SetTotals(int axis, float min, float preferred, float flexible) {
+  totals_[axis] = {min, std::max(min, preferred), flexible};
+}
+
+float LayoutGroup::alignmentOnAxis(int axis) const {
+  int a = static_cast<int>(childAlignment);
+  return axis == 0 ? float(a % 3) * 0.5f : float(a / 3) * 0.5f;
+}
+
+float LayoutGroup::rectSize(int axis) const {
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  if (!rt) return 0.0f;
+  Rect r = rt->rect();
+  return axis == 0 ? r.width : r.height;
+}
+
+float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
+  float required =
+      requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
+  float surplus = rectSize(axis) - required;
+  return (axis == 0 ? padding.left : padding.top) + surplus * alignmentOnAxis(axis);
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
+  SetChildAlongAxis(child, axis, pos, child.sizeDelta[axis]);
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
+  // Measured from the group's top-left corner: x grows right, pos on y grows down.
+  child.anchorMin[axis] = child.anchorMax[axis] = axis == 0 ? 0.0f : 1.0f;
+  child.sizeDelta[axis] = size;
+  child.anchoredPosition[axis] =
+      axis == 0 ? pos + size * child.pivot.x : -pos - size * (1.0f - child.pivot.y);
+}
+
+// ---------------------------------------------------------------- rows and columns
+
+LayoutSizes HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis,
+                                                        bool controlSize, bool forceExpand) const {
+  LayoutSizes s;
+  if (!controlSize) {
+    s.min = s.preferred = child.sizeDelta[axis];
+  } else {
+    s = GetLayoutSizes(child.gameObject(), axis);
+  }
+  if (forceExpand) s.flexible = std::max(s.flexible, 1.0f);
+  return s;
+}
+
+void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
+  float pad = axis == 0 ? padding.horizontal() : padding.vertical();
+  bool control = axis == 0 ? childControlWidth : childControlHeight;
+  bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+  float totalMin = pad, totalPreferred = pad, totalFlexible = 0.0f;
+  bool alongOtherAxis = isVertical ^ (axis == 1);
+  for (RectTransform* child : children_) {
+    LayoutSizes s = ChildSizes(*child, axis, control, expand);
+    if (alongOtherAxis) {
+      totalMin = std::max(s.min + pad, totalMin);
+      totalPreferred = std::max(s.preferred + pad, totalPreferred);
+      totalFlexible = std::max(s.flexible, totalFlexible);
+    } else {
+      totalMin += s.min + spacing;
+      totalPreferred += s.preferred + spacing;
+      totalFlexible += s.flexible;
+    }
+  }
+  if (!alongOtherAxis && !children_.empty()) {
+    totalMin -= spacing;
+    totalPreferred -= spacing;
+  }
+  SetTotals(axis, totalMin, totalPreferred, totalFlexible);
+}
+
+void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVertical) {
+  float size = rectSize(axis);
+  bool control = axis == 0 ? childControlWidth : childControlHeight;
+  bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
+  float align = alignmentOnAxis(axis);
+  bool alongOtherAxis = isVertical ^ (axis == 1);
+  float pad = axis == 0 ? padding.horizontal() : padding.vertical();
+
+  if (alongOtherAxis) {
+    float inner = size - pad;
+    for (RectTransform* child : children_) {
+      LayoutSizes s = ChildSizes(*child, axis, control, expand);
+      float required = math::Clamp(inner, s.min, s.flexible > 0.0f ? size : s.preferred);
+      float start = GetStartOffset(axis, required);
+      if (control) {
+        SetChildAlongAxis(*child, axis, start, required);
+      } else {
+        float offsetInCell = (required - child->sizeDelta[axis]) * align;
+        SetChildAlongAxis(*child, axis, start + offsetInCell);
+      }
+    }
+    return;
+  }
+
+  float pos = axis == 0 ? padding.left : padding.top;
+  float flexibleMultiplier = 0.0f;
+  const LayoutSizes& total = totals_[axis];
+  float surplus = size - total.preferred;
+  if (surplus > 0.0f) {
+    if (total.flexible == 0.0f) {
+      pos = GetStartOffset(axis, total.preferred - pad);
+    } else {
+      flexibleMultiplier = surplus / total.flexible;
+    }
+  }
+  float minMaxLerp = 0.0f;
+  if (total.min != total.preferred) {
+    minMaxLerp = math::Clamp01((size - total.min) / (total.preferred - total.min));
+  }
+  for (RectTransform* child : children_) {
+    LayoutSizes s = ChildSizes(*child, axis, control, expand);
+    float childSize = s.min + (s.preferred - s.min) * minMaxLerp + s.flexible * flexibleMultiplier;
+    if (control) {
+      SetChildAlongAxis(*child, axis, pos, childSize);
+    } else {
+      float offsetInCell = (childSize - child->sizeDelta[axis]) * align;
+      SetChildAlongAxis(*child, axis, pos + offsetInCell);
+    }
+    pos += childSize + spacing;
+  }
+}
+
+void HorizontalLayoutGroup::CalculateLayoutInputHorizontal() {
+  GatherChildren();
+  CalcAlongAxis(0, false);
+}
+void HorizontalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1, false); }
+void HorizontalLayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0, false); }
+void HorizontalLayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1, false); }
+
+void VerticalLayoutGroup::CalculateLayoutInputHorizontal() {
+  GatherChildren();
+  CalcAlongAxis(0, true);
+}
+void VerticalLayoutGroup::CalculateLayoutInputVertical() { CalcAlongAxis(1, true); }
+void VerticalLayoutGroup::SetLayoutHorizontal() { SetChildrenAlongAxis(0, true); }
+void VerticalLayoutGroup::SetLayoutVertical() { SetChildrenAlongAxis(1, true); }
+
+// ---------------------------------------------------------------- grid
+
+void GridLayoutGroup::CalculateLayoutInputHorizontal() {
+  GatherChildren();
+  int n = int(children_.size());
+  int count = std::max(1, constraintCount);
+  int minColumns, preferredColumns;
+  if (constraint == Constraint::FixedColumnCount) {
+    minColumns = preferredColumns = count;
+  } else if (constraint == Constraint::FixedRowCount) {
+    minColumns = preferredColumns = (n + count - 1) / count;
+  } else {
+    minColumns = 1;
+    preferredColumns = int(std::ceil(std::sqrt(float(n))));
+  }
+  auto width = [&](int columns) {
+    return padding.horizontal() + (cellSize.x + spacing.x) * float(columns) - spacing.x;
+  };
+  SetTotals(0, width(minColumns), width(preferredColumns), -1.0f);
+}
+
+void GridLayoutGroup::CalculateLayoutInputVertical() {
+  int n = int(children_.size());
+  int count = std::max(1, constraintCount);
+  int minRows;
+  if (constraint == Constraint::FixedColumnCount) {
+    minRows = (n + count - 1) / count;
+  } else if (constraint == Constraint::FixedRowCount) {
+    minRows = count;
+  } else {
+    float w = rectSize(0);
+    int columns = std::max(1, int(std::floor((w - padding.horizontal() + spacing.x + 0.001f) /
+                                             (cellSize.x + spacing.x))));
+    minRows = (n + columns - 1) / columns;
+  }
+  float h = padding.vertical() + (cellSize.y + spacing.y) * float(minRows) - spacing.y;
+  SetTotals(1, h, h, -1.0f);
+}
+
+void GridLayoutGroup::SetLayoutHorizontal() { SetCellsAlongAxis(0); }
+void GridLayoutGroup::SetLayoutVertical() { SetCellsAlongAxis(1); }
+
+void GridLayoutGroup::SetCellsAlongAxis(int axis) {
+  int n = int(children_.size());
+  // Sizes first (on the width pass), places once both are known (on the height pass).
+  if (axis == 0) {
+    for (RectTransform* child : children_) {
+      child->anchorMin = child->anchorMax = {0.0f, 1.0f};
+      child->sizeDelta = cellSize;
+    }
+    return;
+  }
+  if (n == 0) return;
+  float width = rectSize(0), height = rectSize(1);
+  int count = std::max(1, constraintCount);
+  int cellsX = 1, cellsY = 1;
+  if (constraint == Constraint::FixedColumnCount) {
+    cellsX = count;
+    if (n > cellsX) cellsY = (n + cellsX - 1) / cellsX;
+  } else if (constraint == Constraint::FixedRowCount) {
+    cellsY = count;
+    if (n > cellsY) cellsX = (n + cellsY - 1) / cellsY;
+  } else {
+    auto fit = [](float space, float pad, float cell, float gap) {
+      if (cell + gap <= 0.0f) return INT_MAX;
+      return std::max(1, int(std::floor((space - pad + gap + 0.001f) / (cell + gap))));
+    };
+    cellsX = fit(width, padding.horizontal(), cellSize.x, spacing.x);
+    cellsY = fit(height, padding.vertical(), cellSize.y, spacing.y);
+  }
+  int cornerX = int(startCorner) % 2, cornerY = int(startCorner) / 2;
+  int perMainAxis, actualX, actualY;
+  if (startAxis == Axis::Horizontal) {
+    perMainAxis = cellsX;
+    actualX = std::clamp(cellsX, 1, n);
+    actualY = std::clamp(cellsY, 1, (n + perMainAxis - 1) / perMainAxis);
+  } else {
+    perMainAxis = cellsY;
+    actualY = std::clamp(cellsY, 1, n);
+    actualX = std::clamp(cellsX, 1, (n + perMainAxis - 1) / perMainAxis);
+  }
+  Vector2 required(float(actualX) * cellSize.x + float(actualX - 1) * spacing.x,
+                   float(actualY) * cellSize.y + float(actualY - 1) * spacing.y);
+  Vector2 start(GetStartOffset(0, required.x), GetStartOffset(1, required.y));
+  for (int i = 0; i < n; ++i) {
+    int x, y;
+    if (startAxis == Axis::Horizontal) {
+      x = i % perMainAxis;
+      y = i / perMainAxis;
+    } else {
+      x = i / perMainAxis;
+      y = i % perMainAxis;
+    }
+    if (cornerX == 1) x = actualX - 1 - x;
+    if (cornerY == 1) y = actualY - 1 - y;
+    SetChildAlongAxis(*children_[i], 0, start.x + (cellSize.x + spacing.x) * float(x), cellSize.x);
+    SetChildAlongAxis(*children_[i], 1, start.y + (cellSize.y + spacing.y) * float(y), cellSize.y);
+  }
+}
+
+// ---------------------------------------------------------------- fitting
+
+void ContentSizeFitter::SetLayout(int axis) {
+  FitMode fit = axis == 0 ? horizontalFit : verticalFit;
+  if (fit == FitMode::Unconstrained) return;
+  auto* rt = dynamic_cast<RectTransform*>(&transform());
+  if (!rt) return;
+  LayoutSizes s = GetLayoutSizes(gameObject(), axis);
+  rt->SetSizeWithCurrentAnchors(axis, fit == FitMode::MinSize ? s.min : s.preferred);
+}
+
+// ---------------------------------------------------------------- the pass
+
+namespace {
+
+void CollectNodes(RectTransform& rt, std::vector<RectTransform*>& out) {
+  if (!rt.gameObject().activeInHierarchy()) return;
+  out.push_back(&rt);
+  for (Transform* child : rt.children()) {
+    if (auto* c = dynamic_cast<RectTransform*>(child)) CollectNodes(*c, out);
+  }
+}
+
+template <typename F>
+void ForEachLive(const GameObject& go, F&& f) {
+  for (const auto& c : go.components()) {
+    if (c->destroyRequested()) continue;
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
+    f(c.get());
+  }
+}
+
+}  // namespace
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
+  static std::vector<RectTransform*> nodes;  // reused: no allocation once warmed up
+  nodes.clear();
+  CollectNodes(root, nodes);
+  for (int axis = 0; axis < 2; ++axis) {
+    // Children before parents: reverse pre-order.
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+      ForEachLive((*it)->gameObject(), [axis](Component* c) {
+        if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
+          if (axis == 0) {
+            e->CalculateLayoutInputHorizontal();
+          } else {
+            e->CalculateLayoutInputVertical();
+          }
+        }
+      });
+    }
+    // Parents before children: a group is sized before it places its own children.
+    for (RectTransform* node : nodes) {
+      ForEachLive(node->gameObject(), [axis](Component* c) {
+        if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) f->SetLayout(axis);
+      });
+      ForEachLive(node->gameObject(), [axis](Component* c) {
+        if (auto* g = dynamic_cast<LayoutGroup*>(c)) {
+          if (axis == 0) {
+            g->SetLayoutHorizontal();
+          } else {
+            g->SetLayoutVertical();
+          }
+        }
+      });
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Routes the primary pointer (mouse or touch) to the canvas's controls.
+//
+// A press goes to the topmost graphic under it that takes the pointer (hidden objects, disabled
+// graphics, graphics that are not raycast targets and canvas groups that do not block raycasts
+// let it through), and to the nearest control at or above that graphic; a control that is not
+// interactable (itself or through a canvas group) swallows the press without acting. Drags go
+// to the control that took the press; a click needs the release over that same control.
+//
+// Each frame the router also fits the canvases to the screen and lays them out, before routing
+// and again at the end of the frame, so what is drawn and what is hit agree.
+
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/events.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Transform;
+
+class PointerRouter : public Subsystem {
+ public:
+  void OnInputPhase() override;
+  void OnEndOfFrame() override;
+  // The topmost raycast target at a screen point, or nullptr.
+  Graphic* Raycast(const Vector2& screenPoint) const;
+  // Canvases in creation order (sorted by sortingOrder for drawing and hit tests).
+  std::vector<Canvas*> canvases;
+  // Whether the pointer went down on a control this frame or is held on one.
+  bool pointerOverControl() const { return pressedHandler_ != nullptr; }
+
+  // The control that keeps the keyboard (a text field), or nullptr.
+  ISelectHandler* selected() const { return selectedObject_ ? selected_ : nullptr; }
+  void Select(ISelectHandler* handler, GameObject* owner);
+  void ClearSelection();
+
+  // Lays out every active canvas now.
+  void UpdateLayouts();
+
+ private:
+  void Collect(Transform& t, std::vector<Graphic*>& out) const;
+  IPointerHandler* HandlerFor(GameObject* go, GameObject** owner) const;
+  IPointerHandler* pressedHandler_ = nullptr;
+  Ref<GameObject> pressedObject_;
+  ISelectHandler* selected_ = nullptr;
+  Ref<GameObject> selectedObject_;
+  PointerEventData data_;
+  mutable std::vector<Graphic*> scratch_;
+  mutable std::vector<Canvas*> order_;
+};
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+// Layout groups: rows, columns and grids place their visible children by the sizes those ask
+// for, and groups nest to any depth with each group sized by what its own children need.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/ui.h"
+#include "support/fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class UiLayoutTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    canvas = &CreateCanvas("Canvas");
+  }
+  // A rectangle of `size` whose top-left corner is at the canvas's top-left corner.
+  RectTransform& Panel(Vector2 size) {
+    GameObject& go = CreateUIObject("Panel", &canvas->transform());
+    auto& rt = static_cast<RectTransform&>(go.transform());
+    rt.anchorMin = rt.anchorMax = {0, 1};
+    rt.pivot = {0, 1};
+    rt.sizeDelta = size;
+    return rt;
+  }
+  RectTransform& Child(Transform& parent, float prefW, float prefH, float flexW = -1,
+                       const std::string& name = "Child") {
+    GameObject& go = CreateUIObject(name, &parent);
+    auto& e = go.AddComponent<LayoutElement>();
+    e.m_preferredWidth = prefW;
+    e.m_preferredHeight = prefH;
+    e.m_flexibleWidth = flexW;
+    return static_cast<RectTransform&>(go.transform());
+  }
+  // Screen rectangle relative to the canvas's top-left corner, y growing down (as designers
+  // read a layout): {left, top, width, height}.
+  Rect Placed(const RectTransform& rt) const {
+    Rect s = rt.screenRect();
+    return {s.x, 1920.0f - s.yMax(), s.width, s.height};
+  }
+  void Layout() { Canvas::ForceUpdateCanvases(); }
+  GameObject* canvas = nullptr;
+};
+
+#define EXPECT_RECT(r, l, t, w, h)    \
+  do {                                \
+    Rect rr = (r);                    \
+    EXPECT_NEAR(rr.x, l, 0.01f);      \
+    EXPECT_NEAR(rr.y, t, 0.01f);      \
+    EXPECT_NEAR(rr.width, w, 0.01f);  \
+    EXPECT_NEAR(rr.height, h, 0.01f); \
+  } while (0)
+
+TEST_F(UiLayoutTest, ARowPlacesChildrenAtTheirPreferredWidthsAndSharesTheRestByFlexibility) {
+  RectTransform& panel = Panel({600, 100});
+  auto& row = panel.gameObject().AddComponent<HorizontalLayoutGroup>();
+  row.padding = {10, 10, 5, 5};
+  row.spacing = 20;
+  row.childForceExpandWidth = false;
+  row.childForceExpandHeight = true;
+  RectTransform& a = Child(panel, 100, 50);
+  RectTransform& b = Child(panel, 100, 50, 1);
+  RectTransform& c = Child(panel, 60, 50, 3);
+  Layout();
+  // 600 - 20 padding - 40 spacing - 260 preferred = 280 spare: b gets 70, c 210.
+  EXPECT_RECT(Placed(a), 10, 5, 100, 90);
+  EXPECT_RECT(Placed(b), 130, 5, 170, 90);
+  EXPECT_RECT(Placed(c), 320, 5, 270, 90);
+  EXPECT_FLOAT_EQ(row.preferredWidth(), 10 + 100 + 20 + 100 + 20 + 60 + 10);
+}
+
+TEST_F(UiLayoutTest, AColumnAlignsChildrenItDoesNotSizeAndSkipsHiddenOnes) {
+  RectTransform& panel = Panel({400, 500});
+  auto& column = panel.gameObject().AddComponent<VerticalLayoutGroup>();
+  column.childControlWidth = column.childControlHeight = false;
+  column.childForceExpandWidth = column.childForceExpandHeight = false;
+  column.childAlignment = TextAnchor::MiddleCenter;
+  column.spacing = 10;
+  RectTransform& a = Child(panel, -1, -1);
+  a.sizeDelta = {100, 40};
+  RectTransform& hidden = Child(panel, -1, -1);
+  hidden.sizeDelta = {300, 300};
+  hidden.gameObject().SetActive(false);
+  RectTransform& b = Child(panel, -1, -1);
+  b.sizeDelta = {200, 60};
+  RectTransform& ignored = Child(panel, -1, -1);
+  ignored.GetComponent<LayoutElement>()->ignoreLayout = true;
+  ignored.sizeDelta = {50, 50};
+  Layout();
+  // A block 110 high in 500: starts 195 down; each child centred across 400.
+  EXPECT_RECT(Placed(a), 150, 195, 100, 40);
+  EXPECT_RECT(Placed(b), 100, 245, 200, 60);
+  // Showing the hidden child makes room for it at the next pass.
+  hidden.gameObject().SetActive(true);
+  Layout();
+  EXPECT_RECT(Placed(hidden), 50, 90, 300, 300);
+  EXPECT_RECT(Placed(b), 100, 400, 200, 60);
+}
+
+TEST_F(UiLayoutTest, GroupsNestAndEachGroupIsSizedByWhatItsChildrenNeed) {
+  // A column with a header row and a row holding a column of two buttons and a label:
+  //   column [ row [A B], row [ column [C D], E ] ]
+  RectTransform& panel = Panel({1000, 1000});
+  auto& outer = panel.gameObject().AddComponent<VerticalLayoutGroup>();
+  outer.childForceExpandWidth = outer.childForceExpandHeight = false;
+  outer.spacing = 10;
+  auto makeGroup = [&](Transform& parent, bool vertical) -> RectTransform& {
+    GameObject& go = CreateUIObject(vertical ? "Column" : "Row", &parent);
+    HorizontalOrVerticalLayoutGroup* g;
+    if (vertical) {
+      g = &go.AddComponent<VerticalLayoutGroup>();
+    } else {
+      g = &go.AddComponent<HorizontalLayoutGroup>();
+    }
+    g->childForceExpandWidth = g->childForceExpandHeight = false;
+    g->spacing = 5;
+    g->padding = {2, 2, 2, 2};
+    return static_cast<RectTransform&>(go.transform());
+  };
+  RectTransform& header = makeGroup(panel, false);
+  RectTransform& a = Child(header, 100, 30);
+  RectTransform& b = Child(header, 150, 40);
+  RectTransform& body = makeGroup(panel, false);
+  RectTransform& inner = makeGroup(body, true);
+  RectTransform& c = Child(inner, 80, 50);
+  RectTransform& d = Child(inner, 120, 50);
+  RectTransform& e = Child(body, 200, 70);
+  Layout();
+
+  EXPECT_RECT(Placed(header), 0, 0, 2 + 100 + 5 + 150 + 2, 2 + 40 + 2);
+  EXPECT_RECT(Placed(a), 2, 2, 100, 30);
+  EXPECT_RECT(Placed(b), 107, 2, 150, 40);
+  // inner column: 124 wide, 2 + 50 + 5 + 50 + 2 = 109 high; body: 2 + 124 + 5 + 200 + 2 wide.
+  EXPECT_RECT(Placed(body), 0, 54, 333, 113);
+  EXPECT_RECT(Placed(inner), 2, 56, 124, 109);
+  EXPECT_RECT(Placed(c), 4, 58, 80, 50);
+  EXPECT_RECT(Placed(d), 4, 113, 120, 50);
+  EXPECT_RECT(Placed(e), 131, 56, 200, 70);
+
+  // A change deep inside reaches every level at the next pass.
+  d.GetComponent<LayoutElement>()->m_preferredHeight = 150;
+  Layout();
+  EXPECT_RECT(Placed(inner), 2, 56, 124, 209);
+  EXPECT_RECT(Placed(body), 0, 54, 333, 213);
+  EXPECT_FLOAT_EQ(outer.preferredHeight(), 44 + 10 + 213);
+}
+
+TEST_F(UiLayoutTest, TheRuntimeLaysOutCanvasesEveryFrame) {
+  RectTransform& panel = Panel({300, 300});
+  panel.gameObject().AddComponent<VerticalLayoutGroup>().childForceExpandHeight = false;
+  RectTransform& a = Child(panel, 50, 40);
+  RectTransform& b = Child(panel, 50, 40);
+  Frames(1);
+  EXPECT_RECT(Placed(b), 0, 40, 300, 40);
+  a.GetComponent<LayoutElement>()->m_preferredHeight = 100;
+  Frames(1);
+  EXPECT_RECT(Placed(b), 0, 100, 300, 40);
+}
+
+TEST_F(UiLayoutTest, AGridFillsRowsFromItsStartCornerUnderItsConstraint) {
+  struct Case {
+    GridLayoutGroup::Constraint constraint;
+    int count;
+    GridLayoutGroup::Corner corner;
+    GridLayoutGroup::Axis axis;
+    Vector2 fifth;  // where the fifth of five cells lands (left, top)
+  };
+  using G = GridLayoutGroup;
+  const Case cases[] = {
+      // 350 wide fits three 100-wide cells with 10 between.
+      {G::Constraint::Flexible, 0, G::Corner::UpperLeft, G::Axis::Horizontal, {110, 110}},
+      {G::Constraint::FixedColumnCount, 2, G::Corner::UpperLeft, G::Axis::Horizontal, {0, 220}},
+      {G::Constraint::FixedColumnCount, 2, G::Corner::UpperRight, G::Axis::Horizontal, {110, 220}},
+      {G::Constraint::FixedRowCount, 2, G::Corner::UpperLeft, G::Axis::Vertical, {220, 0}},
+      {G::Constraint::FixedColumnCount, 3, G::Corner::LowerLeft, G::Axis::Horizontal, {110, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.constraint) * 100 + int(c.corner) * 10 + int(c.axis));
+    RectTransform& panel = Panel({350, 500});
+    auto& grid = panel.gameObject().AddComponent<GridLayoutGroup>();
+    grid.cellSize = {100, 100};
+    grid.spacing = {10, 10};
+    grid.constraint = c.constraint;
+    grid.constraintCount = c.count;
+    grid.startCorner = c.corner;
+    grid.startAxis = c.axis;
+    RectTransform* cells[5];
+    for (auto& cell : cells)
+      cell = &static_cast<RectTransform&>(CreateUIObject("Cell", &panel).transform());
+    Layout();
+    EXPECT_RECT(Placed(*cells[4]), c.fifth.x, c.fifth.y, 100, 100);
+    Runtime::Current().Destroy(panel.gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(UiLayoutTest, AFitterSizesItsRectangleToItsGroupAndTextAsksForItsMeasuredSize) {
+  RectTransform& panel = Panel({10, 10});
+  auto& column = panel.gameObject().AddComponent<VerticalLayoutGroup>();
+  column.childForceExpandHeight = false;
+  auto& fitter = panel.gameObject().AddComponent<ContentSizeFitter>();
+  fitter.horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+  fitter.verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  GameObject& label = CreateUIObject("Label", &panel);
+  auto& text = label.AddComponent<Text>();
+  text.fontSize = 40;
+  text.text = "Hello";
+  Child(panel, 50, 60);
+  Layout();
+  Rect r = Placed(panel);
+  float textWidth = text.preferredWidth();
+  EXPECT_GT(textWidth, 80.0f);  // five glyphs at 40
+  EXPECT_NEAR(r.width, textWidth, 0.01f);
+  EXPECT_NEAR(r.height, text.preferredHeight() + 60, 0.01f);
+  text.text = "Hello, world";
+  Layout();
+  EXPECT_GT(Placed(panel).width, textWidth * 1.8f);
+}
+
+}  // namespace
