@@ -1,0 +1,317 @@
+// Particle systems: what is emitted when, how particles move, change and die, child systems,
+// the stop action that switches a finished effect off, time scale, drawing registration.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/model.h"
+#include "support/fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class ParticlesTest : public testsupport::RuntimeTest {
+ protected:
+  ParticleSystem& Make(const char* name, Transform* parent = nullptr) {
+    GameObject& go = GameObject::Create(name, parent);
+    auto& ps = go.AddComponent<ParticleSystem>();
+    ps.randomSeed = 7;
+    return ps;
+  }
+  static std::vector<ParticleQuad> Quads(const ParticleSystem& ps) {
+    std::vector<ParticleQuad> q;
+    ps.CollectQuads(q);
+    return q;
+  }
+};
+
+TEST_F(ParticlesTest, BurstsAndTheRateEmitOnTheirScheduleThenTheSystemStopsAtItsDuration) {
+  ParticleSystem& ps = Make("Fx");
+  ps.duration = 1.0f;
+  ps.startLifetime = 10.0f;
+  ps.rateOverTime = 8.0f;
+  ps.bursts = {{0.0f, 10}, {0.5f, 5, 0, 2, 0.25f}};  // 5 at 0.5 and again at 0.75
+  ps.Play();
+  struct Step {
+    int count;
+    bool emitting;
+  };
+  // Steps of 0.25 s: the rate adds 2 per step.
+  const Step expected[] = {{12, true}, {14, true}, {21, true}, {28, false}, {28, false}};
+  for (const Step& s : expected) {
+    ps.Simulate(0.25f);
+    EXPECT_EQ(ps.particleCount(), s.count);
+    EXPECT_EQ(ps.isEmitting(), s.emitting);
+  }
+  // A looping system starts its bursts over each time round.
+  ParticleSystem& loop = Make("Loop");
+  loop.looping = true;
+  loop.duration = 0.5f;
+  loop.startLifetime = 10.0f;
+  loop.bursts = {{0.0f, 3}};
+  loop.Play();
+  for (int i = 0; i < 4; ++i) loop.Simulate(0.25f);
+  EXPECT_EQ(loop.particleCount(), 6);
+  EXPECT_TRUE(loop.isEmitting());
+}
+
+TEST_F(ParticlesTest, AStartDelayHoldsTheFirstBurstBack) {
+  ParticleSystem& ps = Make("Fx");
+  ps.startDelay = 0.5f;
+  ps.bursts = {{0.0f, 4}};
+  ps.Play();
+  ps.Simulate(0.25f);
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_TRUE(ps.isPlaying());
+  ps.Simulate(0.5f);
+  EXPECT_EQ(ps.particleCount(), 4);
+}
+
+TEST_F(ParticlesTest, ParticlesMoveWithTheirSpeedGravityAndDragAndDieAtTheirLifetime) {
+  ParticleSystem& ps = Make("Fx");
+  ps.shape.type = ParticleSystem::ShapeType::Point;
+  ps.shape.angle = 0.0f;  // straight along +z
+  ps.startSpeed = 10.0f;
+  ps.startLifetime = 1.0f;
+  ps.gravityModifier = 1.0f;
+  ps.Emit(1);
+  ps.Simulate(0.5f);
+  auto q = Quads(ps);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_NEAR(q[0].position.z, 5.0f, 1e-4f);
+  EXPECT_NEAR(q[0].position.y, -9.81f * 0.5f * 0.5f, 1e-4f);
+  ps.Simulate(0.5f);
+  EXPECT_EQ(ps.particleCount(), 0);
+
+  ParticleSystem& slowed = Make("Drag");
+  slowed.shape = ps.shape;
+  slowed.startSpeed = 10.0f;
+  slowed.drag = 1.0f;  // loses half its speed in half a second
+  slowed.Emit(1);
+  slowed.Simulate(0.5f);
+  EXPECT_NEAR(Quads(slowed)[0].position.z, 2.5f, 1e-4f);
+}
+
+TEST_F(ParticlesTest, SizeAndColourFollowTheirCurvesOverEachParticlesLife) {
+  ParticleSystem& ps = Make("Fx");
+  ps.startSpeed = 0.0f;
+  ps.startSize = 2.0f;
+  ps.startLifetime = 1.0f;
+  ps.startColor = ps.startColor2 = Color(1.0f, 1.0f, 0.0f, 1.0f);
+  ps.sizeOverLifetime = AnimationCurve::Linear(0, 1, 1, 0);
+  ps.colorOverLifetime = Gradient::Between(Color(1, 1, 1, 1), Color(1, 0, 0, 0));
+  ps.Emit(1);
+  ps.Simulate(0.5f);
+  ParticleQuad q = Quads(ps).at(0);
+  EXPECT_NEAR(q.size, 1.0f, 1e-4f);
+  EXPECT_NEAR(q.color.r, 1.0f, 1e-4f);
+  EXPECT_NEAR(q.color.g, 0.5f, 1e-4f);
+  EXPECT_NEAR(q.color.b, 0.0f, 1e-4f);
+  EXPECT_NEAR(q.color.a, 0.5f, 1e-4f);
+}
+
+TEST_F(ParticlesTest, ShapesEmitFromWhereTheySayAndSpreadNoWiderThanTheirAngle) {
+  using S = ParticleSystem::ShapeType;
+  struct Case {
+    S type;
+    bool (*inside)(const Vector3& pos, const Vector3& dir);
+  };
+  const Case cases[] = {
+      {S::Sphere,
+       [](const Vector3& p, const Vector3& d) {
+         return glm::length(p) <= 1.0001f && glm::dot(glm::normalize(p), d) > 0.999f;
+       }},
+      {S::Hemisphere,
+       [](const Vector3& p, const Vector3&) { return p.y >= 0.0f && glm::length(p) <= 1.0001f; }},
+      {S::Circle,
+       [](const Vector3& p, const Vector3&) {
+         return std::fabs(std::hypot(p.x, p.z) - 1.0f) < 1e-3f && std::fabs(p.y) < 1e-5f;
+       }},
+      {S::Cone,
+       [](const Vector3& p, const Vector3& d) {
+         return std::hypot(p.x, p.y) <= 1.0001f && std::fabs(p.z) < 1e-5f &&
+                d.z >= std::cos(0.5236f) - 1e-4f;
+       }},
+      {S::Point,
+       [](const Vector3& p, const Vector3& d) {
+         return glm::length(p) < 1e-5f && d.z >= std::cos(0.5236f) - 1e-4f;
+       }},
+      {S::Box,
+       [](const Vector3& p, const Vector3&) {
+         return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.5f && std::fabs(p.z) <= 0.5f;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    ParticleSystem& ps = Make("Fx");
+    ps.shape.type = c.type;
+    ps.shape.radius = 1.0f;
+    ps.shape.angle = 30.0f;
+    ps.shape.boxSize = {2.0f, 3.0f, 1.0f};
+    ps.startLifetime = 10.0f;
+    ps.startSpeed = 1.0f;
+    ps.Emit(300);
+    // Where each was born and where it heads: one step of 1 ms apart.
+    auto before = Quads(ps);
+    ps.Simulate(0.001f);
+    auto after = Quads(ps);
+    ASSERT_EQ(before.size(), 300u);
+    int bad = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+      Vector3 dir = glm::normalize(after[i].position - before[i].position);
+      if (!c.inside(before[i].position, dir)) ++bad;
+    }
+    EXPECT_EQ(bad, 0);
+  }
+}
+
+TEST_F(ParticlesTest, LocalParticlesMoveWithTheirObjectAndWorldParticlesStayWhereTheyWereBorn) {
+  for (auto space :
+       {ParticleSystem::SimulationSpace::Local, ParticleSystem::SimulationSpace::World}) {
+    ParticleSystem& ps = Make("Fx");
+    ps.simulationSpace = space;
+    ps.startSpeed = 0.0f;
+    ps.shape.radius = 0.0f;
+    ps.startSize = 1.0f;
+    ps.transform().SetPosition({1, 2, 3});
+    ps.transform().SetLocalScale({2, 2, 2});
+    ps.Emit(1);
+    ps.transform().SetPosition({10, 2, 3});
+    ps.Simulate(0.01f);
+    ParticleQuad q = Quads(ps).at(0);
+    bool local = space == ParticleSystem::SimulationSpace::Local;
+    EXPECT_NEAR(q.position.x, local ? 10.0f : 1.0f, 1e-4f);
+    EXPECT_NEAR(q.size, 2.0f, 1e-4f);  // both grow with the object's scale
+  }
+}
+
+TEST_F(ParticlesTest, PlayStopAndClearReachTheChildSystems) {
+  ParticleSystem& root = Make("Root");
+  ParticleSystem& child = Make("Child", &root.transform());
+  ParticleSystem& grandChild = Make("GrandChild", &child.transform());
+  for (ParticleSystem* ps : {&root, &child, &grandChild}) {
+    ps->looping = true;
+    ps->rateOverTime = 10.0f;
+    ps->startLifetime = 5.0f;
+  }
+  root.Play(false);
+  EXPECT_FALSE(child.isPlaying());
+  root.Play();
+  EXPECT_TRUE(child.isEmitting());
+  EXPECT_TRUE(grandChild.isEmitting());
+  Frames(30);
+  EXPECT_GT(grandChild.particleCount(), 0);
+
+  root.Stop();  // stop emitting: what is out lives on
+  Frames(1);
+  EXPECT_FALSE(grandChild.isEmitting());
+  EXPECT_GT(grandChild.particleCount(), 0);
+  EXPECT_TRUE(root.IsAlive());
+
+  root.Clear();
+  EXPECT_EQ(child.particleCount() + grandChild.particleCount() + root.particleCount(), 0);
+  EXPECT_FALSE(root.IsAlive());
+
+  root.Play();
+  Frames(10);
+  root.Stop(true, ParticleSystem::StopBehavior::StopEmittingAndClear);
+  EXPECT_FALSE(root.IsAlive());
+}
+
+TEST_F(ParticlesTest, AFinishedSystemSwitchesItsObjectOffOnlyOnceItsChildrenAreDoneToo) {
+  ParticleSystem& root = Make("Root");
+  root.duration = 0.2f;
+  root.bursts = {{0.0f, 3}};
+  root.startLifetime = 0.1f;
+  root.stopAction = ParticleSystem::StopAction::Disable;
+  ParticleSystem& child = Make("Child", &root.transform());
+  child.bursts = {{0.0f, 3}};
+  child.startLifetime = 1.0f;
+  root.Play();
+  Frames(30);  // 0.5 s: the root is done, the child's particles still fly
+  EXPECT_FALSE(root.isPlaying());
+  EXPECT_TRUE(root.gameObject().activeSelf());
+  Frames(40);
+  EXPECT_FALSE(root.gameObject().activeSelf());
+  EXPECT_FALSE(root.IsAlive());
+  // Shown and played again, it runs and switches itself off again.
+  root.gameObject().SetActive(true);
+  root.Play();
+  Frames(2);
+  EXPECT_GT(child.particleCount(), 0);
+  Frames(70);
+  EXPECT_FALSE(root.gameObject().activeSelf());
+  // A system that was never played does not switch itself off.
+  ParticleSystem& idle = Make("Idle");
+  idle.stopAction = ParticleSystem::StopAction::Disable;
+  Frames(5);
+  EXPECT_TRUE(idle.gameObject().activeSelf());
+}
+
+TEST_F(ParticlesTest, ATimeScaleOfZeroFreezesEveryEffect) {
+  ParticleSystem& ps = Make("Fx");
+  ps.bursts = {{0.0f, 5}};
+  ps.startLifetime = 0.5f;
+  ps.startSpeed = 3.0f;
+  ps.Play();
+  Frames(3);
+  auto frozen = Quads(ps);
+  Time::SetTimeScale(0.0f);
+  Frames(120);
+  auto later = Quads(ps);
+  ASSERT_EQ(later.size(), frozen.size());
+  EXPECT_EQ(later[0].position, frozen[0].position);
+  Time::SetTimeScale(1.0f);
+  Frames(40);
+  EXPECT_EQ(ps.particleCount(), 0);
+}
+
+TEST_F(ParticlesTest, SystemsDrawWhileTheyHaveParticlesAndLeaveTheRegistryWhenDestroyed) {
+  ParticleSystem& ps = Make("Fx");
+  auto& sources = rt->System<RenderRegistry>().particleSources;
+  ASSERT_EQ(std::count(sources.begin(), sources.end(), &ps), 1);
+  EXPECT_FALSE(ps.visible());
+  ps.startLifetime = 5.0f;
+  ps.Emit(2);
+  EXPECT_TRUE(ps.visible());
+  ASSERT_NE(ps.quadMaterial(), nullptr);
+  EXPECT_NE(ps.quadMaterial()->mainTexture, nullptr);
+  ps.gameObject().SetActive(false);
+  EXPECT_FALSE(ps.visible());
+  Runtime::Current().Destroy(ps.gameObject());
+  Frames(1);
+  EXPECT_TRUE(sources.empty());
+}
+
+TEST_F(ParticlesTest, EffectsRepeatWithTheirSeedAndLeaveTheSharedRandomSequenceAlone) {
+  auto run = [&](bool withEffect) {
+    Random::InitState(99);
+    ParticleSystem& ps = Make("Fx");
+    ps.startSpeed = MinMax(1.0f, 5.0f);
+    ps.shape.type = ParticleSystem::ShapeType::Sphere;
+    ps.startLifetime = 5.0f;
+    if (withEffect) {
+      ps.Emit(50);
+      ps.Simulate(0.1f);
+    }
+    std::vector<float> seq{Random::Value(), Random::Value()};
+    auto q = Quads(ps);
+    Runtime::Current().Destroy(ps.gameObject());
+    Frames(1);
+    return std::make_pair(seq, q);
+  };
+  auto a = run(true), b = run(true), c = run(false);
+  EXPECT_EQ(a.first, c.first);
+  ASSERT_EQ(a.second.size(), b.second.size());
+  for (size_t i = 0; i < a.second.size(); ++i)
+    EXPECT_EQ(a.second[i].position, b.second[i].position);
+}
+
+}  // namespace
