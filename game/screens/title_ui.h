@@ -6,53 +6,52 @@
 #include <functional>
 
 #include "engine/engine.h"
+#include "game/screens/fade_base.h"
 
 namespace game {
 
-class TitleUi : public engine::Behaviour {
+// Note: FadeIn and FadeOut stand in the other order than in FadeMain's states.
+enum class TitleUiState : int32_t {
+  none = 0,
+  delay = 1,
+  FadeIn = 2,
+  FadeOut = 3,
+  FadeInEnd = 4,
+  FadeOutEnd = 5,
+};
+
+class TitleUi : public FadeBase<TitleUi, TitleUiState> {
  public:
-  // Note: FadeIn and FadeOut stand in the other order than in FadeMain::State.
-  enum class State : int32_t {
-    none = 0,
-    delay = 1,
-    FadeIn = 2,
-    FadeOut = 3,
-    FadeInEnd = 4,
-    FadeOutEnd = 5,
-  };
+  using State = TitleUiState;
 
   // Design time.
   engine::Ref<engine::CanvasGroup> m_fadeImage;  // the group holding the whole overlay
   bool m_StartFade = false;                      // the title starts visible
-  float m_fadeTime = 1.0f;
 
-  bool StartFadeIn(float fadeTime, float delay, std::function<void()> endCallback);
-  bool StartFadeOut(float fadeTime, float delay, std::function<void()> endCallback);
+  bool StartFadeIn(float fadeTime, float delay, std::function<void()> endCallback) {
+    return StartFade(false, fadeTime, delay, std::move(endCallback));
+  }
+  bool StartFadeOut(float fadeTime, float delay, std::function<void()> endCallback) {
+    return StartFade(true, fadeTime, delay, std::move(endCallback));
+  }
   // Hide the title now with the default duration, replacing any running fade (its callback stays
   // stored and runs at the end of this fade-out).
-  void SimpleFadeOut();
+  void SimpleFadeOut() { RestartRamp(true); }
   bool EndedFadeIn() const { return m_state == State::FadeInEnd; }
   bool EndedFadeOut() const { return m_state == State::FadeOutEnd; }
 
-  State state() const { return m_state; }
-  bool busy() const { return m_isFade; }
-
   void Awake() override;
-  void Update() override;
 
  private:
-  bool StartFade(bool fadeOut, float fadeTime, float delay, std::function<void()> endCallback);
+  friend class FadeBase<TitleUi, TitleUiState>;
+  bool& RampsDown() { return m_fadeModeOut; }
   void SetAlpha(float a);
+  // The overlay lets the pointer through while it fades, and catches it again once shown.
+  void OnFadeStart() { SetBlocksPointer(false); }
+  void OnRampUpClosed() { SetBlocksPointer(true); }
   void SetBlocksPointer(bool blocks);
-  void FadeEnd();
 
-  State m_state = State::none;
-  std::function<void()> m_fadeEndCallback;
-  bool m_isFade = false;
-  float m_delay = 0.0f;
-  float m_time = 0.0f;
-  float m_count = 0.0f;
-  bool m_fadeModeOut = false;
+  bool m_fadeModeOut = false;  // the running fade is a fade-out (toward hidden)
 };
 
 }  // namespace game
