@@ -123,15 +123,18 @@ void RunSteps(benchmark::State& state, float length, int walking) {
   }
 
   ContactCounter::contacts = 0;
+  double pairTests = 0;
   const uint64_t before = g_allocations;
   for (auto _ : state) {
     course.Walk(step++);
     world.OnPhysicsStep();
+    pairTests += static_cast<double>(world.lastStepPairTests());
   }
   const double steps = static_cast<double>(state.iterations());
   state.counters["allocs_per_step"] = static_cast<double>(g_allocations - before) / steps;
   state.counters["contacts_per_step"] = static_cast<double>(ContactCounter::contacts) / steps;
   state.counters["colliders"] = static_cast<double>(world.colliderCount());
+  state.counters["pair_tests_per_step"] = pairTests / steps;
   state.counters["time_per_collider"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);

@@ -62,6 +62,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Register(Collider& c) {
   Proxy p;
   p.collider = &c;
+  p.object = &c.gameObject();
+  p.transform = &c.transform();
   p.serial = c.serial();
   const auto index = static_cast<uint32_t>(proxies_.size());
   c.proxy_ = index;
@@ -158,26 +160,18 @@ void PhysicsWorld::Compact() {
 }
 
 // With thousands of colliders the update waits on memory more than it computes: each collider
-// leads to its object and on to its transform, three objects apart in memory. Asking for them a
-// few colliders ahead, one link further each time, overlaps those waits.
+// leads to its object and its transform, apart from each other in memory. Asking for all three
+// a few colliders ahead overlaps those waits.
 void PhysicsWorld::Prefetch(size_t i) const {
   constexpr size_t kCollider = 12, kObject = 8, kTransform = 4;
   const size_t n = proxies_.size();
-  if (i + kCollider < n) {
-    const char* c = reinterpret_cast<const char*>(proxies_[i + kCollider].collider);
-    __builtin_prefetch(c);
-    __builtin_prefetch(c + 64);
-  }
-  if (i + kObject < n) {
-    const char* go = reinterpret_cast<const char*>(&proxies_[i + kObject].collider->gameObject());
-    __builtin_prefetch(go);
-    __builtin_prefetch(go + 64);
-  }
-  if (i + kTransform < n) {
-    const char* t = reinterpret_cast<const char*>(&proxies_[i + kTransform].collider->transform());
-    __builtin_prefetch(t);
-    __builtin_prefetch(t + 64);
-  }
+  auto lines = [](const void* at) {
+    __builtin_prefetch(at);
+    __builtin_prefetch(static_cast<const char*>(at) + 64);
+  };
+  if (i + kCollider < n) lines(proxies_[i + kCollider].collider);
+  if (i + kObject < n) lines(proxies_[i + kObject].object);
+  if (i + kTransform < n) lines(proxies_[i + kTransform].transform);
 }
 
 void PhysicsWorld::UpdateProxies() {
@@ -191,7 +185,7 @@ void PhysicsWorld::UpdateProxies() {
     const Collider& c = *p.collider;
     // Whether an object is being destroyed is asked only of the pairs found (TestPair): it
     // costs a walk up the hierarchy.
-    p.active = c.enabled() && c.gameObject().activeInHierarchy();
+    p.active = c.enabled() && p.object->activeInHierarchy();
     if (!p.active) continue;
     p.shape = c.worldShape();
     if (!p.shape.finite()) {
@@ -247,6 +241,7 @@ void PhysicsWorld::SortKeys() {
 
 void PhysicsWorld::Sweep() {
   current_.clear();
+  pairTests_ = 0;
   activeStatic_.clear();
   activeMoving_.clear();
   if (bodies_.empty()) return;  // nothing moves, so nothing can begin to touch
@@ -292,6 +287,7 @@ void PhysicsWorld::Sweep() {
 }
 
 void PhysicsWorld::TestPair(uint32_t i, uint32_t j) {
+  ++pairTests_;
   const Proxy& a = proxies_[i];
   const Proxy& b = proxies_[j];
   if (!a.trigger && !b.trigger) return;

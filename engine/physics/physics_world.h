@@ -47,6 +47,9 @@ class PhysicsWorld : public Subsystem {
   size_t colliderCount() const { return proxies_.size() - removed_; }
   // How many pairs overlapped at the end of the last step.
   size_t contactCount() const { return previous_.size(); }
+  // How many pairs the last step looked at closely (near each other along the sweep axis, one
+  // side moving): the work that grows with crowding rather than with the number of colliders.
+  size_t lastStepPairTests() const { return pairTests_; }
 
  private:
   friend class Collider;
@@ -56,6 +59,8 @@ class PhysicsWorld : public Subsystem {
   // colliders in memory, so the per-step update reads memory front to back).
   struct Proxy {
     Collider* collider = nullptr;  // null once unregistered, until the next step compacts
+    const GameObject* object = nullptr;
+    const Transform* transform = nullptr;
     Rigidbody* body = nullptr;
     uint64_t serial = 0;
     float lo = 0.0f, hi = 0.0f;  // along the sweep axis
@@ -102,6 +107,7 @@ class PhysicsWorld : public Subsystem {
   size_t added_ = 0;             // entries appended since the last sort
   int axis_ = -1;                // sweep axis; -1 before the first step
   size_t moving_ = 0;            // colliders with a body taking part in this step
+  size_t pairTests_ = 0;
 
   std::vector<BodyEntry> bodies_;  // sorted by object
   std::vector<uint32_t> activeStatic_;
