@@ -1,0 +1,150 @@
+#include "engine/animation/animation_clip.h"
+
+#include <cmath>
+
+namespace engine {
+
+BoneTrack& BoneTrack::Rot(float time, const Vector3& degrees) {
+  rotation.push_back({time, degrees});
+  return *this;
+}
+
+BoneTrack& BoneTrack::Pos(float time, const Vector3& offset) {
+  position.push_back({time, offset});
+  return *this;
+}
+
+BoneTrack& BoneTrack::Scale(float time, const Vector3& factor) {
+  scale.push_back({time, factor});
+  return *this;
+}
+
+AnimationClip::AnimationClip(std::string n, float len, bool lp)
+    : name(std::move(n)), length(len), loop(lp) {}
+
+BoneTrack& AnimationClip::Track(std::string_view bone) {
+  for (BoneTrack& t : tracks) {
+    if (t.bone == bone) return t;
+  }
+  tracks.push_back({});
+  tracks.back().bone = std::string(bone);
+  return tracks.back();
+}
+
+const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
+  for (const BoneTrack& t : tracks) {
+    if (t.bone == bone) return &t;
+  }
+  return nullptr;
+}
+
+namespace {
+
+Vector3 Hermite(const VectorKey& k0, const VectorKey& k1, const VectorKey& k2, const VectorKey& k3,
+                float time, KeyInterpolation mode) {
+  float h = k2.time - k1.time;
+  if (h <= 1e-6f) return k2.value;
+  float s = (time - k1.time) / h;
+  s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+  if (mode == KeyInterpolation::Linear) return k1.value + (k2.value - k1.value) * s;
+  // Catmull-Rom tangents (value per second) from the neighbours.
+  float d1 = k2.time - k0.time, d2 = k3.time - k1.time;
+  Vector3 m1 = d1 > 1e-6f ? (k2.value - k0.value) / d1 : Vector3(0.0f);
+  Vector3 m2 = d2 > 1e-6f ? (k3.value - k1.value) / d2 : Vector3(0.0f);
+  float s2 = s * s, s3 = s2 * s;
+  float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+  return k1.value * h00 + m1 * (h10 * h) + k2.value * h01 + m2 * (h11 * h);
+}
+
+}  // namespace
+
+Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInterpolation mode,
+                                     float time, const Vector3& fallback) const {
+  const size_t n = keys.size();
+  if (n == 0) return fallback;
+  if (n == 1) return keys[0].value;
+  const float len = safeLength();
+
+  if (!loop) {
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    size_t j = 0;
+    while (j + 1 < n && keys[j + 1].time <= time) ++j;
+    const VectorKey& k1 = keys[j];
+    const VectorKey& k2 = keys[j + 1];
+    const VectorKey& k0 = j > 0 ? keys[j - 1] : k1;
+    const VectorKey& k3 = j + 2 < n ? keys[j + 2] : k2;
+    return Hermite(k0, k1, k2, k3, time, mode);
+  }
+
+  // A looping track as one period P_0..P_m, where P_m lies one period after P_0: the track's own
+  // last key when it sits at the clip's end, else a copy of the first key. `drift` is what one
+  // cycle adds.
+  const bool closed = keys.back().time >= len - 1e-5f;
+  const size_t m = closed ? n - 1 : n;  // index of the closing key
+  auto P = [&](long i) -> VectorKey {
+    const VectorKey& first = keys[0];
+    VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
+    Vector3 drift = close.value - first.value;
+    long cycles = 0;
+    long idx = i;
+    while (idx < 0) {
+      idx += static_cast<long>(m);
+      --cycles;
+    }
+    while (idx > static_cast<long>(m)) {
+      idx -= static_cast<long>(m);
+      ++cycles;
+    }
+    VectorKey k = idx == static_cast<long>(m) ? close : keys[static_cast<size_t>(idx)];
+    k.time += len * static_cast<float>(cycles);
+    k.value += drift * static_cast<float>(cycles);
+    return k;
+  };
+
+  float cycles = std::floor((time - keys[0].time) / len);
+  float u = time - cycles * len;  // in [t0, t0 + len)
+  long j = 0;
+  while (j + 1 < static_cast<long>(m) && keys[static_cast<size_t>(j + 1)].time <= u) ++j;
+  Vector3 v = Hermite(P(j - 1), P(j), P(j + 1), P(j + 2), u, mode);
+  Vector3 drift = P(static_cast<long>(m)).value - keys[0].value;
+  return v + drift * cycles;
+}
+
+BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
+                                    const BonePose& bind) const {
+  BonePose p = bind;
+  if (!track.rotation.empty()) {
+    Vector3 e = SampleChannel(track.rotation, track.interpolation, time, Vector3(0.0f));
+    p.rotation = bind.rotation * math::Euler(e);
+  }
+  if (!track.position.empty()) {
+    p.position = bind.position + SampleChannel(track.position, track.interpolation, time, {});
+  }
+  if (!track.scale.empty()) {
+    p.scale = bind.scale * SampleChannel(track.scale, track.interpolation, time, Vector3(1.0f));
+  }
+  return p;
+}
+
+AnimationClip AnimationClip::Mirrored(std::string newName) const {
+  AnimationClip out(std::move(newName), length, loop);
+  for (const BoneTrack& t : tracks) {
+    BoneTrack m = t;
+    if (!m.bone.empty()) {
+      char& last = m.bone.back();
+      if (last == 'L') {
+        last = 'R';
+      } else if (last == 'R') {
+        last = 'L';
+      }
+    }
+    // Reflecting across x keeps turns about x and reverses turns about y and z.
+    for (VectorKey& k : m.rotation) k.value = {k.value.x, -k.value.y, -k.value.z};
+    for (VectorKey& k : m.position) k.value.x = -k.value.x;
+    out.tracks.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace engine

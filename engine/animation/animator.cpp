@@ -1,0 +1,322 @@
+#include "engine/animation/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/format.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+namespace {
+
+Transform* FindBone(Transform& t, std::string_view name) {
+  for (Transform* child : t.children()) {
+    if (child->gameObject().name() == name) return child;
+    if (Transform* found = FindBone(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// Time within one cycle of a looping clip; a clip that does not loop holds its ends itself.
+float CycleTime(const AnimationClip& clip, float time) {
+  if (!clip.loop) return time;
+  float len = clip.safeLength();
+  return time - std::floor(time / len) * len;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- binding
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  bound_ = false;
+  inTransition_ = false;
+  current_ = {};
+  next_ = {};
+  if (awoken() && isActiveAndEnabled()) Restart();
+}
+
+void Animator::EnsureBound() {
+  if (!bound_) Rebind();
+}
+
+void Animator::Rebind() {
+  bound_ = true;
+  bones_.clear();
+  bind_.clear();
+  trackBones_.clear();
+  rootBone_ = -1;
+  if (!controller_) return;
+
+  std::vector<std::string> names = controller_->BoneNames();
+  std::vector<int> indexOfName(names.size(), -1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    Transform* t = FindBone(transform(), names[i]);
+    if (!t) {
+      Log::Warning(
+          Format("Animator '{0}': no bone '{1}' for its clips", gameObject().name(), names[i]));
+      continue;
+    }
+    indexOfName[i] = static_cast<int>(bones_.size());
+    bones_.emplace_back(t);
+    bind_.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+    if (names[i] == controller_->rootBone) rootBone_ = indexOfName[i];
+  }
+
+  for (const auto& s : controller_->states()) {
+    std::vector<int> map;
+    if (s.clip) {
+      for (const BoneTrack& track : s.clip->tracks) {
+        auto it = std::find(names.begin(), names.end(), track.bone);
+        map.push_back(it == names.end() ? -1 : indexOfName[size_t(it - names.begin())]);
+      }
+    }
+    trackBones_.push_back(std::move(map));
+  }
+  frozen_.assign(bones_.size(), {});
+  source_.assign(bones_.size(), {});
+  target_.assign(bones_.size(), {});
+}
+
+void Animator::OnAttach() {
+  Runtime::Current().System<AnimationSystem>().animators_.push_back(this);
+}
+
+void Animator::OnDetach() {
+  if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
+    auto& v = sys->animators_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+}
+
+void Animator::OnEnable() { Restart(); }
+
+void Animator::Restart() {
+  EnsureBound();
+  inTransition_ = false;
+  frozenSource_ = false;
+  next_ = {};
+  current_ = {controller_ ? controller_->defaultState() : -1, 0.0f};
+  ApplyPose();
+}
+
+// ---------------------------------------------------------------- requests
+
+int Animator::Resolve(std::string_view stateName, int layer, const char* what) const {
+  if (layer != 0) {
+    Log::Warning(Format("Animator '{0}': {1}('{2}') on layer {3}; there is only layer 0",
+                        gameObject().name(), what, stateName, layer));
+    return -1;
+  }
+  int s = controller_ ? controller_->FindState(stateName) : -1;
+  if (s < 0) {
+    Log::Warning(Format("Animator '{0}': {1}: no state '{2}' on layer 0", gameObject().name(), what,
+                        stateName));
+  }
+  return s;
+}
+
+void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration,
+                                    int layer, float fixedTimeOffset) {
+  int s = Resolve(stateName, layer, "CrossFadeInFixedTime");
+  if (s < 0) return;
+  EnsureBound();
+  ++transitionsStarted_;
+  if (!(fixedTransitionDuration > 0.0f)) {
+    current_ = {s, fixedTimeOffset};
+    next_ = {};
+    inTransition_ = false;
+    frozenSource_ = false;
+    return;
+  }
+  if (inTransition_) {
+    // Start from what shows now; the state that was coming in stands as the current one.
+    for (size_t b = 0; b < bones_.size(); ++b) {
+      if (Transform* t = bones_[b].get()) {
+        frozen_[b] = {t->localPosition(), t->localRotation(), t->localScale()};
+      } else {
+        frozen_[b] = bind_[b];
+      }
+    }
+    frozenSource_ = true;
+    current_ = next_;
+  } else {
+    frozenSource_ = false;
+  }
+  next_ = {s, fixedTimeOffset};
+  inTransition_ = true;
+  transitionElapsed_ = 0.0f;
+  transitionDuration_ = fixedTransitionDuration;
+}
+
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+  int s = Resolve(stateName, layer, "Play");
+  if (s < 0) return;
+  EnsureBound();
+  ++transitionsStarted_;
+  const auto& clip = controller_->state(s).clip;
+  current_ = {s, normalizedTime * (clip ? clip->safeLength() : 1.0f)};
+  next_ = {};
+  inTransition_ = false;
+  frozenSource_ = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+AnimatorStateInfo Animator::InfoOf(const Playback& p) const {
+  AnimatorStateInfo info;
+  if (!controller_ || p.state < 0) return info;
+  const auto& st = controller_->state(p.state);
+  info.name = st.name;
+  info.time = p.time;
+  info.length = st.clip ? st.clip->length : 0.0f;
+  info.loop = st.clip && st.clip->loop;
+  // A state without a clip counts its seconds.
+  info.normalizedTime = p.time / (st.clip ? st.clip->safeLength() : 1.0f);
+  return info;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  return layer == 0 ? InfoOf(current_) : AnimatorStateInfo{};
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+  return layer == 0 && inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
+}
+
+bool Animator::IsInTransition(int layer) const { return layer == 0 && inTransition_; }
+
+float Animator::transitionProgress() const {
+  if (!inTransition_ || transitionDuration_ <= 0.0f) return 0.0f;
+  return std::min(1.0f, transitionElapsed_ / transitionDuration_);
+}
+
+bool Animator::HasState(int layer, std::string_view stateName) const {
+  return layer == 0 && controller_ && controller_->FindState(stateName) >= 0;
+}
+
+float Animator::StateSpeed(int state) const {
+  return controller_ && state >= 0 ? controller_->state(state).speed : 1.0f;
+}
+
+// ---------------------------------------------------------------- playing
+
+Vector3 Animator::RootOffset(const Playback& p) const {
+  if (rootBone_ < 0 || p.state < 0) return Vector3(0.0f);
+  const auto& clip = controller_->state(p.state).clip;
+  if (!clip) return Vector3(0.0f);
+  const auto& map = trackBones_[static_cast<size_t>(p.state)];
+  for (size_t i = 0; i < map.size(); ++i) {
+    if (map[i] != rootBone_) continue;
+    const BoneTrack& track = clip->tracks[i];
+    // Unwrapped: a looping root that ends ahead of where it began keeps going cycle after cycle.
+    return clip->SampleChannel(track.position, track.interpolation, p.time, Vector3(0.0f));
+  }
+  return Vector3(0.0f);
+}
+
+void Animator::Advance(float deltaTime) {
+  if (!controller_ || current_.state < 0) return;
+  EnsureBound();
+  const float d = deltaTime * speed;
+  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  Vector3 srcBefore(0.0f), dstBefore(0.0f);
+  if (rootMotion) {
+    srcBefore = RootOffset(current_);
+    if (inTransition_) dstBefore = RootOffset(next_);
+  }
+
+  current_.time += d * StateSpeed(current_.state);
+  if (inTransition_) {
+    next_.time += d * StateSpeed(next_.state);
+    transitionElapsed_ += d;
+  }
+
+  if (rootMotion) {
+    // Each state moves the object by its own progress, weighted by its share of the blend; a
+    // frozen source stands still.
+    Vector3 delta = frozenSource_ ? Vector3(0.0f) : RootOffset(current_) - srcBefore;
+    if (inTransition_) {
+      float w = transitionProgress();
+      delta = delta * (1.0f - w) + (RootOffset(next_) - dstBefore) * w;
+    }
+    delta.y = 0.0f;
+    Transform& t = transform();
+    t.SetLocalPosition(t.localPosition() + t.localRotation() * (delta * t.localScale()));
+  }
+
+  if (inTransition_ && transitionElapsed_ >= transitionDuration_) {
+    current_ = next_;
+    next_ = {};
+    inTransition_ = false;
+    frozenSource_ = false;
+  }
+  ApplyPose();
+}
+
+void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
+  out = bind_;
+  if (p.state < 0) return;
+  const auto& clip = controller_->state(p.state).clip;
+  if (!clip) return;
+  const auto& map = trackBones_[static_cast<size_t>(p.state)];
+  const float t = CycleTime(*clip, p.time);
+  for (size_t i = 0; i < map.size(); ++i) {
+    int b = map[i];
+    if (b < 0) continue;
+    out[static_cast<size_t>(b)] =
+        clip->SampleTrack(clip->tracks[i], t, bind_[static_cast<size_t>(b)]);
+  }
+}
+
+void Animator::ApplyPose() {
+  if (!controller_ || current_.state < 0 || bones_.empty()) return;
+  if (frozenSource_) {
+    source_ = frozen_;
+  } else {
+    Evaluate(current_, source_);
+  }
+  if (inTransition_) {
+    Evaluate(next_, target_);
+    float w = transitionProgress();
+    for (size_t b = 0; b < source_.size(); ++b) {
+      BonePose& s = source_[b];
+      const BonePose& e = target_[b];
+      s.position = s.position + (e.position - s.position) * w;
+      s.rotation = math::Slerp(s.rotation, e.rotation, w);
+      s.scale = s.scale + (e.scale - s.scale) * w;
+    }
+  }
+  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  for (size_t b = 0; b < bones_.size(); ++b) {
+    Transform* t = bones_[b].get();
+    if (!t) continue;
+    BonePose& p = source_[b];
+    if (rootMotion && static_cast<int>(b) == rootBone_) {
+      p.position.x = bind_[b].position.x;
+      p.position.z = bind_[b].position.z;
+    }
+    t->SetLocalPosition(p.position);
+    t->SetLocalRotation(p.rotation);
+    t->SetLocalScale(p.scale);
+  }
+}
+
+// ---------------------------------------------------------------- the system
+
+void AnimationSystem::OnAnimatePhase() {
+  if (animators_.empty()) return;
+  Runtime& rt = Runtime::Current();
+  const float dt = Time::deltaTime();
+  for (size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i];
+    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#pragma once
+// Animators: play the named states of a controller on a skeleton of bone transforms.
+//
+// What an animator promises:
+// - It has one layer, layer 0; each of its states plays a clip (a length, looping or not).
+// - A cross-fade in fixed time blends from the present pose to the target state over the given
+//   seconds, the target starting at an optional offset in seconds. While a cross-fade runs, the
+//   current state is its source and the next state its target; once it has run its time, the
+//   target is the current state. A cross-fade begun during another one starts from the pose shown
+//   at that moment, and the state the interrupted one was heading for becomes the current state.
+// - A state's normalized time is its time divided by its clip's length: 1.0 is one whole play,
+//   and it keeps growing past 1 (a clip that does not loop holds its last pose).
+// - `speed` scales how fast states and cross-fades run; the clock is the scaled game time.
+// - With `applyRootMotion`, the horizontal movement of the controller's root bone moves the
+//   animator's object instead of the bone.
+// - Enabling an animator (or showing its object) plays the default state from its start.
+//
+// Bones are the transforms under the animator's object whose names the clips key; the animator
+// binds them by name (depth first, hidden ones included) when it is first enabled, and takes
+// their placement then as the bind pose the clips' offsets apply to.
+//
+// The animation system advances every enabled animator once per frame, after the timed routines,
+// and poses its bones.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+
+namespace engine {
+
+// A snapshot of a state as it plays. `name` stays valid while the controller lives.
+struct AnimatorStateInfo {
+  std::string_view name;        // empty when nothing plays
+  float time = 0.0f;            // seconds the state has played (from its start offset)
+  float normalizedTime = 0.0f;  // time / length; grows past 1
+  float length = 0.0f;          // the clip's length in seconds
+  bool loop = false;
+  bool IsName(std::string_view stateName) const { return !name.empty() && name == stateName; }
+};
+
+class Animator : public Behaviour {
+ public:
+  float speed = 1.0f;
+  bool applyRootMotion = false;
+
+  const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
+  // Binds the new controller's bones; an enabled animator restarts in its default state.
+  void SetController(std::shared_ptr<const AnimatorController> controller);
+
+  // Cross-fades to `stateName` over `fixedTransitionDuration` seconds (0 or less switches at
+  // once), starting it `fixedTimeOffset` seconds into its clip. An unknown state or a layer other
+  // than 0 is logged and changes nothing.
+  void CrossFadeInFixedTime(std::string_view stateName, float fixedTransitionDuration,
+                            int layer = 0, float fixedTimeOffset = 0.0f);
+  // Switches to `stateName` at once, at `normalizedTime` of its clip.
+  void Play(std::string_view stateName, int layer = 0, float normalizedTime = 0.0f);
+
+  AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+  // The target of the running cross-fade; empty when none runs.
+  AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+  bool IsInTransition(int layer) const;
+  // 0 to 1 through the running cross-fade; 0 when none runs.
+  float transitionProgress() const;
+  bool HasState(int layer, std::string_view stateName) const;
+
+  // Cross-fades and plays begun since creation (for tools and tests).
+  int transitionsStarted() const { return transitionsStarted_; }
+
+  // Advances the clocks by `deltaTime` seconds (times `speed`) and poses the bones. The
+  // animation system calls it each frame with the scaled frame time.
+  void Advance(float deltaTime);
+  // Poses the bones for the present clocks without advancing them.
+  void ApplyPose();
+  // Finds the bones again and takes their present placement as the bind pose.
+  void Rebind();
+  int boneCount() const { return static_cast<int>(bones_.size()); }
+  Transform* bone(int index) const { return bones_[static_cast<size_t>(index)].get(); }
+
+  void OnEnable() override;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
+
+ private:
+  struct Playback {
+    int state = -1;
+    float time = 0.0f;
+  };
+
+  int Resolve(std::string_view stateName, int layer, const char* what) const;
+  AnimatorStateInfo InfoOf(const Playback& p) const;
+  float StateSpeed(int state) const;
+  void Restart();
+  void EnsureBound();
+  void Evaluate(const Playback& p, std::vector<BonePose>& out) const;
+  Vector3 RootOffset(const Playback& p) const;
+
+  std::shared_ptr<const AnimatorController> controller_;
+  Playback current_;
+  Playback next_;
+  bool inTransition_ = false;
+  bool frozenSource_ = false;  // the cross-fade starts from `frozen_`, not from current_
+  float transitionElapsed_ = 0.0f;
+  float transitionDuration_ = 0.0f;
+  int transitionsStarted_ = 0;
+
+  bool bound_ = false;
+  std::vector<Ref<Transform>> bones_;
+  std::vector<BonePose> bind_;
+  std::vector<std::vector<int>> trackBones_;  // per state: the bone of each track of its clip
+  int rootBone_ = -1;
+
+  // Scratch poses, kept to spare the frame allocations.
+  std::vector<BonePose> frozen_;
+  std::vector<BonePose> source_;
+  std::vector<BonePose> target_;
+};
+
+// Advances every enabled animator of the runtime once per frame (the frame's animate phase).
+class AnimationSystem : public Subsystem {
+ public:
+  void OnAnimatePhase() override;
+  const std::vector<Animator*>& animators() const { return animators_; }
+
+ private:
+  friend class Animator;
+  std::vector<Animator*> animators_;
+};
+
+}  // namespace engine

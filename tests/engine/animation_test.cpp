@@ -1,0 +1,301 @@
+// The animator's promises: the default state on enabling, normalized time, cross-fades (source
+// while running, target after, start offsets, interruptions), speed and time scale, root motion,
+// unknown states, and how clips sample their keys.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/animation/animation_clip.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "support/fixture.h"
+
+using namespace engine;
+using testsupport::RuntimeTest;
+
+namespace {
+
+int Lines(const LogCapture& log, LogLevel level, std::string_view part) {
+  int n = 0;
+  for (const auto& l : log.lines()) n += l.level == level && l.text.find(part) != std::string::npos;
+  return n;
+}
+
+// The x angle (degrees) a bone's rotation makes about its x axis.
+float AngleX(const Transform& t) {
+  Vector3 f = t.localRotation() * Vector3(0, 0, 1);
+  return std::atan2(-f.y, f.z) * math::kRad2Deg;
+}
+
+// Clips key the bone "Arm" about x: Idle holds 0, Swing goes 0 -> 90 degrees linearly over one
+// second and loops, Punch goes 0 -> 60 over half a second and holds.
+std::shared_ptr<AnimatorController> TestController() {
+  auto idle = std::make_shared<AnimationClip>("Idle", 1.0f, true);
+  idle->Track("Arm").Rot(0.0f, {0, 0, 0});
+  auto swing = std::make_shared<AnimationClip>("Swing", 1.0f, true);
+  {
+    auto& t = swing->Track("Arm");
+    t.interpolation = KeyInterpolation::Linear;
+    t.Rot(0.0f, {0, 0, 0}).Rot(1.0f, {90, 0, 0});
+  }
+  auto punch = std::make_shared<AnimationClip>("Punch", 0.5f, false);
+  {
+    auto& t = punch->Track("Arm");
+    t.interpolation = KeyInterpolation::Linear;
+    t.Rot(0.0f, {0, 0, 0}).Rot(0.5f, {60, 0, 0});
+  }
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Idle", idle).AddState("Swing", swing).AddState("Punch", punch);
+  return c;
+}
+
+class AnimationTest : public RuntimeTest {
+ protected:
+  void Make(std::shared_ptr<AnimatorController> controller = TestController()) {
+    Build([&] {
+      GameObject& go = GameObject::Create("Character");
+      GameObject& body = GameObject::Create("Body", &go.transform());
+      GameObject& arm = GameObject::Create("Arm", &body.transform());
+      arm.transform().SetLocalPosition({0.3f, 1.4f, 0});
+      animator = &go.AddComponent<Animator>();
+      animator->SetController(std::move(controller));
+      character = &go;
+      this->arm = &arm.transform();
+    });
+  }
+  AnimatorStateInfo Current() const { return animator->GetCurrentAnimatorStateInfo(0); }
+
+  GameObject* character = nullptr;
+  Animator* animator = nullptr;
+  Transform* arm = nullptr;
+};
+
+TEST_F(AnimationTest, EnablingPlaysTheDefaultStateFromItsStart) {
+  Make();
+  EXPECT_TRUE(Current().IsName("Idle"));
+  EXPECT_FLOAT_EQ(Current().time, 0.0f);
+  animator->Play("Swing", 0, 0.5f);
+  Frames(6);
+  EXPECT_TRUE(Current().IsName("Swing"));
+
+  animator->SetEnabled(false);
+  Frames(3);
+  EXPECT_TRUE(Current().IsName("Swing")) << "a disabled animator keeps its state";
+  animator->SetEnabled(true);
+  EXPECT_TRUE(Current().IsName("Idle"));
+  EXPECT_FLOAT_EQ(Current().time, 0.0f);
+
+  // Hiding and showing the object counts as disabling and enabling.
+  animator->CrossFadeInFixedTime("Swing", 0.0f);
+  Frames(10);
+  character->SetActive(false);
+  character->SetActive(true);
+  EXPECT_TRUE(Current().IsName("Idle"));
+  EXPECT_FLOAT_EQ(Current().time, 0.0f);
+}
+
+TEST_F(AnimationTest, NormalizedTimeKeepsGrowingWhileTheClipLoopsOrHolds) {
+  Make();
+  animator->Play("Swing");
+  Frames(90);  // 1.5 s of a 1 s loop
+  EXPECT_NEAR(Current().normalizedTime, 1.5f, 1e-3f);
+  EXPECT_NEAR(AngleX(*arm), 45.0f, 0.5f) << "the loop is half way through its second cycle";
+
+  animator->Play("Punch");
+  Frames(60);  // 1 s of a 0.5 s clip that holds its end
+  EXPECT_NEAR(Current().normalizedTime, 2.0f, 1e-3f);
+  EXPECT_NEAR(AngleX(*arm), 60.0f, 0.5f);
+}
+
+TEST_F(AnimationTest, ACrossFadeReportsItsSourceUntilItHasRunItsTime) {
+  Make();
+  animator->Play("Swing");
+  Frames(30);  // Swing at 0.5 s, arm at 45 degrees
+  animator->CrossFadeInFixedTime("Punch", 0.2f);
+
+  // At once: still Swing, with Punch coming in.
+  EXPECT_TRUE(Current().IsName("Swing"));
+  EXPECT_TRUE(animator->IsInTransition(0));
+  EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Punch"));
+
+  Frames(6);  // 0.1 s: half way; Swing is at 0.6 s (54), Punch at 0.1 s (12)
+  EXPECT_TRUE(Current().IsName("Swing"));
+  EXPECT_NEAR(Current().normalizedTime, 0.6f, 1e-3f);
+  EXPECT_NEAR(animator->transitionProgress(), 0.5f, 1e-3f);
+  EXPECT_NEAR(AngleX(*arm), (54.0f + 12.0f) * 0.5f, 0.7f) << "the two poses are blended";
+
+  Frames(7);  // the fade has run its 0.2 s
+  EXPECT_TRUE(Current().IsName("Punch"));
+  EXPECT_FALSE(animator->IsInTransition(0));
+  EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).name.empty());
+  EXPECT_NEAR(Current().time, 13.0f / 60.0f, 1e-3f) << "the target's clock ran during the fade";
+  EXPECT_NEAR(AngleX(*arm), 26.0f, 0.5f);
+}
+
+TEST_F(AnimationTest, AStartOffsetBeginsTheTargetPartWayIn) {
+  Make();
+  animator->CrossFadeInFixedTime("Swing", 0.1f, 0, 0.25f);
+  EXPECT_NEAR(animator->GetNextAnimatorStateInfo(0).time, 0.25f, 1e-5f);
+  Frames(7);
+  EXPECT_TRUE(Current().IsName("Swing"));
+  EXPECT_NEAR(Current().normalizedTime, 0.25f + 7.0f / 60.0f, 1e-3f);
+
+  animator->CrossFadeInFixedTime("Punch", 0.0f, 0, 0.4f);  // no fade: at once
+  EXPECT_TRUE(Current().IsName("Punch"));
+  EXPECT_NEAR(Current().normalizedTime, 0.8f, 1e-5f);
+}
+
+TEST_F(AnimationTest, AnInterruptedFadeStartsFromThePoseOnShowWithoutAJump) {
+  Make();
+  animator->Play("Swing", 0, 0.5f);  // 45 degrees
+  Frames(1);
+  animator->CrossFadeInFixedTime("Idle", 0.2f);
+  Frames(6);  // half way between about 50 and 0
+  float shown = AngleX(*arm);
+  ASSERT_GT(shown, 15.0f);
+  ASSERT_LT(shown, 35.0f);
+
+  animator->CrossFadeInFixedTime("Punch", 0.2f);
+  EXPECT_TRUE(Current().IsName("Idle")) << "the state the first fade was heading for";
+  EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Punch"));
+  Frames(1);
+  EXPECT_NEAR(AngleX(*arm), shown, 3.0f) << "no jump at the interruption";
+  Frames(12);
+  EXPECT_TRUE(Current().IsName("Punch"));
+}
+
+TEST_F(AnimationTest, SpeedAndTheTimeScaleBothScaleTheClock) {
+  Make();
+  animator->Play("Swing");
+  animator->speed = 2.0f;
+  Frames(15);  // 0.25 s at double speed
+  EXPECT_NEAR(Current().normalizedTime, 0.5f, 1e-3f);
+  animator->speed = 1.0f;
+  Time::SetTimeScale(0.5f);
+  Frames(30);  // 0.5 s of real time at half game speed
+  EXPECT_NEAR(Current().normalizedTime, 0.75f, 1e-3f);
+  Time::SetTimeScale(0.0f);
+  Frames(30);
+  EXPECT_NEAR(Current().normalizedTime, 0.75f, 1e-3f) << "a stopped game stops the animators";
+}
+
+TEST_F(AnimationTest, UnknownStatesAndLayersAreLoggedAndChangeNothing) {
+  Make();
+  animator->Play("Swing");
+  Frames(3);
+  LogCapture log;
+  int before = animator->transitionsStarted();
+  animator->CrossFadeInFixedTime("Dance", 0.1f);
+  animator->CrossFadeInFixedTime("Punch", 0.1f, 1);
+  animator->Play("");
+  EXPECT_EQ(Lines(log, LogLevel::Warning, "Dance"), 1);
+  EXPECT_EQ(Lines(log, LogLevel::Warning, "layer 1"), 1);
+  EXPECT_EQ(animator->transitionsStarted(), before);
+  EXPECT_TRUE(Current().IsName("Swing"));
+  EXPECT_FALSE(animator->IsInTransition(0));
+  EXPECT_FALSE(animator->HasState(0, "Dance"));
+  EXPECT_TRUE(animator->HasState(0, "Punch"));
+  EXPECT_FALSE(animator->HasState(1, "Punch"));
+}
+
+TEST_F(AnimationTest, AMissingBoneIsReportedOnceAndTheOthersStillMove) {
+  auto c = TestController();
+  auto extra = std::make_shared<AnimationClip>("Wave", 1.0f, true);
+  extra->Track("Tail").Rot(0.0f, {0, 0, 30});
+  extra->Track("Arm").Rot(0.0f, {30, 0, 0});
+  c->AddState("Wave", extra);
+  LogCapture log;
+  Make(c);
+  EXPECT_EQ(Lines(log, LogLevel::Warning, "no bone 'Tail'"), 1);
+  animator->Play("Wave");
+  Frames(2);
+  EXPECT_NEAR(AngleX(*arm), 30.0f, 0.1f);
+}
+
+TEST_F(AnimationTest, KeysAreOffsetsFromTheBindPose) {
+  auto clip = std::make_shared<AnimationClip>("Lift", 1.0f, false);
+  clip->Track("Arm").Pos(0.0f, {0, 0.5f, 0}).Scale(0.0f, {2, 2, 2});
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Lift", clip);
+  Make(c);
+  Frames(1);
+  EXPECT_NEAR(arm->localPosition().x, 0.3f, 1e-5f);
+  EXPECT_NEAR(arm->localPosition().y, 1.9f, 1e-5f);
+  EXPECT_NEAR(arm->localScale().y, 2.0f, 1e-5f);
+}
+
+TEST_F(AnimationTest, RootMotionMovesTheObjectInsteadOfTheRootBone) {
+  // The body walks 1 unit forward per 1 s cycle; the last key closes the loop ahead of the first.
+  auto walk = std::make_shared<AnimationClip>("Walk", 1.0f, true);
+  auto& t = walk->Track("Body");
+  t.interpolation = KeyInterpolation::Linear;
+  t.Pos(0.0f, {0, 0, 0}).Pos(1.0f, {0, 0, 1});
+  auto c = std::make_shared<AnimatorController>();
+  c->rootBone = "Body";
+  c->AddState("Walk", walk);
+
+  Make(c);
+  Transform* body = character->transform().Find("Body");
+  animator->applyRootMotion = true;
+  Frames(90);
+  EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f) << "over a cycle and a half";
+  EXPECT_NEAR(body->localPosition().z, 0.0f, 1e-5f);
+
+  animator->applyRootMotion = false;
+  Frames(15);
+  EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f);
+  EXPECT_NEAR(body->localPosition().z, 0.75f, 0.02f) << "in place, the bone carries the motion";
+}
+
+TEST(AnimationClipTest, LoopingTracksWrapAroundAndCarryTheirDrift) {
+  AnimationClip clip("Loop", 1.0f, true);
+  std::vector<VectorKey> open = {{0.0f, {0, 0, 0}}, {0.5f, {10, 0, 0}}};   // back to 0 at 1.0
+  std::vector<VectorKey> spin = {{0.0f, {0, 0, 0}}, {1.0f, {360, 0, 0}}};  // closed at the end
+  struct Case {
+    const std::vector<VectorKey>* keys;
+    float time;
+    float expected;
+  } cases[] = {
+      {&open, 0.25f, 5.0f},  {&open, 0.75f, 5.0f},   {&open, 1.5f, 10.0f},  {&open, -0.25f, 5.0f},
+      {&spin, 0.5f, 180.0f}, {&spin, 1.25f, 450.0f}, {&spin, 2.0f, 720.0f},
+  };
+  for (const Case& c : cases) {
+    Vector3 v = clip.SampleChannel(*c.keys, KeyInterpolation::Linear, c.time, Vector3(0.0f));
+    EXPECT_NEAR(v.x, c.expected, 1e-3f) << "at " << c.time;
+  }
+  // Smooth keys pass through every key and stay between neighbours that agree.
+  std::vector<VectorKey> smooth = {
+      {0.0f, {0, 0, 0}}, {0.25f, {10, 0, 0}}, {0.5f, {0, 0, 0}}, {0.75f, {-10, 0, 0}}};
+  for (const VectorKey& k : smooth) {
+    EXPECT_NEAR(clip.SampleChannel(smooth, KeyInterpolation::Smooth, k.time + 1.0f, {}).x,
+                k.value.x, 1e-3f);
+  }
+  EXPECT_GT(clip.SampleChannel(smooth, KeyInterpolation::Smooth, 0.125f, {}).x, 5.0f);
+}
+
+TEST(AnimationClipTest, AClipThatDoesNotLoopHoldsItsEnds) {
+  AnimationClip clip("Once", 1.0f, false);
+  std::vector<VectorKey> keys = {{0.2f, {1, 0, 0}}, {0.8f, {3, 0, 0}}};
+  EXPECT_FLOAT_EQ(clip.SampleChannel(keys, KeyInterpolation::Smooth, 0.0f, {}).x, 1.0f);
+  EXPECT_FLOAT_EQ(clip.SampleChannel(keys, KeyInterpolation::Smooth, 5.0f, {}).x, 3.0f);
+  EXPECT_NEAR(clip.SampleChannel(keys, KeyInterpolation::Linear, 0.5f, {}).x, 2.0f, 1e-5f);
+}
+
+TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
+  AnimationClip clip("Punch", 1.0f, false);
+  clip.Track("ArmR").Rot(0.0f, {-80, 10, 20}).Pos(0.0f, {0.1f, 0.2f, 0.3f});
+  clip.Track("Spine").Rot(0.0f, {5, -30, 0});
+  AnimationClip m = clip.Mirrored("PunchLeft");
+  EXPECT_EQ(m.name, "PunchLeft");
+  ASSERT_NE(m.FindTrack("ArmL"), nullptr);
+  EXPECT_EQ(m.FindTrack("ArmR"), nullptr);
+  EXPECT_EQ(m.FindTrack("ArmL")->rotation[0].value, Vector3(-80, -10, -20));
+  EXPECT_EQ(m.FindTrack("ArmL")->position[0].value, Vector3(-0.1f, 0.2f, 0.3f));
+  EXPECT_EQ(m.FindTrack("Spine")->rotation[0].value, Vector3(5, 30, 0));
+}
+
+}  // namespace
