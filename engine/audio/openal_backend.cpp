@@ -1,0 +1,187 @@
+#include "engine/audio/openal_backend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+using PauseFn = void (*)(ALCdevice*);
+
+class OpenALBackend : public AudioBackend {
+ public:
+  ~OpenALBackend() override;
+  bool Open(std::string* error);
+
+  const char* name() const override { return "openal"; }
+  void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) override;
+  void Update() override {}
+  void SetPaused(bool paused) override;
+  int playingCount() const override;
+
+ private:
+  struct Voice {
+    ALuint source = 0;
+    uint64_t startedAt = 0;  // order of starts, to find the oldest
+  };
+  struct Buffer {
+    ALuint buffer = 0;
+    std::shared_ptr<const AudioClip> clip;  // kept alive while its buffer exists
+  };
+  ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip);
+  Voice* FreeVoice();
+  static bool Playing(ALuint source);
+
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  PauseFn pause_ = nullptr;
+  PauseFn resume_ = nullptr;
+  std::vector<Voice> voices_;
+  std::map<uint64_t, Buffer> buffers_;
+  uint64_t starts_ = 0;
+};
+
+bool OpenALBackend::Open(std::string* error) {
+  device_ = alcOpenDevice(nullptr);
+  if (!device_) {
+    if (error) *error = "no sound device could be opened";
+    return false;
+  }
+  context_ = alcCreateContext(device_, nullptr);
+  if (!context_ || !alcMakeContextCurrent(context_)) {
+    if (error) *error = "the sound device refused a context";
+    return false;
+  }
+  if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) {
+    pause_ = reinterpret_cast<PauseFn>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
+    resume_ = reinterpret_cast<PauseFn>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+  }
+  // One-shots are heard as they are: no distance, no panning.
+  alDistanceModel(AL_NONE);
+  alListenerf(AL_GAIN, 1.0f);
+  alGetError();
+  return true;
+}
+
+OpenALBackend::~OpenALBackend() {
+  if (context_) {
+    for (Voice& v : voices_) {
+      alSourceStop(v.source);
+      alDeleteSources(1, &v.source);
+    }
+    for (auto& [id, b] : buffers_) alDeleteBuffers(1, &b.buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+  }
+  if (device_) alcCloseDevice(device_);
+}
+
+ALuint OpenALBackend::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
+  auto it = buffers_.find(clip->id());
+  if (it != buffers_.end()) return it->second.buffer;
+  std::vector<int16_t> pcm(clip->samples().size());
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    pcm[i] = int16_t(std::lround(std::clamp(clip->samples()[i], -1.0f, 1.0f) * 32767.0f));
+  }
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)),
+               ALsizei(clip->sampleRate()));
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    Log::Error("Sound clip " + clip->name() + " could not be loaded into the device");
+    return 0;
+  }
+  buffers_[clip->id()] = {buffer, clip};
+  return buffer;
+}
+
+bool OpenALBackend::Playing(ALuint source) {
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+OpenALBackend::Voice* OpenALBackend::FreeVoice() {
+  for (Voice& v : voices_) {
+    if (!Playing(v.source)) return &v;
+  }
+  if (int(voices_.size()) < kMaxVoices) {
+    Voice v;
+    alGenSources(1, &v.source);
+    if (alGetError() == AL_NO_ERROR) {
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(v.source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+      alSourcei(v.source, AL_LOOPING, AL_FALSE);
+      voices_.push_back(v);
+      return &voices_.back();
+    }
+    if (voices_.empty()) return nullptr;
+  }
+  // Every voice is busy: the sound that started first gives way.
+  return &*std::min_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
+    return a.startedAt < b.startedAt;
+  });
+}
+
+void OpenALBackend::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) {
+  if (!clip || clip->sampleCount() == 0) return;
+  ALuint buffer = BufferFor(clip);
+  if (!buffer) return;
+  Voice* v = FreeVoice();
+  if (!v) return;
+  alSourceStop(v->source);
+  alSourcei(v->source, AL_BUFFER, ALint(buffer));
+  alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  alSourcePlay(v->source);
+  v->startedAt = ++starts_;
+  alGetError();
+}
+
+void OpenALBackend::SetPaused(bool paused) {
+  PauseFn fn = paused ? pause_ : resume_;
+  if (fn) fn(device_);
+}
+
+int OpenALBackend::playingCount() const {
+  int n = 0;
+  for (const Voice& v : voices_) n += Playing(v.source) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateOpenALBackend(std::string* error) {
+  auto b = std::make_unique<OpenALBackend>();
+  if (!b->Open(error)) return nullptr;
+  return b;
+}
+
+void ResumeAudioAfterGesture() {
+#ifdef __EMSCRIPTEN__
+  // Emscripten's OpenAL keeps its Web Audio contexts in AL.contexts and tries to resume them
+  // only once; a suspended context (start-up, or an app switch on iOS) resumes here.
+  EM_ASM({
+    if (typeof AL == = 'undefined' || !AL.contexts || AL.paused) return;
+    for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
+    }
+  });
+#endif
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// Sound without a device: the audio source's one-shots reach the back end at the right volume,
+// the null back end keeps a journal of them, and synthesised clips come out as asked.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/synth.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "support/fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class AudioTest : public testsupport::RuntimeTest {
+ protected:
+  NullAudioBackend& Journal() { return *rt->System<AudioSystem>().nullBackend(); }
+};
+
+TEST_F(AudioTest, OneShotsReachTheBackEndAtSourceVolumeTimesScaleTimesMaster) {
+  auto clip = ClipBuilder("beep", 0.25f).Build();
+  GameObject& go = GameObject::Create("Speaker");
+  auto& source = go.AddComponent<AudioSource>();
+  source.volume = 0.8f;
+  rt->System<AudioSystem>().masterVolume = 0.5f;
+  source.PlayOneShot(clip);
+  source.PlayOneShot(clip, 0.5f);
+  source.PlayOneShot(clip, 4.0f);  // never louder than full
+  Frames(3);
+  source.PlayOneShot(clip);
+  const auto& played = Journal().played();
+  ASSERT_EQ(played.size(), 4u);
+  EXPECT_FLOAT_EQ(played[0].volume, 0.4f);
+  EXPECT_FLOAT_EQ(played[1].volume, 0.2f);
+  EXPECT_FLOAT_EQ(played[2].volume, 1.0f);
+  EXPECT_EQ(played[0].clip, "beep");
+  EXPECT_FLOAT_EQ(played[0].length, 0.25f);
+  EXPECT_EQ(played[0].frame, played[1].frame);
+  EXPECT_EQ(played[3].frame, played[0].frame + 3);
+}
+
+TEST_F(AudioTest, MutedHiddenOrClipLessSourcesPlayNothing) {
+  auto clip = ClipBuilder("beep", 0.1f).Build();
+  GameObject& go = GameObject::Create("Speaker");
+  auto& source = go.AddComponent<AudioSource>();
+  LogCapture log;
+  source.PlayOneShot(nullptr);
+  EXPECT_TRUE(log.Contains("PlayOneShot without a clip"));
+  source.mute = true;
+  source.PlayOneShot(clip);
+  source.mute = false;
+  go.SetActive(false);
+  source.PlayOneShot(clip);
+  go.SetActive(true);
+  source.PlayOneShot(clip, 0.0f);
+  EXPECT_TRUE(Journal().played().empty());
+}
+
+TEST_F(AudioTest, SynthesisedClipsAreDeterministicAndShapedAsAsked) {
+  auto make = [] {
+    return ClipBuilder("hit", 0.5f, 8000)
+        .Tone(Waveform::Sine, 100, 100, 0, 0.5f, 0.0f, {0.0f, 1e9f})
+        .Noise(0.3f, 0.25f, {0.001f, 0.05f}, 2000, 42)
+        .Build();
+  };
+  auto a = make(), b = make();
+  EXPECT_EQ(a->samples(), b->samples());
+  EXPECT_EQ(a->sampleCount(), 4000);
+  EXPECT_FLOAT_EQ(a->length(), 0.5f);
+  // The first quarter second is the tone alone: 100 Hz crosses zero 50 times in it.
+  int crossings = 0;
+  for (int i = 1; i < 2000; ++i) crossings += (a->samples()[i - 1] < 0) != (a->samples()[i] < 0);
+  EXPECT_NEAR(crossings, 50, 1);
+  // Normalising sets the peak; a fade-out ends in silence.
+  auto n = ClipBuilder("n", 0.2f, 8000)
+               .Tone(Waveform::Square, 200, 200, 0, 0.1f, 0, {0.0f, 1e9f})
+               .Normalize(0.9f)
+               .FadeOut(0.05f)
+               .Build();
+  EXPECT_FLOAT_EQ(n->peak(), 0.9f);
+  EXPECT_EQ(n->samples().back(), 0.0f);
+}
+
+}  // namespace
