@@ -47,6 +47,36 @@ TitleData ReadTitle(const DataReader& r) {
   return d;
 }
 
+PlayerParamData ReadPlayer(const DataReader& r) {
+  PlayerParamData d;
+  d.moveSpeedRate = r["moveSpeedRate"].FloatIn(0.01f, 100.0f);
+  d.levelMax = r["levelMax"].IntIn(1, 999);
+  d.dumbbellAddLevel = r["dumbbellAddLevel"].IntIn(1, d.levelMax);
+  d.addScaleMax = r["addScaleMax"].FloatIn(0.01f, 100.0f);
+  d.addScale = r["addScale"].Curve();
+  for (const engine::Keyframe& k : d.addScale.keys()) {
+    if (!(k.value > 0.0f)) r["addScale"].Fail("a curve of sizes above 0");
+  }
+  DataReader models = r["charaModel"];
+  d.charaModel = models.IntList();
+  if (d.charaModel.empty()) models.Fail("one level threshold per body model");
+  for (size_t i = 1; i < d.charaModel.size(); ++i) {
+    if (d.charaModel[i] < d.charaModel[i - 1]) models[i].Fail("thresholds in ascending order");
+  }
+  DataReader colors = r["colorData"];
+  if (colors.size() == 0) colors.Fail("at least one {\"level\", \"color\"} entry");
+  for (size_t i = 0; i < colors.size(); ++i) {
+    PlayerParamData::LevelColor c;
+    c.level = colors[i]["level"].Int();
+    c.color = colors[i]["color"].ColorValue();
+    if (!d.colorData.empty() && c.level < d.colorData.back().level) {
+      colors[i]["level"].Fail("levels in ascending order");
+    }
+    d.colorData.push_back(c);
+  }
+  return d;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DataError(path + ": cannot be read");
@@ -86,6 +116,7 @@ GameData LoadGameData(const std::vector<std::string>& overridePaths) {
   data.gameParam = ReadGameParam(tuning["gameParam"]);
   data.fade = ReadFade(tuning["fade"]);
   data.title = ReadTitle(tuning["title"]);
+  data.player = ReadPlayer(tuning["player"]);
   return data;
 }
 

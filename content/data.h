@@ -28,10 +28,27 @@ struct TitleData {
   bool startFade = true;
 };
 
+// The player's tuning: speed, levels per dumbbell, level cap, size by level, body-model
+// thresholds and colour by level.
+struct PlayerParamData {
+  struct LevelColor {
+    int level = 1;
+    engine::Color color = engine::Color::White();
+  };
+  float moveSpeedRate = 1.0f;
+  int dumbbellAddLevel = 1;
+  int levelMax = 70;
+  float addScaleMax = 4.0f;
+  engine::AnimationCurve addScale;   // over levels 1..levelMax
+  std::vector<int> charaModel;       // lowest level of each body model, ascending
+  std::vector<LevelColor> colorData;  // ascending by level, at least one
+};
+
 struct GameData {
   GameParamData gameParam;
   FadeData fade;
   TitleData title;
+  PlayerParamData player;
 };
 
 // Reads every data file, taking an override's text in place of the built-in file of the same
