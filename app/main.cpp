@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/options.h"
@@ -17,6 +18,10 @@
 #include "engine/services/services.h"
 #include "game/flow/game_main.h"
 
+#if defined(__EMSCRIPTEN__) && defined(GAME_WITH_WEB)
+#include "engine/platform/web/web.h"
+#define GAME_HAS_WEB 1
+#endif
 #if __has_include("engine/platform/desktop/desktop.h") && defined(GAME_WITH_DESKTOP)
 #include "engine/platform/desktop/desktop.h"
 #define GAME_HAS_DESKTOP 1
@@ -36,12 +41,28 @@ void ConfigureServices(const app::Options& o) {
 
 std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
-#ifdef GAME_HAS_DESKTOP
+#if defined(GAME_HAS_WEB)
+  (void)error;
+  return std::make_unique<engine::WebPlatform>();
+#elif defined(GAME_HAS_DESKTOP)
   (void)error;
   return std::make_unique<engine::DesktopPlatform>();
 #else
   error = "this build has no window; run with --headless";
   return nullptr;
+#endif
+}
+
+// Storage for what the frames use. In the browser, Run hands the frame loop to the page and
+// main's stack frame is unwound (its destructors run), so there it lives on the heap for the
+// page's lifetime; elsewhere it is an ordinary local in `slot`.
+template <typename T>
+T& FrameStorage(std::optional<T>& slot) {
+#ifdef GAME_HAS_WEB
+  (void)slot;
+  return *new T();
+#else
+  return slot.emplace();
 #endif
 }
 
@@ -83,30 +104,26 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  engine::Runtime rt;
+  std::optional<engine::Runtime> rtSlot;
+  engine::Runtime& rt = FrameStorage(rtSlot);
   if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
   engine::Random::InitState(
       o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
   ConfigureServices(o);
 
-  app::Trace trace;
+  std::optional<app::Trace> traceSlot;
+  app::Trace& trace = FrameStorage(traceSlot);
   if (!o.tracePath.empty() && !trace.Open(o.tracePath)) {
     std::fprintf(stderr, "game: the trace file %s cannot be written\n", o.tracePath.c_str());
     return 2;
   }
   trace.Attach(rt);
-#ifdef GAME_HAS_DESKTOP
-  if (auto* desktop = dynamic_cast<engine::DesktopPlatform*>(platform.get())) {
-    desktop->onPointer = [&trace](const engine::PointerEvent& e) {
-      static const char* const kPhases[] = {"down", "move", "up"};
-      trace.Emit({{"event", "pointer"},
-                  {"phase", kPhases[static_cast<int>(e.phase)]},
-                  {"x", e.x},
-                  {"y", e.y}});
-    };
-  }
+#ifdef GAME_HAS_WEB
+  // The page keeps the trace for tests and tools (window.gameTrace).
+  trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
-  app::Summary summary;
+  std::optional<app::Summary> summarySlot;
+  app::Summary& summary = FrameStorage(summarySlot);
   if (o.summary) summary.Attach(rt);
 
   content::RegisterScenes(rt);
@@ -121,9 +138,16 @@ int main(int argc, char** argv) {
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
-  run.beforeFrame = [&](engine::Runtime& r, int frame) {
-    if (replay) replay->Feed(r, frame);
+  app::Replay* liveReplay = replay.get();
+  run.beforeFrame = [liveReplay](engine::Runtime& r, int frame) {
+    if (liveReplay) liveReplay->Feed(r, frame);
   };
+#ifdef GAME_HAS_WEB
+  // The page's frames keep using them after main's frame is gone.
+  replay.release();
+  platform.release()->Run(rt, run);
+  return 0;
+#endif
   int status = platform->Run(rt, run);
 
   if (o.summary) {

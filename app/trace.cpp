@@ -18,16 +18,14 @@ class PointerTrace : public engine::Subsystem {
     if (!trace) return;
     const engine::Input& in = engine::Input::Current();
     engine::Vector2 p = in.pointerPosition();
-    const char* phase = nullptr;
-    if (in.pointerDown()) {
-      phase = "down";
-    } else if (in.pointerUp()) {
-      phase = "up";
-    } else if (in.pointerHeld() && p != last_) {
-      phase = "move";
-    }
+    auto emit = [&](const char* phase) {
+      trace->Emit({{"event", "pointer"}, {"phase", phase}, {"x", p.x}, {"y", p.y}});
+    };
+    // A quick tap can go down and up within one frame: both show.
+    if (in.pointerDown()) emit("down");
+    if (in.pointerUp()) emit("up");
+    if (!in.pointerDown() && !in.pointerUp() && in.pointerHeld() && p != last_) emit("move");
     last_ = p;
-    if (phase) trace->Emit({{"event", "pointer"}, {"phase", phase}, {"x", p.x}, {"y", p.y}});
   }
 
  private:

@@ -1,0 +1,305 @@
+#include "engine/platform/web/web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/render/gl/gl_renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// The page's side: its script (web/game.js) defines these on `window.game`.
+EM_JS(double, js_safe_inset, (int side),
+      { return (window.game && window.game.safeInset) ? window.game.safeInset(side) : 0; });
+EM_JS(int, js_is_phone, (),
+      { return (window.game && window.game.isPhone && window.game.isPhone()) ? 1 : 0; });
+EM_JS(int, js_orientation, (),
+      { return (window.game && window.game.orientation) ? window.game.orientation() : 0; });
+EM_JS(double, js_canvas_left, (), {
+  const c = document.getElementById('canvas');
+  return c ? c.getBoundingClientRect().left : 0;
+});
+EM_JS(double, js_canvas_top, (), {
+  const c = document.getElementById('canvas');
+  return c ? c.getBoundingClientRect().top : 0;
+});
+EM_JS(void, js_first_frame, (), {
+  if (window.game && window.game.firstFrame) window.game.firstFrame();
+});
+EM_JS(void, js_trace_line, (const char* line), {
+  if (window.game && window.game.traceLine) window.game.traceLine(UTF8ToString(line));
+});
+EM_JS(void, js_stopped, (int status), {
+  if (window.game && window.game.stopped) window.game.stopped(status);
+});
+
+struct Loop {
+  Runtime* rt = nullptr;
+  RunOptions options;
+  WebPlatform* platform = nullptr;
+  std::unique_ptr<GlRenderer> renderer;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  int frame = 0;
+  double last = 0.0;
+  bool hidden = false;
+  int width = 0, height = 0;  // framebuffer pixels
+  double cssWidth = 1, cssHeight = 1;
+  // The primary pointer: the first finger down (by its identifier), or the mouse.
+  bool touchActive = false;
+  long touchId = -1;
+  bool mouseHeld = false;
+};
+
+Loop* g_loop = nullptr;  // one game per page
+
+double PixelRatio() { return std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 2.0); }
+
+void Resize(Loop& l) {
+  double cw = 0, ch = 0;
+  emscripten_get_element_css_size(kCanvas, &cw, &ch);
+  if (cw < 1 || ch < 1) return;
+  l.cssWidth = cw;
+  l.cssHeight = ch;
+  double dpr = PixelRatio();
+  int w = std::max(1, int(std::lround(cw * dpr))), h = std::max(1, int(std::lround(ch * dpr)));
+  if (w != l.width || h != l.height) {
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    l.width = w;
+    l.height = h;
+  }
+  Screen& s = l.rt->screen();
+  s.SetResolution(w, h);
+  // CSS pixels are about 1/160 inch on phones and 1/96 inch on desktop screens.
+  double cssPerInch = js_is_phone() ? 160.0 : 96.0;
+  s.SetDpi(float(cssPerInch * (w / cw)));
+  float kx = float(w / cw), ky = float(h / ch);
+  float left = float(js_safe_inset(3)) * kx, right = float(js_safe_inset(1)) * kx;
+  float top = float(js_safe_inset(0)) * ky, bottom = float(js_safe_inset(2)) * ky;
+  if (left + right + top + bottom > 0.0f) {
+    s.SetSafeArea(
+        Rect{left, bottom, std::max(0.0f, w - left - right), std::max(0.0f, h - top - bottom)});
+  } else {
+    s.ClearSafeArea();
+  }
+  int o = js_orientation();
+  s.SetOrientation(o >= 1 && o <= 4
+                       ? static_cast<DeviceOrientation>(o)
+                       : (h >= w ? DeviceOrientation::Portrait : DeviceOrientation::LandscapeLeft));
+}
+
+// CSS pixels relative to the canvas -> screen pixels, y up.
+Vector2 ToScreen(const Loop& l, double x, double y) {
+  float kx = float(l.width / l.cssWidth), ky = float(l.height / l.cssHeight);
+  return {float(x) * kx, float(l.height) - float(y) * ky};
+}
+
+void Queue(Loop& l, PointerPhase phase, const Vector2& p) {
+  PointerEvent e{phase, p.x, p.y};
+  l.rt->input().QueuePointer(e);
+  if (l.platform->onPointer) l.platform->onPointer(e);
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    Vector2 p = ToScreen(l, t.targetX, t.targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      if (l.touchActive || l.mouseHeld) continue;  // later fingers are not the primary pointer
+      l.touchActive = true;
+      l.touchId = t.identifier;
+      Queue(l, PointerPhase::Down, p);
+    } else if (l.touchActive && t.identifier == l.touchId) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        Queue(l, PointerPhase::Move, p);
+      } else {  // end or cancel
+        l.touchActive = false;
+        Queue(l, PointerPhase::Up, p);
+      }
+    }
+  }
+  return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  if (l.touchActive) return EM_FALSE;
+  double x = e->clientX - js_canvas_left(), y = e->clientY - js_canvas_top();
+  Vector2 p = ToScreen(l, x, y);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    if (e->button != 0) return EM_FALSE;
+    l.mouseHeld = true;
+    Queue(l, PointerPhase::Down, p);
+    return EM_TRUE;
+  }
+  if (!l.mouseHeld) return EM_FALSE;
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    Queue(l, PointerPhase::Move, p);
+  } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
+    l.mouseHeld = false;
+    Queue(l, PointerPhase::Up, p);
+  }
+  return EM_FALSE;
+}
+
+bool MapKey(const EmscriptenKeyboardEvent* e, Key* out) {
+  std::string code = e->code;
+  if (code == "KeyP")
+    *out = Key::P;
+  else if (code == "Escape")
+    *out = Key::Escape;
+  else if (code == "Space")
+    *out = Key::Space;
+  else if (code == "Enter" || code == "NumpadEnter")
+    *out = Key::Enter;
+  else if (code == "Backspace")
+    *out = Key::Backspace;
+  else if (code == "ArrowLeft")
+    *out = Key::Left;
+  else if (code == "ArrowRight")
+    *out = Key::Right;
+  else if (code == "ArrowUp")
+    *out = Key::Up;
+  else if (code == "ArrowDown")
+    *out = Key::Down;
+  else
+    return false;
+  return true;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  Key k;
+  if (type == EMSCRIPTEN_EVENT_KEYPRESS) {
+    if (e->charCode >= 0x20) l.rt->input().QueueChar(e->charCode);
+    return EM_FALSE;
+  }
+  if (e->repeat || !MapKey(e, &k)) return EM_FALSE;
+  l.rt->input().QueueKey(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  l.hidden = e->hidden;
+  if (l.hidden) {
+    // A finger or button held when the page went away is released when it comes back.
+    if (l.touchActive || l.mouseHeld) {
+      l.touchActive = l.mouseHeld = false;
+      Queue(l, PointerPhase::Up, l.rt->input().pointerPosition());
+    }
+  } else {
+    l.last = emscripten_get_now();  // no jump in game time for the time away
+  }
+  return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+  Log::Error("The page lost its WebGL context");
+  return EM_TRUE;
+}
+
+void Stop(Loop& l, int status) {
+  emscripten_cancel_main_loop();
+  js_stopped(status);
+  (void)l;
+}
+
+void Step(void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  if (l.hidden) return;
+  if (l.rt->quitRequested() || (l.options.frames >= 0 && l.frame >= l.options.frames)) {
+    Stop(l, 0);
+    return;
+  }
+  double now = emscripten_get_now();
+  double dt = (now - l.last) / 1000.0;
+  l.last = now;
+  Resize(l);
+  if (l.options.beforeFrame) l.options.beforeFrame(*l.rt, l.frame);
+  l.rt->Frame(dt);
+  emscripten_webgl_make_context_current(l.context);
+  l.renderer->Draw(*l.rt, l.width, l.height);
+  if (l.frame == 0) js_first_frame();
+  bool goOn = !l.options.afterFrame || l.options.afterFrame(*l.rt, l.frame);
+  ++l.frame;
+  if (!goOn) Stop(l, 0);
+}
+
+}  // namespace
+
+void WebPlatform::PublishTraceLine(const std::string& line) { js_trace_line(line.c_str()); }
+
+int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
+  if (!options.screenshotPath.empty()) {
+    Log::Error("The browser build takes no screenshots: use the browser's own");
+    return 2;
+  }
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;  // an opaque canvas
+  attrs.depth = EM_TRUE;
+  attrs.antialias = EM_TRUE;
+  attrs.premultipliedAlpha = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
+  if (ctx <= 0) {
+    Log::Error("This browser cannot draw the game: WebGL2 is not available");
+    js_stopped(1);
+    return 1;
+  }
+  emscripten_webgl_make_context_current(ctx);
+
+  // Lives for the page's lifetime, off main's stack.
+  g_loop = new Loop();
+  Loop& l = *g_loop;
+  l.rt = &rt;
+  l.options = options;
+  l.platform = this;
+  l.context = ctx;
+  l.renderer = std::make_unique<GlRenderer>();
+  std::string error;
+  if (!l.renderer->Init(&error)) {
+    Log::Error("The renderer could not start: " + error);
+    js_stopped(1);
+    return 1;
+  }
+  Log::Info("Drawing with " + GlRenderer::Describe());
+
+  emscripten_set_touchstart_callback(kCanvas, &l, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, &l, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, &l, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, &l, EM_TRUE, OnTouch);
+  emscripten_set_mousedown_callback(kCanvas, &l, EM_TRUE, OnMouse);
+  // Moves and releases outside the canvas still belong to a press that began on it.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &l, EM_TRUE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &l, EM_TRUE, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
+  emscripten_set_keypress_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
+  emscripten_set_visibilitychange_callback(&l, EM_TRUE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(kCanvas, &l, EM_TRUE, OnContextLost);
+  EmscriptenVisibilityChangeEvent visibility;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+    l.hidden = visibility.hidden;
+
+  Resize(l);
+  l.last = emscripten_get_now();
+  // The browser's frame loop (requestAnimationFrame); this call does not return.
+  emscripten_set_main_loop_arg(Step, &l, 0, 1);
+  return 0;
+}
+
+}  // namespace engine

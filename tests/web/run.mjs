@@ -1,0 +1,280 @@
+// Browser test of the web build: serves it on 127.0.0.1, opens it in Debian's headless chromium
+// as a phone (touch, pixel ratio 3) and as a desktop (mouse), and checks that
+//   - the first frame comes and the loading indicator goes,
+//   - the screenshot is the game's picture, not a blank page,
+//   - a touch tap, a touch drag and a mouse click reach the game's primary pointer with the right
+//     positions (read from the game's trace that the page keeps in window.gameTrace).
+// usage: node tests/web/run.mjs BUILD_DIR     (exit status 0 when every check passed)
+import { createServer } from 'node:http';
+import { readFile, mkdir, writeFile } from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const buildDir = path.resolve(process.argv[2] || 'build/web');
+const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
+
+let failures = 0;
+let passes = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    passes++;
+    console.log(`  ok    ${what}`);
+  } else {
+    failures++;
+    console.log(`  FAIL  ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// ---------------------------------------------------------------- a static server
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+function serve(dir) {
+  const server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---------------------------------------------------------------- PNG pixels
+function decodePng(buf) {
+  let pos = 8;
+  let width = 0, height = 0, colorType = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      colorType = data[9];
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const bpp = colorType === 6 ? 4 : 3;
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const px = Buffer.alloc(width * height * bpp);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= bpp ? px[y * stride + x - bpp] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? px[(y - 1) * stride + x - bpp] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, bpp, px };
+}
+
+// Colour variety of a picture: distinct colours (16 levels a channel) and the share of the most
+// common one.
+function variety(img) {
+  const counts = new Map();
+  const n = img.width * img.height;
+  for (let i = 0; i < n; i++) {
+    const o = i * img.bpp;
+    const key = (img.px[o] >> 4) * 256 + (img.px[o + 1] >> 4) * 16 + (img.px[o + 2] >> 4);
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  let top = 0;
+  for (const c of counts.values()) top = Math.max(top, c);
+  return { colours: counts.size, topShare: top / n };
+}
+
+// ---------------------------------------------------------------- the browser
+function chromiumPath() {
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps installs it)');
+}
+
+const pointerEvents = (trace) => trace.filter((e) => e.event === 'pointer');
+
+async function waitForTrace(page, predicate, what, timeout = 10000) {
+  try {
+    await page.waitForFunction(predicate, null, { timeout, polling: 50 });
+    return true;
+  } catch {
+    check(false, what, 'timed out');
+    return false;
+  }
+}
+
+async function openGame(browser, contextOptions, label) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  await page.goto(baseUrl);
+  const ready = await waitForTrace(page, () => window.gameReady === true, `${label}: the first frame`, 30000);
+  return { context, page, errors, ready };
+}
+
+// Screen pixels of the game (y up) for a CSS point on the canvas.
+async function toGamePixels(page, x, y) {
+  return page.evaluate(([cx, cy]) => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { x: ((cx - r.left) * c.width) / r.width, y: c.height - ((cy - r.top) * c.height) / r.height };
+  }, [x, y]);
+}
+
+const near = (a, b, tol = 3) => Math.abs(a.x - b.x) <= tol && Math.abs(a.y - b.y) <= tol;
+
+async function phoneChecks(browser) {
+  console.log('phone (touch, pixel ratio 3)');
+  const { context, page, errors, ready } = await openGame(
+    browser,
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    'phone',
+  );
+  if (!ready) return context.close();
+  // Let the opening fade finish before looking.
+  await page.waitForTimeout(2500);
+  const hidden = await page.evaluate(() => getComputedStyle(document.getElementById('loading')).opacity);
+  check(Number(hidden) === 0, 'the loading indicator is gone after the first frame', `opacity ${hidden}`);
+  const size = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight };
+  });
+  check(size.cssW === 390 && size.cssH === 844, 'the canvas fills the portrait page', JSON.stringify(size));
+  check(size.w === 780 && size.h === 1688, 'the canvas has the pixel ratio, capped at 2', JSON.stringify(size));
+
+  await mkdir(outDir, { recursive: true });
+  const shot = await page.screenshot({ path: path.join(outDir, 'phone.png') });
+  const img = decodePng(shot);
+  const v = variety(img);
+  check(v.colours >= 40 && v.topShare < 0.8, 'the screenshot is the game, not a blank page',
+        `${v.colours} colours, the commonest covers ${(v.topShare * 100).toFixed(0)}%`);
+  const trace = await page.evaluate(() => window.gameTrace);
+  check(trace.some((e) => e.event === 'scene' && e.name === 'MainScene'), 'the trace shows "MainScene" loaded');
+
+  // A tap.
+  const before = pointerEvents(trace).length;
+  await page.touchscreen.tap(200, 500);
+  await waitForTrace(page, (n) => window.gameTrace.filter((e) => e.event === 'pointer').length >= 2, 'the tap in the trace');
+  let events = pointerEvents(await page.evaluate(() => window.gameTrace)).slice(before);
+  const tapAt = await toGamePixels(page, 200, 500);
+  check(events.length === 2 && events[0].phase === 'down' && events[1].phase === 'up',
+        'a tap is one press and one release of the primary pointer', JSON.stringify(events));
+  check(events.length >= 1 && near(events[0], tapAt), 'the tap is where the finger touched (screen pixels, y up)',
+        `${JSON.stringify(events[0])} vs ${JSON.stringify(tapAt)}`);
+
+  // A drag with a CDP touch sequence (start, moves, end with no points).
+  const cdp = await context.newCDPSession(page);
+  const start = { x: 120, y: 600 }, end = { x: 280, y: 380 };
+  const n0 = pointerEvents(await page.evaluate(() => window.gameTrace)).length;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...start, id: 1 }] });
+  await page.waitForTimeout(100);
+  for (let i = 1; i <= 8; i++) {
+    const t = i / 8;
+    const p = { x: start.x + (end.x - start.x) * t, y: start.y + (end.y - start.y) * t, id: 1 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
+    await page.waitForTimeout(20);
+  }
+  // A second finger during the drag is not the primary pointer.
+  await cdp.send('Input.dispatchTouchEvent', {
+    type: 'touchStart', touchPoints: [{ ...end, id: 1 }, { x: 50, y: 50, id: 2 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ ...end, id: 1 }] });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForTimeout(200);
+  events = pointerEvents(await page.evaluate(() => window.gameTrace)).slice(n0);
+  const phases = events.map((e) => e.phase);
+  const startAt = await toGamePixels(page, start.x, start.y);
+  const endAt = await toGamePixels(page, end.x, end.y);
+  check(phases[0] === 'down' && phases[phases.length - 1] === 'up' &&
+        phases.filter((p) => p === 'move').length >= 4 && phases.filter((p) => p === 'down').length === 1,
+        'a drag is a press, moves and one release', phases.join(','));
+  check(events.length > 0 && near(events[0], startAt), 'the drag starts where the finger went down',
+        `${JSON.stringify(events[0])} vs ${JSON.stringify(startAt)}`);
+  const lastMove = events.filter((e) => e.phase === 'move').pop();
+  check(lastMove && near(lastMove, endAt), 'the drag ends where the finger stopped',
+        `${JSON.stringify(lastMove)} vs ${JSON.stringify(endAt)}`);
+  const ys = events.filter((e) => e.phase === 'move').map((e) => e.y);
+  check(ys.every((y, i) => i === 0 || y >= ys[i - 1]), 'moving the finger up the screen raises y');
+  check(errors.length === 0, 'no errors on the page', errors.join(' | '));
+  await context.close();
+}
+
+async function desktopChecks(browser) {
+  console.log('desktop (mouse, landscape window)');
+  const { context, page, errors, ready } = await openGame(
+    browser, { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 }, 'desktop');
+  if (!ready) return context.close();
+  await page.waitForTimeout(1500);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, width: r.width, height: r.height };
+  });
+  check(Math.abs(box.width - 405) <= 1 && box.height === 720 && Math.abs(box.left - 437.5) <= 1,
+        'a landscape window letterboxes a portrait canvas in the middle', JSON.stringify(box));
+  await page.screenshot({ path: path.join(outDir, 'desktop.png') });
+  const n0 = pointerEvents(await page.evaluate(() => window.gameTrace)).length;
+  await page.mouse.move(640, 300);
+  // Pauses let each step land in a frame of its own: the trace reports what each frame saw.
+  await page.mouse.down();
+  await page.waitForTimeout(100);
+  await page.mouse.move(700, 250, { steps: 4 });
+  await page.waitForTimeout(100);
+  await page.mouse.up();
+  await page.waitForTimeout(200);
+  const events = pointerEvents(await page.evaluate(() => window.gameTrace)).slice(n0);
+  const downAt = await toGamePixels(page, 640, 300);
+  const upAt = await toGamePixels(page, 700, 250);
+  check(events.length >= 3 && events[0].phase === 'down' && events[events.length - 1].phase === 'up',
+        'the left mouse button is the primary pointer', events.map((e) => e.phase).join(','));
+  check(events.length > 0 && near(events[0], downAt) && near(events[events.length - 1], upAt),
+        'mouse positions are relative to the letterboxed canvas',
+        `${JSON.stringify(events[0])} vs ${JSON.stringify(downAt)}`);
+  check(errors.length === 0, 'no errors on the page', errors.join(' | '));
+  await context.close();
+}
+
+let baseUrl = '';
+const server = await serve(buildDir);
+baseUrl = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+let browser;
+try {
+  browser = await chromium.launch({ executablePath: chromiumPath(), args, headless: true });
+  await phoneChecks(browser);
+  await desktopChecks(browser);
+} catch (e) {
+  check(false, 'the browser test ran to the end', e.stack || String(e));
+} finally {
+  if (browser) await browser.close();
+  server.close();
+}
+await writeFile(path.join(outDir, 'result.txt'), `${passes} passed, ${failures} failed\n`).catch(() => {});
+console.log(`${passes} passed, ${failures} failed`);
+process.exit(failures === 0 && passes > 0 ? 0 : 1);

@@ -1,0 +1,95 @@
+// The page's side of the browser build: what the game asks of the page (safe-area insets, the
+// kind of device, orientation), the loading indicator, the game's trace for tests and tools
+// (window.gameTrace), and unlocking sound on the first taps.
+'use strict';
+
+(function () {
+  const loading = document.getElementById('loading');
+  const loadingText = document.getElementById('loading-text');
+  const safeArea = document.getElementById('safe-area');
+
+  // Every parsed trace event, in order (see the game's trace format).
+  window.gameTrace = [];
+  window.gameReady = false;
+
+  window.game = {
+    // Inset in CSS pixels: 0 top, 1 right, 2 bottom, 3 left.
+    safeInset(side) {
+      const s = getComputedStyle(safeArea);
+      const v = [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft][side];
+      return parseFloat(v) || 0;
+    },
+    isPhone() {
+      return navigator.maxTouchPoints > 0 && matchMedia('(pointer: coarse)').matches;
+    },
+    // As the game numbers them: 1 portrait, 2 upside down, 3 and 4 landscape; 0 unknown.
+    orientation() {
+      const t = screen.orientation && screen.orientation.type;
+      if (t === 'portrait-primary') return 1;
+      if (t === 'portrait-secondary') return 2;
+      if (t === 'landscape-primary') return 3;
+      if (t === 'landscape-secondary') return 4;
+      return 0;
+    },
+    firstFrame() {
+      window.gameReady = true;
+      loading.classList.add('done');
+    },
+    traceLine(line) {
+      try {
+        window.gameTrace.push(JSON.parse(line));
+      } catch (e) {
+        window.gameTrace.push({ event: 'unparsed', line: line });
+      }
+    },
+    stopped(status) {
+      window.gameStopped = status;
+      if (status !== 0) showFailure('The game could not start in this browser.');
+    },
+  };
+
+  function showFailure(text) {
+    loading.classList.remove('done');
+    loading.classList.add('failed');
+    loadingText.textContent = text;
+  }
+
+  // Browsers start sound suspended until a user gesture. A touchstart is not one, so resume on
+  // the end of every tap or click; this also brings sound back after an app switch.
+  const contexts = [];
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (!Base) continue;
+    window[name] = new Proxy(Base, {
+      construct(target, args) {
+        const ctx = Reflect.construct(target, args);
+        contexts.push(ctx);
+        return ctx;
+      },
+    });
+  }
+  function unlockSound() {
+    for (const ctx of contexts) {
+      if (ctx.state !== 'running' && ctx.state !== 'closed') ctx.resume().catch(() => {});
+    }
+  }
+  for (const type of ['touchend', 'mouseup', 'keyup']) {
+    document.addEventListener(type, unlockSound, { capture: true, passive: true });
+  }
+
+  // No page scrolling, pinch zoom, double-tap zoom or pull-to-refresh.
+  for (const type of ['touchmove', 'gesturestart', 'dblclick']) {
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  }
+
+  // The module's settings, read by game.js when it loads.
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => showFailure('The game stopped: ' + what),
+  };
+  window.addEventListener('error', (e) => {
+    if (!window.gameReady) showFailure('The game could not load: ' + e.message);
+  });
+})();
