@@ -1,0 +1,47 @@
+#pragma once
+// A character's level badge: a sprite-digit number on the screen-space canvas that hangs over a
+// point of the character (projected by the main camera every frame, late in the frame) and pops
+// along a scale curve when the level changes.
+
+#include "engine/engine.h"
+#include "game/screens/number_ui.h"
+
+namespace game {
+
+class LevelUi : public engine::Behaviour {
+ public:
+  // Design time.
+  engine::AnimationCurve m_scaleAnimCurve =
+      engine::AnimationCurve::Constant(1.0f);  // progress 0..1 -> scale
+  engine::Ref<NumberUi> m_number;
+  float m_scaleAnimDuration = 0.25f;  // seconds
+  bool m_fixedPos = false;            // stay put instead of following the target
+
+  // Scale 1, the main camera, m_level = 1 (not the start level), follow `target`, show
+  // `startLevel`, then place the badge. A running pop goes on.
+  void Init(engine::Transform* target, int startLevel);
+  // Shows `level` and pops, unless it is the level of the last ChangeLevel (or 1 after Init).
+  void ChangeLevel(int level);
+  void StartScaleAnim();
+  void SetTarget(engine::Transform* target) { m_target = target; }
+  // To the camera's projection of the target: x, y in screen pixels, z the distance.
+  void UpdatePos();
+
+  void LateUpdate() override;
+
+  // For tools and tests.
+  bool isScaleAnim() const { return m_isScaleAnim; }
+  float scaleAnimCount() const { return m_scaleAnimCount; }
+  int level() const { return m_level; }
+  engine::Transform* target() const { return m_target.get(); }
+
+ private:
+  engine::Ref<engine::Camera> m_camera;
+  float m_scaleAnimCount = 0.0f;
+  bool m_isScaleAnim = false;
+  engine::Ref<engine::Transform> m_target;
+  int m_level = 1;
+  bool missingLogged_ = false;
+};
+
+}  // namespace game

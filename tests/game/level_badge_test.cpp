@@ -1,0 +1,356 @@
+// Level badges and sprite numbers: the digit layout and its alignment and mark, the pop timeline,
+// when a level change pops, following a point on screen, sprite lists and displays, and the
+// digit sprites drawn from the font.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/models/digit_sprites.h"
+#include "content/models/level_badge.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "game/screens/level_ui.h"
+#include "game/screens/number_ui.h"
+#include "game/screens/sprite_list.h"
+#include "game/screens/sprite_list_display.h"
+#include "support/fixture.h"
+
+using namespace engine;
+using game::LevelUi;
+using game::NumberUi;
+using game::SpriteList;
+using game::SpriteListDisplay;
+using testsupport::RuntimeTest;
+
+namespace {
+
+// Eleven distinguishable sprites: "0".."9" and "blank".
+std::shared_ptr<SpriteList> NamedList(int count = 11) {
+  auto list = std::make_shared<SpriteList>();
+  auto tex = std::make_shared<Texture2D>(1, 1);
+  for (int i = 0; i < count; ++i) {
+    auto s = Sprite::FromTexture(tex);
+    s->name = i == 10 ? "blank" : std::to_string(i);
+    list->m_Sprites.push_back(s);
+  }
+  return list;
+}
+
+class NumberTest : public RuntimeTest {
+ protected:
+  // A number of `places` digit displays, `width` apart, with a mark of x scale `markScale` when
+  // that is above 0.
+  void Make(int places, NumberUi::Alignment align, float markScale = 0.0f) {
+    auto list = NamedList();
+    Build([&] {
+      GameObject& go = GameObject::Create("Number");
+      GameObject& row = GameObject::Create("Row", &go.transform());
+      number = &go.AddComponent<NumberUi>();
+      number->m_align = align;
+      number->m_width = 1.0f;
+      number->m_Transform = &row.transform();
+      images.clear();
+      for (int i = 0; i < places; ++i) {
+        GameObject& place = GameObject::Create("Place" + std::to_string(i), &row.transform());
+        auto& img = place.AddComponent<Image>();
+        auto& d = place.AddComponent<SpriteListDisplay>();
+        d.m_image = &img;
+        d.m_spriteList = list;
+        number->m_spd.emplace_back(&d);
+        images.push_back(&img);
+      }
+      if (markScale > 0.0f) {
+        GameObject& mark = GameObject::Create("Mark", &go.transform());
+        mark.transform().SetLocalPosition({9, 3, 4});
+        mark.transform().SetLocalScale({markScale, 1, 1});
+        auto& d = mark.AddComponent<SpriteListDisplay>();
+        d.m_spriteList = list;
+        number->m_markUi = &mark.transform();
+        number->m_mark = &d;
+        markTransform = &mark.transform();
+      }
+    });
+  }
+  // What each place shows, highest place first.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (Image* img : images) out.push_back(img->sprite ? img->sprite->name : "none");
+    return out;
+  }
+  float RowX() const { return number->m_Transform->localPosition().x; }
+
+  NumberUi* number = nullptr;
+  std::vector<Image*> images;
+  Transform* markTransform = nullptr;
+};
+
+TEST_F(NumberTest, DigitsFillFromTheOnesPlaceWithBlankLeadingPlacesAndAClampedValue) {
+  struct Case {
+    int places;
+    int value;
+    int stored;
+    std::vector<std::string> shown;
+    int digits;
+    float rowX;  // centred, no mark: 0.5 x (digits - 1)
+  } cases[] = {
+      {2, 7, 7, {"blank", "7"}, 1, 0.0f},          {2, 42, 42, {"4", "2"}, 2, 0.5f},
+      {2, 150, 99, {"9", "9"}, 2, 0.5f},           {2, -3, 0, {"blank", "0"}, 1, 0.0f},
+      {3, 0, 0, {"blank", "blank", "0"}, 1, 0.0f}, {3, 105, 105, {"1", "0", "5"}, 3, 1.0f},
+      {3, 1000, 999, {"9", "9", "9"}, 3, 1.0f},
+  };
+  for (const Case& c : cases) {
+    Make(c.places, NumberUi::Alignment::Center);
+    number->SetNum(c.value);
+    EXPECT_EQ(number->m_num, c.stored) << c.value;
+    EXPECT_EQ(Shown(), c.shown) << c.value;
+    EXPECT_EQ(number->Digit(), c.digits) << c.value;
+    EXPECT_FLOAT_EQ(RowX(), c.rowX) << c.value;
+    // The ones place at the row's origin, higher places one width further left each.
+    for (int i = 0; i < c.places; ++i) {
+      EXPECT_FLOAT_EQ(images[size_t(i)]->transform().localPosition().x, -(c.places - 1 - i) * 1.0f);
+    }
+  }
+}
+
+TEST_F(NumberTest, AlignmentShiftsTheRowByItsShareOfTheDigits) {
+  struct Case {
+    NumberUi::Alignment align;
+    int value;
+    float rowX;
+  } cases[] = {
+      {NumberUi::Alignment::Left, 42, 0.0f},
+      {NumberUi::Alignment::Right, 42, 1.0f},
+      {NumberUi::Alignment::Right, 7, 0.0f},
+      {NumberUi::Alignment::Center, 42, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Make(2, c.align);
+    number->SetNum(c.value);
+    EXPECT_FLOAT_EQ(RowX(), c.rowX);
+  }
+  Make(2, NumberUi::Alignment::Center);
+  number->m_AlignmentNum = {0.0f, 0.25f, 1.0f};  // design time may override the shares
+  number->SetNum(42);
+  EXPECT_FLOAT_EQ(RowX(), 0.25f);
+}
+
+TEST_F(NumberTest, TheMarkSitsLeftOfTheDigitsByTheFirstBlankPlace) {
+  // Three places, width 1, mark scale 2, centred: row x = 0.5 x digits; the mark at
+  // row x - 0.5 x 2 - 0.5 x (2 - first blank place), or - 0.5 x 3 when no place is blank.
+  struct Case {
+    int value;
+    float rowX;
+    float markX;
+  } cases[] = {{5, 0.5f, 0.5f - 1.0f - 0.5f},
+               {42, 1.0f, 1.0f - 1.0f - 0.0f},
+               {123, 1.5f, 1.5f - 1.0f - 1.5f}};
+  for (const Case& c : cases) {
+    Make(3, NumberUi::Alignment::Center, 2.0f);
+    number->SetNum(c.value);
+    EXPECT_FLOAT_EQ(RowX(), c.rowX) << c.value;
+    Vector3 mark = markTransform->localPosition();
+    EXPECT_FLOAT_EQ(mark.x, c.markX) << c.value;
+    EXPECT_FLOAT_EQ(mark.y, 3.0f);
+    EXPECT_FLOAT_EQ(mark.z, 4.0f);
+  }
+  number->SetMark(3);
+  EXPECT_EQ(number->m_mark->Index(), 3);
+}
+
+TEST_F(NumberTest, ANumberDrawsItsDesignValueAtCreation) {
+  auto list = NamedList();
+  Image* ones = nullptr;
+  Build([&] {
+    GameObject& go = GameObject::Create("Number");
+    auto& n = go.AddComponent<NumberUi>();
+    n.m_num = 3;
+    GameObject& place = GameObject::Create("Ones", &go.transform());
+    ones = &place.AddComponent<Image>();
+    auto& d = place.AddComponent<SpriteListDisplay>();
+    d.m_image = ones;
+    d.m_spriteList = list;
+    n.m_spd.emplace_back(&d);
+  });
+  ASSERT_NE(ones->sprite, nullptr);
+  EXPECT_EQ(ones->sprite->name, "3");
+}
+
+TEST_F(NumberTest, DisplaysShowNoPictureForAnIndexWithoutASprite) {
+  auto list = NamedList(10);  // no blank entry
+  SpriteRenderer* renderer = nullptr;
+  Image* image = nullptr;
+  SpriteListDisplay *both = nullptr, *imageOnly = nullptr, *neither = nullptr;
+  Build([&] {
+    GameObject& a = GameObject::Create("Both");
+    renderer = &a.AddComponent<SpriteRenderer>();
+    GameObject& b = GameObject::Create("ImageOnly");
+    image = &b.AddComponent<Image>();
+    both = &a.AddComponent<SpriteListDisplay>();
+    both->m_spriteRenderer = renderer;
+    both->m_image = image;  // the renderer takes precedence
+    imageOnly = &b.AddComponent<SpriteListDisplay>();
+    imageOnly->m_image = image;
+    neither = &GameObject::Create("Neither").AddComponent<SpriteListDisplay>();
+    for (auto* d : {both, imageOnly, neither}) d->m_spriteList = list;
+  });
+  both->Index(4);
+  EXPECT_EQ(renderer->sprite->name, "4");
+  EXPECT_EQ(both->Index(), 4);
+
+  struct Case {
+    int index;
+    const char* shown;
+  } cases[] = {{9, "9"}, {10, "none"}, {-1, "none"}, {0, "0"}, {99, "none"}};
+  for (const Case& c : cases) {
+    imageOnly->Index(c.index);
+    EXPECT_EQ(imageOnly->Index(), c.index);
+    EXPECT_EQ(image->sprite ? image->sprite->name : "none", c.shown) << c.index;
+    EXPECT_EQ(image->enabled(), image->sprite != nullptr) << "an image without a sprite hides";
+  }
+  neither->Index(2);
+  EXPECT_EQ(neither->Index(), 2);
+
+  EXPECT_EQ(list->GetSprite(10), nullptr);
+  EXPECT_EQ(SpriteList().GetSprite(0), nullptr);
+}
+
+class BadgeTest : public RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    rt->screen().SetResolution(1080, 1920);
+    Build([&] {
+      GameObject& cam = GameObject::Create("Main Camera");
+      cam.SetTag("MainCamera");
+      cam.transform().SetPosition({0, 8, -10});
+      cam.transform().LookAt(Vector3(0, 0, 2));
+      camera = &cam.AddComponent<Camera>();
+      GameObject& canvas = CreateCanvas("GameUi");
+      badge = &content::BuildLevelBadge(&canvas.transform());
+      GameObject& who = GameObject::Create("Character");
+      target = &GameObject::Create("Target", &who.transform()).transform();
+      target->SetLocalPosition({0, 2.2f, 0});
+      character = &who.transform();
+    });
+  }
+  Vector3 Projected() const { return camera->WorldToScreenPoint(target->position()); }
+
+  Camera* camera = nullptr;
+  LevelUi* badge = nullptr;
+  Transform* target = nullptr;
+  Transform* character = nullptr;
+};
+
+TEST_F(BadgeTest, ThePopRunsItsCurveThenRestsAtItsEnd) {
+  badge->m_scaleAnimDuration = 0.25f;
+  badge->m_scaleAnimCurve = AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 2.0f);
+  badge->Init(target, 1);
+  badge->ChangeLevel(2);
+  for (int frame = 1; frame <= 15; ++frame) {
+    Frames(1, 0.02);
+    float expected = frame <= 12 ? 0.08f * frame : (frame == 13 ? 1.04f : 1.0f);
+    EXPECT_NEAR(badge->scaleAnimCount(), expected, 1e-4f) << "frame " << frame;
+    EXPECT_EQ(badge->isScaleAnim(), frame <= 13) << "frame " << frame;
+    float scale = 1.0f + std::min(expected, 1.0f);
+    EXPECT_NEAR(badge->transform().localScale().x, scale, 1e-4f) << "frame " << frame;
+  }
+}
+
+TEST_F(BadgeTest, OnlyADifferentLevelPops) {
+  badge->Init(target, 5);
+  EXPECT_EQ(badge->level(), 1) << "Init leaves the level at 1";
+  EXPECT_EQ(badge->m_number->m_num, 5);
+  EXPECT_FALSE(badge->isScaleAnim());
+  badge->ChangeLevel(5);
+  EXPECT_TRUE(badge->isScaleAnim()) << "5 differs from the 1 Init left";
+  Frames(40);
+  EXPECT_FALSE(badge->isScaleAnim());
+  badge->ChangeLevel(5);
+  EXPECT_FALSE(badge->isScaleAnim());
+  badge->ChangeLevel(6);
+  EXPECT_TRUE(badge->isScaleAnim());
+  EXPECT_EQ(badge->m_number->m_num, 6);
+  Frames(3);
+  badge->Init(target, 9);
+  EXPECT_TRUE(badge->isScaleAnim()) << "Init does not stop a running pop";
+  EXPECT_FLOAT_EQ(badge->transform().localScale().x, 1.0f);
+}
+
+TEST_F(BadgeTest, TheBadgeFollowsItsTargetOnScreenUnlessFixed) {
+  badge->Init(target, 3);
+  Vector3 p = badge->transform().position();
+  EXPECT_NEAR(p.x, Projected().x, 0.01f);
+  EXPECT_NEAR(p.y, Projected().y, 0.01f);
+
+  character->SetPosition({2.5f, 0, 6});
+  Frames(1);
+  p = badge->transform().position();
+  EXPECT_NEAR(p.x, Projected().x, 0.01f);
+  EXPECT_NEAR(p.y, Projected().y, 0.01f);
+  EXPECT_GT(p.x, 540.0f) << "to the right of the middle of the screen";
+
+  Transform* other = &GameObject::Create("Other").transform();
+  other->SetPosition({-3, 1, 0});
+  badge->SetTarget(other);
+  Frames(1);
+  EXPECT_NEAR(badge->transform().position().x, camera->WorldToScreenPoint(other->position()).x,
+              0.01f);
+
+  badge->m_fixedPos = true;
+  Vector3 before = badge->transform().position();
+  other->SetPosition({3, 1, 8});
+  Frames(3);
+  EXPECT_EQ(badge->transform().position(), before);
+}
+
+TEST_F(BadgeTest, ABadgeWithoutItsTargetSaysSoOnce) {
+  LogCapture log;
+  badge->Init(target, 1);
+  rt->Destroy(target->gameObject());
+  Frames(5);
+  int n = 0;
+  for (const auto& l : log.lines()) n += l.text.find("no target to follow") != std::string::npos;
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(BadgeTest, TheBuiltBadgeShowsTheLevelWithFontDigits) {
+  badge->Init(target, 12);
+  std::vector<std::string> shown;
+  for (auto& d : badge->m_number->m_spd) shown.push_back(d->GetComponent<Image>()->sprite->name);
+  EXPECT_EQ(shown, (std::vector<std::string>{" ", "1", "2"}));
+}
+
+TEST(DigitSpritesTest, DigitsAreInkedWhiteOverADarkOutlineAndTheBlankIsClear) {
+  auto list = content::DigitSpriteList();
+  ASSERT_EQ(list->m_Sprites.size(), 11u);
+  std::vector<std::vector<uint8_t>> seen;
+  for (int i = 0; i <= 10; ++i) {
+    const Texture2D& tex = *list->GetSprite(i)->texture;
+    int white = 0, dark = 0, inked = 0;
+    for (int y = 0; y < tex.height(); ++y) {
+      for (int x = 0; x < tex.width(); ++x) {
+        Color c = tex.GetPixel(x, y);
+        if (c.a < 0.9f) continue;
+        ++inked;
+        white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        dark += c.r < 0.2f && c.g < 0.2f && c.b < 0.3f;
+      }
+    }
+    if (i == 10) {
+      EXPECT_EQ(inked, 0) << "the blank";
+      EXPECT_GT(tex.width(), 4) << "as wide as a space";
+    } else {
+      EXPECT_GT(white, 100) << "digit " << i;
+      EXPECT_GT(dark, 100) << "digit " << i;
+      EXPECT_GT(tex.height(), 90);
+      for (const auto& other : seen) EXPECT_NE(other, tex.pixels()) << "digit " << i;
+      seen.push_back(tex.pixels());
+    }
+  }
+  EXPECT_EQ(content::DigitSpriteList(), list) << "made once and shared";
+}
+
+}  // namespace
