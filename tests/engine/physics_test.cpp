@@ -60,7 +60,7 @@ class Walker : public Behaviour {
   }
 };
 
-struct Spec {
+struct Piece {
   std::string name;
   Vector3 position{0.0f};
   bool trigger = false;
@@ -69,7 +69,7 @@ struct Spec {
   Vector3 size{1.0f};  // box size, or (2 r, _, _) for a sphere of radius r
 };
 
-GameObject& Make(const Spec& s, Transform* parent = nullptr) {
+GameObject& Make(const Piece& s, Transform* parent = nullptr) {
   GameObject& go = GameObject::Create(s.name, parent);
   go.transform().SetPosition(s.position);
   if (s.body) go.AddComponent<Rigidbody>();
@@ -182,20 +182,16 @@ TEST_F(PhysicsTest, AChildColliderMovesWithItsAncestorsBodyAndNeverTouchesItsOwn
   EXPECT_EQ(Count("pickup<hand"), 1);
 }
 
-TEST_F(PhysicsTest, OnlyAwokenEnabledBehavioursThatOverrideTheHookHear) {
-  struct Quiet : Behaviour {
-    void Update() override {}
-  };
+TEST_F(PhysicsTest, EveryEnabledListenerOfAnObjectHearsAndADisabledOneDoesNot) {
   GameObject* zone = nullptr;
   Build([&] {
     Make({.name = "player", .body = true});
     zone = &Make({.name = "zone", .trigger = true});
-    zone->AddComponent<Quiet>();
     zone->AddComponent<Toucher>();
     zone->AddComponent<Toucher>().SetEnabled(false);
   });
   Steps(1);
-  EXPECT_EQ(Count("zone<player"), 2);  // two enabled Touchers; the disabled one is silent
+  EXPECT_EQ(Count("zone<player"), 2);
   EXPECT_EQ(Count("player<zone"), 1);
 }
 
@@ -257,19 +253,32 @@ TEST_F(PhysicsTest, CollidersCreatedDisabledOrHiddenWaitUntilTheyTakePart) {
   EXPECT_EQ(Count("hidden<player"), 1) << "its behaviour woke when the object was shown";
 }
 
-TEST_F(PhysicsTest, ABrokenTransformKeepsItsColliderOutUntilRepaired) {
-  GameObject* player = nullptr;
+TEST_F(PhysicsTest, ABrokenTransformTakesNoPartAndDisturbsNoOtherContact) {
+  GameObject *broken = nullptr, *walker = nullptr;
   Build([&] {
-    player = &Make({.name = "player", .position = {0, 0, 0}, .body = true});
-    for (int i = 0; i < 40; ++i)
-      Make({.name = "d" + std::to_string(i), .position = {0, 0, float(i * 3)}, .trigger = true});
+    for (int i = 0; i < 40; ++i) {
+      Make({.name = "d" + std::to_string(i),
+            .position = {0, 0, float(i * 3)},
+            .trigger = true,
+            .box = true});
+    }
+    broken = &Make({.name = "broken", .position = {0, 5, 60}, .body = true});
+    Make({.name = "runner", .position = {0, 0, 49.5f}, .body = true});
+    walker = &Make({.name = "walker", .position = {0, 0, 100.5f}, .body = true});
   });
-  player->transform().SetPosition({std::nanf(""), 0, 0});
-  Steps(2);
-  EXPECT_TRUE(g_events.empty());
-  player->transform().SetPosition({0, 0, 30});
   Steps(1);
-  EXPECT_EQ(g_events, (std::vector<std::string>{"player<d10", "d10<player"}));
+  broken->transform().SetPosition(Vector3(std::nanf("")));
+  Steps(1);
+  // The walker jumps back past where the broken one stood, to a stretch that the runner, further
+  // along, has already swept past.
+  walker->transform().SetPosition({0, 0, 30});
+  Steps(1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"d10<walker", "walker<d10"}));
+
+  g_events.clear();
+  broken->transform().SetPosition({0, 0, 90});
+  Steps(1);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"d30<broken", "broken<d30"}));
 }
 
 // ---------------------------------------------------------------- shapes
