@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/platform/desktop/offscreen_context.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/offscreen_context.h"
 #include "engine/render/model.h"
 #include "support/fixture.h"
 
@@ -36,7 +36,10 @@ class GlTest : public testsupport::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     std::string error;
-    ASSERT_NE(SharedContext(&error), nullptr) << error;
+    engine::OffscreenContext* ctx = SharedContext(&error);
+    ASSERT_NE(ctx, nullptr) << error;
+    // Another test may have made its own context current.
+    ASSERT_TRUE(ctx->MakeCurrent());
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init(&error)) << error;
     rt->screen().SetResolution(kWidth, kHeight);

@@ -9,9 +9,9 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/platform/desktop/offscreen_context.h"
 #include "engine/render/gl/gl.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/offscreen_context.h"
 #include "engine/render/png.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/platform/desktop/offscreen_context.h"
+#include "engine/render/gl/offscreen_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -86,7 +86,15 @@ OffscreenContext::~OffscreenContext() {
     eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(egl_->display, egl_->context);
   }
-  if (egl_->display != EGL_NO_DISPLAY) eglTerminate(egl_->display);
+  // The display stays initialised: EGL hands the same one to every context of this process, and
+  // terminating it would take the others' contexts with it.
+}
+
+bool OffscreenContext::MakeCurrent() {
+  if (!egl_ || egl_->context == EGL_NO_CONTEXT) return false;
+  if (!eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl_->context)) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return true;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // A GLES 3 context without any window or display (EGL, Mesa's surfaceless platform) drawing into
-// a framebuffer object: screenshots and render tests on machines with no display at all.
+// a framebuffer object: screenshots, render tests and benchmarks on machines with no display at
+// all. Desktop builds only.
 
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ class OffscreenContext {
   OffscreenContext(const OffscreenContext&) = delete;
   OffscreenContext& operator=(const OffscreenContext&) = delete;
 
+  // Makes this context current again (after another context was) with its target bound.
+  bool MakeCurrent();
   // Re-creates the target at a new size (and keeps it bound).
   void Resize(int width, int height);
   int width() const { return width_; }
