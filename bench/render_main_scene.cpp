@@ -1,0 +1,128 @@
+// What drawing costs: a frame of "MainScene" drawn at 1080 x 1920 (the phone's reference size) in
+// an offscreen OpenGL ES 3 context, and the sizes of the browser build's files.
+//
+//   bench_render_main_scene                       the drawing benchmarks
+//   GAME_WEB_DIR=build/web bench_render_main_scene   also the web build's sizes (default build/web)
+//
+// On a machine without a GPU the context is Mesa's llvmpipe, so the numbers are the CPU's cost
+// of rasterising too; "draw_calls" and "quads" tell how much work one frame asks for.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/scenes.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/render/gl/gl.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/render/gl/offscreen_context.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+struct Drawing {
+  std::unique_ptr<OffscreenContext> context;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GlRenderer> renderer;
+  std::string error;
+
+  bool Start() {
+    context = OffscreenContext::Create(kWidth, kHeight, &error);
+    if (!context) return false;
+    rt = std::make_unique<Runtime>();
+    rt->screen().SetResolution(kWidth, kHeight);
+    rt->screen().SetDpi(420.0f);
+    content::RegisterScenes(*rt);
+    rt->LoadSceneNow(content::kMainScene);
+    for (int i = 0; i < 120; ++i) rt->Frame(1.0 / 60.0);  // past the opening fade
+    renderer = std::make_unique<GlRenderer>();
+    return renderer->Init(&error);
+  }
+};
+
+// The renderer's CPU side and the GPU's work, finished each frame (glFinish) so the time is real.
+void BM_DrawMainScene(benchmark::State& state) {
+  Log::SetConsole(false);
+  Drawing d;
+  if (!d.Start()) {
+    state.SkipWithError(("no offscreen OpenGL ES 3: " + d.error).c_str());
+    return;
+  }
+  for (int i = 0; i < 5; ++i) d.renderer->Draw(*d.rt, kWidth, kHeight);
+  glFinish();
+  for (auto _ : state) {
+    d.renderer->Draw(*d.rt, kWidth, kHeight);
+    glFinish();
+  }
+  state.counters["draw_calls"] = d.renderer->stats().drawCalls;
+  state.counters["meshes"] = d.renderer->stats().meshes;
+  state.counters["quads"] = d.renderer->stats().quads;
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawMainScene)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The whole frame as a player's machine runs it: the game's step, then drawing.
+void BM_StepAndDrawMainScene(benchmark::State& state) {
+  Log::SetConsole(false);
+  Drawing d;
+  if (!d.Start()) {
+    state.SkipWithError(("no offscreen OpenGL ES 3: " + d.error).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    d.rt->Frame(1.0 / 60.0);
+    d.renderer->Draw(*d.rt, kWidth, kHeight);
+    glFinish();
+  }
+}
+BENCHMARK(BM_StepAndDrawMainScene)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+long long GzipSize(const std::filesystem::path& file) {
+  std::string cmd = "gzip -9 -c '" + file.string() + "' | wc -c";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  long long n = -1;
+  if (std::fscanf(p, "%lld", &n) != 1) n = -1;
+  pclose(p);
+  return n;
+}
+
+// Not timed: reports the browser build's files, raw and gzip-compressed (the goal is under
+// 1 MB compressed in all).
+void BM_WebBuildSize(benchmark::State& state) {
+  const char* env = std::getenv("GAME_WEB_DIR");
+  std::filesystem::path dir = env && *env ? env : "build/web";
+  if (!std::filesystem::exists(dir / "game.wasm")) {
+    state.SkipWithError(("no web build in " + dir.string() + " (make web)").c_str());
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(dir);
+  long long raw = 0, gz = 0;
+  for (const char* name : {"index.html", "page.js", "game.js", "game.wasm"}) {
+    std::filesystem::path f = dir / name;
+    if (!std::filesystem::exists(f)) continue;
+    long long r = static_cast<long long>(std::filesystem::file_size(f));
+    long long g = GzipSize(f);
+    state.counters[std::string(name) + "_kB"] = r / 1000.0;
+    state.counters[std::string(name) + "_gz_kB"] = g / 1000.0;
+    raw += r;
+    gz += g;
+  }
+  state.counters["total_kB"] = raw / 1000.0;
+  state.counters["total_gz_kB"] = gz / 1000.0;
+  state.counters["under_1MB_gz"] = gz < 1000 * 1000 ? 1 : 0;
+}
+BENCHMARK(BM_WebBuildSize)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
