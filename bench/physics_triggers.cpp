@@ -1,7 +1,7 @@
 // The cost of one physics step's trigger detection on a course-like layout: a strip 20 wide
-// under a floor, mostly colliders that stand still (pickups, walls, enemies' zones) and a few
-// walking along the course with rigid bodies. The step must grow about linearly with the number
-// of colliders and allocate nothing once running.
+// under a floor, mostly colliders that stand still (pickups in clusters, walls, enemies' zones)
+// and a few walking along the course with rigid bodies. The step must grow about linearly with the
+// number of colliders and allocate nothing once running.
 //
 // BM_TriggerStep packs 100 to 10,000 colliders onto one course 300 long, with 8 walkers: the
 // course gets crowded, so each walker meets more colliders as the count grows.
@@ -69,24 +69,39 @@ struct Course {
     floor.transform().SetPosition({0, -0.55f, length * 0.5f});
     floor.AddComponent<BoxCollider>().SetSize({kCourseWidth, 1, length});
 
+    // Pickups lie in clusters of a dozen under one parent each, as a generator lays them out.
+    Transform* cluster = nullptr;
+    int inCluster = 0;
+    auto spot = [&] {
+      return Vector3(Random::Range(-kCourseWidth * 0.5f, kCourseWidth * 0.5f), 0.5f,
+                     Random::Range(0.0f, length));
+    };
     for (int i = 1; i < colliders; ++i) {
-      const Vector3 at(Random::Range(-kCourseWidth * 0.5f, kCourseWidth * 0.5f), 0.5f,
-                       Random::Range(0.0f, length));
-      GameObject& go = GameObject::Create("c");
-      go.transform().SetPosition(at);
       if (i <= walking) {
+        GameObject& go = GameObject::Create("walker");
+        go.transform().SetPosition(spot());
         go.AddComponent<Rigidbody>().SetIsKinematic(true);
-        auto& s = go.AddComponent<SphereCollider>();
-        s.SetIsTrigger(true);
+        go.AddComponent<SphereCollider>().SetIsTrigger(true);
         go.AddComponent<ContactCounter>();
         walkers.push_back(&go.transform());
       } else if (i % 4 == 0) {
         // A wall or an enemy's zone, turned a little.
+        GameObject& go = GameObject::Create("wall");
+        go.transform().SetPosition(spot());
         go.transform().SetEulerAngles({0, Random::Range(-30.0f, 30.0f), 0});
         go.AddComponent<BoxCollider>().SetSize({Random::Range(0.5f, 2.0f), 1, 0.4f});
         go.AddComponent<ContactCounter>();
       } else {
-        auto& s = go.AddComponent<SphereCollider>();  // a pickup
+        if (!cluster || inCluster == 12) {
+          cluster = &GameObject::Create("cluster").transform();
+          cluster->SetPosition(spot() - Vector3(0, 0.5f, 0));
+          inCluster = 0;
+        }
+        ++inCluster;
+        GameObject& go = GameObject::Create("pickup", cluster);
+        go.transform().SetLocalPosition(
+            {Random::Range(-2.0f, 2.0f), 0.5f, Random::Range(-2.0f, 2.0f)});
+        auto& s = go.AddComponent<SphereCollider>();
         s.SetRadius(0.35f);
         s.SetIsTrigger(true);
         go.AddComponent<ContactCounter>();

@@ -1,6 +1,6 @@
 #include "engine/physics/collider.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -9,8 +9,37 @@
 
 namespace engine {
 
+WorldShape LocalShape::Place(const Transform& t) const {
+  const Vector3 scale = t.lossyScale();
+  const Quaternion rot = t.rotation();
+  const Vector3 c = t.position() + rot * (scale * center);
+  if (kind == WorldShape::Kind::kSphere) {
+    const Vector3 s = glm::abs(scale);
+    return WorldShape::Sphere(c, radius * std::max(s.x, std::max(s.y, s.z)));
+  }
+  return WorldShape::Box(c, rot, scale * size * 0.5f);
+}
+
+void Collider::SetEnabled(bool value) {
+  enabled_ = value;
+  Changed();
+}
+
+void Collider::SetIsTrigger(bool value) {
+  isTrigger_ = value;
+  Changed();
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   return gameObject().GetComponentInParent<Rigidbody>();
+}
+
+WorldShape Collider::worldShape() const { return shape_.Place(transform()); }
+
+LocalShape& Collider::MutableShape() { return shape_; }
+
+void Collider::Changed() {
+  if (world_) world_->Refresh(*this);
 }
 
 void Collider::OnAttach() {
@@ -23,21 +52,24 @@ void Collider::OnDetach() {
   world_ = nullptr;
 }
 
-WorldShape SphereCollider::worldShape() const {
-  const Transform& t = transform();
-  const Vector3 scale = t.lossyScale();
-  const Quaternion rot = t.rotation();
-  const Vector3 c = t.position() + rot * (scale * center_);
-  const Vector3 s = glm::abs(scale);
-  return WorldShape::Sphere(c, radius_ * std::max(s.x, std::max(s.y, s.z)));
+void SphereCollider::SetCenter(const Vector3& c) {
+  MutableShape().center = c;
+  Changed();
 }
 
-WorldShape BoxCollider::worldShape() const {
-  const Transform& t = transform();
-  const Vector3 scale = t.lossyScale();
-  const Quaternion rot = t.rotation();
-  const Vector3 c = t.position() + rot * (scale * center_);
-  return WorldShape::Box(c, rot, scale * size_ * 0.5f);
+void SphereCollider::SetRadius(float r) {
+  MutableShape().radius = r;
+  Changed();
+}
+
+void BoxCollider::SetCenter(const Vector3& c) {
+  MutableShape().center = c;
+  Changed();
+}
+
+void BoxCollider::SetSize(const Vector3& s) {
+  MutableShape().size = s;
+  Changed();
 }
 
 }  // namespace engine

@@ -70,6 +70,15 @@ void PhysicsWorld::Register(Collider& c) {
   proxies_.push_back(p);
   order_.push_back(Key{std::numeric_limits<float>::infinity(), index});
   ++added_;
+  Refresh(c);
+}
+
+void PhysicsWorld::Refresh(const Collider& c) {
+  if (c.proxy_ >= proxies_.size() || proxies_[c.proxy_].collider != &c) return;
+  Proxy& p = proxies_[c.proxy_];
+  p.local = c.localShape();
+  p.enabled = c.enabled();
+  p.trigger = c.isTrigger();
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -108,9 +117,9 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   if (it != bodies_.end()) bodies_.erase(it);
 }
 
-Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
+Rigidbody* PhysicsWorld::FindBody(const Transform& from) const {
   if (bodies_.empty()) return nullptr;
-  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+  for (const Transform* t = &from; t; t = t->parent()) {
     const GameObject* go = &t->gameObject();
     auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
                                [](const BodyEntry& e, const GameObject* o) {
@@ -159,19 +168,21 @@ void PhysicsWorld::Compact() {
   removed_ = 0;
 }
 
-// With thousands of colliders the update waits on memory more than it computes: each collider
-// leads to its object and its transform, apart from each other in memory. Asking for all three
-// a few colliders ahead overlaps those waits.
+// With thousands of colliders the update waits on memory more than it computes: what it reads
+// of each collider's object and transform lies apart from everything else. Asking for both a few
+// colliders ahead overlaps those waits. Three lines from the start of each cover the fields read
+// however the object happens to be aligned.
 void PhysicsWorld::Prefetch(size_t i) const {
-  constexpr size_t kCollider = 12, kObject = 8, kTransform = 4;
-  const size_t n = proxies_.size();
-  auto lines = [](const void* at) {
-    __builtin_prefetch(at);
-    __builtin_prefetch(static_cast<const char*>(at) + 64);
-  };
-  if (i + kCollider < n) lines(proxies_[i + kCollider].collider);
-  if (i + kObject < n) lines(proxies_[i + kObject].object);
-  if (i + kTransform < n) lines(proxies_[i + kTransform].transform);
+  constexpr size_t kAhead = 8;
+  if (i + kAhead >= proxies_.size()) return;
+  const Proxy& p = proxies_[i + kAhead];
+  for (const void* at :
+       {static_cast<const void*>(p.object), static_cast<const void*>(p.transform)}) {
+    const char* line = static_cast<const char*>(at);
+    __builtin_prefetch(line);
+    __builtin_prefetch(line + 64);
+    __builtin_prefetch(line + 128);
+  }
 }
 
 void PhysicsWorld::UpdateProxies() {
@@ -182,18 +193,16 @@ void PhysicsWorld::UpdateProxies() {
   for (size_t i = 0; i < n; ++i) {
     Prefetch(i);
     Proxy& p = proxies_[i];
-    const Collider& c = *p.collider;
     // Whether an object is being destroyed is asked only of the pairs found (TestPair): it
     // costs a walk up the hierarchy.
-    p.active = c.enabled() && p.object->activeInHierarchy();
+    p.active = p.enabled && p.object->activeInHierarchy();
     if (!p.active) continue;
-    p.shape = c.worldShape();
+    p.shape = p.local.Place(*p.transform);
     if (!p.shape.finite()) {
       p.active = false;  // a broken transform keeps its collider out until it is repaired
       continue;
     }
-    p.trigger = c.isTrigger();
-    p.body = FindBody(c);
+    p.body = FindBody(*p.transform);
     if (p.body) ++moving_;
     p.box = p.shape.bounds();
     lo = glm::min(lo, p.box.center);

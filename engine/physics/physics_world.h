@@ -63,11 +63,13 @@ class PhysicsWorld : public Subsystem {
     const Transform* transform = nullptr;
     Rigidbody* body = nullptr;
     uint64_t serial = 0;
+    LocalShape local;            // copied from the collider whenever it changes
     float lo = 0.0f, hi = 0.0f;  // along the sweep axis
     Bounds box;
     WorldShape shape;
-    bool active = false;
+    bool enabled = false;
     bool trigger = false;
+    bool active = false;  // takes part in this step
   };
   // The sweep order: proxies sorted by where they begin along the sweep axis.
   struct Key {
@@ -86,6 +88,7 @@ class PhysicsWorld : public Subsystem {
 
   void Register(Collider& c);
   void Unregister(Collider& c);
+  void Refresh(const Collider& c);
   void AddBody(Rigidbody& b);
   void RemoveBody(Rigidbody& b);
 
@@ -98,7 +101,7 @@ class PhysicsWorld : public Subsystem {
   void FindNewPairs();
   void Deliver();
   void DeliverTo(Collider& self, Collider& other);
-  Rigidbody* FindBody(const Collider& c) const;
+  Rigidbody* FindBody(const Transform& t) const;
 
   std::vector<Proxy> proxies_;
   std::vector<Key> order_;
