@@ -12,9 +12,14 @@
 // Order: new pairs are delivered sorted by the creation serial of their older collider, then
 // of the newer one; within a pair the older collider's object hears first.
 //
-// Handlers may destroy, hide, disable and create anything. A behaviour or collider destroyed or
-// hidden by an earlier handler hears nothing more; a collider created during delivery takes
-// part from the next step.
+// Handlers may destroy, hide, disable and create anything. A pair is skipped when an earlier
+// handler disabled, hid or destroyed one of its colliders; within a pair, a side that the other
+// side's handlers destroyed or hid hears nothing (a side merely disabled still hears, the
+// contact having begun). Colliders and behaviours created during delivery take part from the
+// next step.
+//
+// The behaviours that hear are those of the collider's own object, also when the rigid body sits
+// on an ancestor.
 //
 // Cost: a sweep along the axis where the colliders spread most, over an order kept sorted
 // between steps. Colliders without a rigid body are only ever tested against colliders with
