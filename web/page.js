@@ -11,6 +11,7 @@
   // Every parsed trace event, in order (see the game's trace format).
   window.gameTrace = [];
   window.gameReady = false;
+  window.gameFrames = 0;  // frames the game has stepped (it stops counting while hidden)
 
   window.game = {
     // Inset in CSS pixels: 0 top, 1 right, 2 bottom, 3 left.

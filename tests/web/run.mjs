@@ -221,6 +221,23 @@ async function phoneChecks(browser) {
         `${JSON.stringify(lastMove)} vs ${JSON.stringify(endAt)}`);
   const ys = events.filter((e) => e.phase === 'move').map((e) => e.y);
   check(ys.every((y, i) => i === 0 || y >= ys[i - 1]), 'moving the finger up the screen raises y');
+
+  // Hidden, the game stops stepping; shown again, it goes on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(100);
+  const hiddenAt = await page.evaluate(() => window.gameFrames);
+  await page.waitForTimeout(600);
+  const hiddenLater = await page.evaluate(() => window.gameFrames);
+  check(hiddenLater === hiddenAt, 'the game pauses while the page is hidden', `${hiddenAt} -> ${hiddenLater} frames`);
+  await setHidden(false);
+  await page.waitForTimeout(600);
+  const shownLater = await page.evaluate(() => window.gameFrames);
+  check(shownLater > hiddenLater + 5, 'and goes on when it is shown again', `${hiddenLater} -> ${shownLater} frames`);
   check(errors.length === 0, 'no errors on the page', errors.join(' | '));
   await context.close();
 }

@@ -35,6 +35,7 @@ EM_JS(double, js_canvas_top, (), {
 EM_JS(void, js_first_frame, (), {
   if (window.game && window.game.firstFrame) window.game.firstFrame();
 });
+EM_JS(void, js_frame_done, (int frames), { window.gameFrames = frames; });
 EM_JS(void, js_trace_line, (const char* line), {
   if (window.game && window.game.traceLine) window.game.traceLine(UTF8ToString(line));
 });
@@ -233,6 +234,7 @@ void Step(void* user) {
   if (l.frame == 0) js_first_frame();
   bool goOn = !l.options.afterFrame || l.options.afterFrame(*l.rt, l.frame);
   ++l.frame;
+  js_frame_done(l.frame);
   if (!goOn) Stop(l, 0);
 }
 
