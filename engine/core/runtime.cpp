@@ -164,7 +164,7 @@ void Runtime::Frame(double realDelta) {
 
   // 1. input
   input_.BeginFrame();
-  for (auto& [type, s] : systems_) s->OnInputPhase();
+  ForEachSystem(&Subsystem::OnInputPhase);
 
   // 2. time
   float unscaled = static_cast<float>(std::min(realDelta, double(time_.maximumDeltaTime)));
@@ -186,18 +186,23 @@ void Runtime::Frame(double realDelta) {
   AdvanceRoutines();
 
   // 6. animators
-  for (auto& [type, s] : systems_) s->OnAnimatePhase();
+  ForEachSystem(&Subsystem::OnAnimatePhase);
 
   // 7. late
   RunList(kListLate);
-  for (auto& [type, s] : systems_) s->OnLatePhase();
+  ForEachSystem(&Subsystem::OnLatePhase);
 
   // 8. end of frame
   EndOfFrame();
-  for (auto& [type, s] : systems_) s->OnEndOfFrame();
+  ForEachSystem(&Subsystem::OnEndOfFrame);
 
   ++time_.frameCount;
   inFrame_ = false;
+}
+
+void Runtime::ForEachSystem(void (Subsystem::*step)()) {
+  // A step may make a subsystem for the first time, which grows the list: index, never iterate.
+  for (size_t i = 0; i < systems_.size(); ++i) (systems_[i].second.get()->*step)();
 }
 
 void Runtime::RunStarts() {
@@ -278,7 +283,7 @@ void Runtime::PhysicsSteps() {
     }
     time_.inPhysicsStep = true;
     RunList(kListFixed);
-    for (auto& [type, s] : systems_) s->OnPhysicsStep();
+    ForEachSystem(&Subsystem::OnPhysicsStep);
     time_.inPhysicsStep = false;
     time_.fixedAccumulator -= step;
     ++steps;

@@ -163,6 +163,7 @@ class Runtime {
   void RunList(ListKind kind);
   void MergePending();
   void PhysicsSteps();
+  void ForEachSystem(void (Subsystem::*step)());
   void AdvanceRoutines();
   void EndOfFrame();
   void DestroyNow(GameObject& go);

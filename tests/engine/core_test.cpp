@@ -393,6 +393,29 @@ TEST_F(CoreTest, DisablingAComponentStopsItsStepsAndCallsOnDisable) {
   EXPECT_EQ(Count("r.Update"), 1);
 }
 
+TEST_F(CoreTest, ASubsystemMadeDuringAnotherSubsystemsStepIsSafe) {
+  struct Late : Subsystem {
+    int steps = 0;
+    void OnLatePhase() override { ++steps; }
+  };
+  struct Maker : Subsystem {
+    void OnAnimatePhase() override {
+      // Growing the list of subsystems while the runtime walks it.
+      Runtime::Current().System<Late>();
+    }
+  };
+  struct Filler1 : Subsystem {};
+  struct Filler2 : Subsystem {};
+  struct Filler3 : Subsystem {};
+  rt->System<Maker>();
+  rt->System<Filler1>();
+  rt->System<Filler2>();
+  rt->System<Filler3>();  // four in the list: the fifth makes it move
+  Frames(2);
+  ASSERT_NE(rt->FindSystem<Late>(), nullptr);
+  EXPECT_EQ(rt->FindSystem<Late>()->steps, 2);
+}
+
 TEST_F(CoreTest, TransformsComposeParentPlacement) {
   GameObject& p = GameObject::Create("p");
   GameObject& c = GameObject::Create("c", &p.transform());
