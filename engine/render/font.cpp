@@ -150,6 +150,12 @@ float Font::Kerning(uint32_t a, uint32_t b, float px) const {
          impl_->Scale(px);
 }
 
+float Font::FigureHeight(float px) const {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (!stbtt_GetCodepointBox(&impl_->info, '0', &x0, &y0, &x1, &y1)) return Ascent(px) * 0.7f;
+  return y1 * impl_->Scale(px);
+}
+
 namespace {
 
 // Splits resolved code points (0 = skip, '\n' = line break) into lines.
@@ -454,8 +460,18 @@ const FontAtlas::Glyph& FontAtlas::Get(uint32_t cp) {
 }
 
 std::shared_ptr<Sprite> MakeGlyphSprite(const std::string& text, float pixelHeight, Color color) {
-  auto sprite = Sprite::FromTexture(Font::Default().RenderToTexture(text, pixelHeight, color));
+  Font& font = Font::Default();
+  constexpr int kPadding = 1;
+  auto sprite = Sprite::FromTexture(font.RenderToTexture(text, pixelHeight, color, kPadding));
   sprite->name = text;
+  // The last line's baseline, from the texture's bottom (ink below the descender would push it
+  // up; the figures have none).
+  int lines = std::max(1, static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
+  float h = float(sprite->texture->height());
+  float baseline = kPadding + font.Descent(pixelHeight);
+  float middle = baseline + (lines - 1) * font.LineHeight(pixelHeight) * 0.5f +
+                 font.FigureHeight(pixelHeight) * 0.5f;
+  sprite->pivot = {0.5f, math::Clamp01(middle / h)};
   return sprite;
 }
 

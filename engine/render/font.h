@@ -101,6 +101,8 @@ class Font {
   float LineHeight(float pixelHeight) const;  // baseline to baseline
   float Advance(uint32_t codepoint, float pixelHeight) const;
   float Kerning(uint32_t left, uint32_t right, float pixelHeight) const;
+  // Height of the figures (the digit zero's ink) above the baseline.
+  float FigureHeight(float pixelHeight) const;
 
   // Width of the widest line and height of all lines, as Layout would place them.
   Vector2 Measure(std::string_view text, float pixelHeight,
@@ -133,7 +135,9 @@ class Font {
 };
 
 // `text` as a sprite of the built-in font (for digits and badges): see Font::RenderToTexture.
-// The sprite covers the whole texture, pivot in the centre, 100 texels per world unit.
+// The sprite covers the whole texture at 100 texels per world unit. Its pivot is centred across,
+// and up the texture at the middle of the figures' height (not of the line box, whose descender
+// room would make digits sit high), so that a sprite placed at a point centres its digits on it.
 std::shared_ptr<Sprite> MakeGlyphSprite(const std::string& text, float pixelHeight, Color color);
 
 }  // namespace engine

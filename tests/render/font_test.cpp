@@ -178,9 +178,11 @@ TEST(GlyphSprite, DigitsAreInkedCentredAndOfOneHeight) {
     if (height < 0) height = t.height();
     EXPECT_EQ(t.height(), height) << d;
     EXPECT_EQ(s->rect.width, float(t.width()));
-    EXPECT_EQ(s->pivot, engine::Vector2(0.5f));
     Ink ink = InkOf(t, 0, 0, t.width(), t.height());
     ASSERT_TRUE(ink.any()) << d;
+    // The pivot is at the digit's middle, so a sprite placed at a point centres on it.
+    EXPECT_EQ(s->pivot.x, 0.5f);
+    EXPECT_NEAR(s->pivot.y * t.height(), (ink.minY + ink.maxY + 1) / 2.0f, 1.5f) << d;
     EXPECT_NEAR((ink.minX + ink.maxX) / 2.0f, t.width() / 2.0f, t.width() * 0.2f) << d;
     // Coloured like asked; coverage only in alpha.
     Color c = t.GetPixel((ink.minX + ink.maxX) / 2, (ink.minY + ink.maxY) / 2);

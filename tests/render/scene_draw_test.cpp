@@ -156,6 +156,34 @@ TEST_F(GlTest, EditedMeshesAndTexturesAreUploadedAgain) {
       << At(cam->WorldToScreenPoint({1.5f, 0, 0}));
 }
 
+TEST_F(GlTest, MainTextureScaleTilesTheTexture) {
+  engine::Camera* cam = nullptr;
+  auto tex = std::make_shared<engine::Texture2D>(2, 1);
+  tex->SetPixel(0, 0, Color(1, 0, 0));
+  tex->SetPixel(1, 0, Color(0, 1, 0));
+  tex->filter = engine::TextureFilter::Nearest;
+  auto mat = Material::Create(Color::White());
+  mat->mainTexture = tex;
+  mat->unlit = true;
+  Build([&] {
+    cam = &MakeCamera({0, 0, -5}, {0, 0, 0});
+    MakeMesh("Quad", Mesh::Quad(2, 1), {0, 0, 0}, mat);
+  });
+  Frames(1);
+  Draw();
+  // Scale 1: red on the left half, green on the right.
+  EXPECT_TRUE(Near(At(cam->WorldToScreenPoint({-0.5f, 0, 0})), {255, 0, 0}));
+  EXPECT_TRUE(Near(At(cam->WorldToScreenPoint({0.5f, 0, 0})), {0, 255, 0}));
+  // Scale 2 across: red, green, red, green.
+  mat->mainTextureScale = {2.0f, 1.0f};
+  Draw();
+  const Rgb expected[] = {{255, 0, 0}, {0, 255, 0}, {255, 0, 0}, {0, 255, 0}};
+  for (int i = 0; i < 4; ++i) {
+    Rgb c = At(cam->WorldToScreenPoint({-0.75f + 0.5f * i, 0, 0}));
+    EXPECT_TRUE(Near(c, expected[i])) << i << " " << c;
+  }
+}
+
 TEST_F(GlTest, SkyGradientAndFogTowardTheHorizon) {
   engine::Camera* cam = nullptr;
   Build([&] {
