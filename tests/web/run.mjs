@@ -272,6 +272,13 @@ async function desktopChecks(browser) {
   check(events.length > 0 && near(events[0], downAt) && near(events[events.length - 1], upAt),
         'mouse positions are relative to the letterboxed canvas',
         `${JSON.stringify(events[0])} vs ${JSON.stringify(downAt)}`);
+  // The click on the title starts play: the title fades and the game flow enters Game.
+  await page.waitForFunction(
+    () => window.gameTrace.some((e) => e.event === 'state' && e.machine === 'GameMain' && e.to === 'Game'),
+    null, { timeout: 5000, polling: 100 }).catch(() => {});
+  const states = (await page.evaluate(() => window.gameTrace))
+    .filter((e) => e.event === 'state' && e.machine === 'GameMain').map((e) => e.to);
+  check(states.includes('Game'), 'a click on the title starts play', states.join(' > '));
   check(errors.length === 0, 'no errors on the page', errors.join(' | '));
   await context.close();
 }
