@@ -1,35 +1,87 @@
+// The title overlay's look: the game's name in big outlined letters over a dumbbell, and a
+// pulsing "Tap to start", kept inside the safe area; a tap anywhere on the overlay starts the
+// game.
+
+#include "content/screens/screen_art.h"
 #include "content/screens/screens.h"
+#include "game/screens/padding_safe_area.h"
 
 namespace content {
 
 using namespace engine;
 
+namespace {
+
+RectTransform& Rect(GameObject& go) { return static_cast<RectTransform&>(go.transform()); }
+
+const Color kInk(0.2f, 0.12f, 0.34f, 1.0f);
+
+std::shared_ptr<Sprite> DrawDumbbell() {
+  Picture p(520, 200);
+  const Color plate(0.36f, 0.3f, 0.52f), plateDark(0.24f, 0.19f, 0.38f);
+  const Color bar(0.82f, 0.82f, 0.88f), barDark(0.6f, 0.6f, 0.68f);
+  p.FillRoundedRect({40, 86, 440, 28}, 12, bar, barDark);
+  for (float x : {52.0f, 404.0f}) p.FillRoundedRect({x, 10, 64, 180}, 18, plate, plateDark);
+  for (float x : {118.0f, 358.0f}) p.FillRoundedRect({x, 40, 44, 120}, 14, plate, plateDark);
+  p.FillRoundedRect({8, 78, 48, 44}, 12, bar, barDark);
+  p.FillRoundedRect({464, 78, 48, 44}, 12, bar, barDark);
+  return p.sprite();
+}
+
+// Drawn once per run: every attempt reloads the scene, the pictures stay the same.
+const std::shared_ptr<Sprite>& DumbbellSprite() {
+  static const auto s = DrawDumbbell();
+  return s;
+}
+const std::shared_ptr<Sprite>& NameSprite() {
+  static const auto s =
+      TitleSprite("Dumbbell\nDash", 210, Color(1.0f, 0.9f, 0.4f), Color(1.0f, 0.45f, 0.3f), kInk);
+  return s;
+}
+
+}  // namespace
+
 void StyleTitleOverlay(Transform& overlay, const GameData&, std::function<void()> onTap) {
   // A full-screen, see-through tap target.
   GameObject& tap = CreateUIObject("TapArea", &overlay);
-  static_cast<RectTransform&>(tap.transform()).Stretch();
+  Rect(tap).Stretch();
   auto& img = tap.AddComponent<Image>();
   img.color = Color(1, 1, 1, 0);
   auto& button = tap.AddComponent<Button>();
   button.onClick.AddListener(std::move(onTap));
 
-  GameObject& title = CreateUIObject("Title", &overlay);
-  auto& titleRect = static_cast<RectTransform&>(title.transform());
-  titleRect.anchorMin = titleRect.anchorMax = {0.5f, 0.72f};
-  titleRect.sizeDelta = {1000, 220};
-  auto& titleText = title.AddComponent<Text>();
-  titleText.text = "Dumbbell Dash";
-  titleText.fontSize = 140;
-  titleText.color = Color(1.0f, 0.45f, 0.2f, 1.0f);
+  GameObject& safe = CreateUIObject("SafeArea", &overlay);
+  Rect(safe).Stretch();
+  safe.AddComponent<game::PaddingSafeArea>();
 
-  GameObject& hint = CreateUIObject("TapToStart", &overlay);
-  auto& hintRect = static_cast<RectTransform&>(hint.transform());
-  hintRect.anchorMin = hintRect.anchorMax = {0.5f, 0.25f};
-  hintRect.sizeDelta = {900, 120};
+  GameObject& icon = CreateUIObject("Dumbbell", &safe.transform());
+  const auto& iconSprite = DumbbellSprite();
+  Rect(icon).anchorMin = Rect(icon).anchorMax = {0.5f, 0.86f};
+  Rect(icon).sizeDelta = {iconSprite->rect.width * 0.8f, iconSprite->rect.height * 0.8f};
+  auto& iconImage = icon.AddComponent<Image>();
+  iconImage.sprite = iconSprite;
+  iconImage.raycastTarget = false;
+
+  GameObject& title = CreateUIObject("Title", &safe.transform());
+  const auto& titleSprite = NameSprite();
+  Rect(title).anchorMin = Rect(title).anchorMax = {0.5f, 0.71f};
+  Rect(title).sizeDelta = {titleSprite->rect.width, titleSprite->rect.height};
+  auto& titleImage = title.AddComponent<Image>();
+  titleImage.sprite = titleSprite;
+  titleImage.preserveAspect = true;
+  titleImage.raycastTarget = false;
+
+  GameObject& hint = CreateUIObject("TapToStart", &safe.transform());
+  Rect(hint).anchorMin = Rect(hint).anchorMax = {0.5f, 0.2f};
+  Rect(hint).sizeDelta = {900, 130};
   auto& hintText = hint.AddComponent<Text>();
   hintText.text = "Tap to start";
-  hintText.fontSize = 72;
-  hintText.color = Color(0.15f, 0.2f, 0.35f, 1.0f);
+  hintText.fontSize = 84;
+  hintText.color = Color::White();
+  hintText.outlineColor = kInk;
+  hintText.outlineWidth = 5;
+  auto& pulse = hint.AddComponent<AlphaPulse>();
+  pulse.target = &hintText;
 }
 
 }  // namespace content

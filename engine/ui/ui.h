@@ -13,6 +13,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/pointer_router.h"
+#include "engine/ui/pulse.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"

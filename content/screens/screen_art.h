@@ -1,0 +1,51 @@
+#pragma once
+// Pictures for the overlays, drawn once at start into textures: rounded panels and buttons,
+// banners with outlined text, text with a gradient fill. Straight (not premultiplied) alpha,
+// composited "over"; every edge is anti-aliased.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace content {
+
+class Picture {
+ public:
+  Picture(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // A rounded rectangle (texels, y up) filled with a vertical gradient from `top` to `bottom`.
+  void FillRoundedRect(const engine::Rect& r, float radius, const engine::Color& top,
+                       const engine::Color& bottom);
+  // `text` centred on `center`, filled with a vertical gradient, with an outline `outline`
+  // texels wide (0: none) and a drop shadow `shadow` texels down (0: none).
+  void DrawText(const std::string& text, float pixelHeight, const engine::Vector2& center,
+                const engine::Color& top, const engine::Color& bottom,
+                const engine::Color& outlineColor, float outline, float shadow);
+
+  // The picture as a texture (made on each call) and as a sprite covering all of it.
+  std::shared_ptr<engine::Texture2D> texture() const;
+  std::shared_ptr<engine::Sprite> sprite() const;
+
+ private:
+  void Over(int x, int y, const engine::Color& c, float coverage);
+  int width_, height_;
+  std::vector<engine::Color> pixels_;  // rows bottom-up
+};
+
+// A button face: a white rounded top over a grey lip (tinted by the image's colour).
+std::shared_ptr<engine::Sprite> ButtonSprite(int width, int height);
+// A banner: a ribbon in `fill` shades with `text` on it in white with a dark outline.
+std::shared_ptr<engine::Sprite> BannerSprite(const std::string& text, int width, int height,
+                                             const engine::Color& fillTop,
+                                             const engine::Color& fillBottom,
+                                             const engine::Color& edge);
+// Big outlined text with a gradient, as a sprite of its own size.
+std::shared_ptr<engine::Sprite> TitleSprite(const std::string& text, float pixelHeight,
+                                            const engine::Color& top, const engine::Color& bottom,
+                                            const engine::Color& outline);
+
+}  // namespace content

@@ -1,0 +1,111 @@
+#include "game/effects/particle_main.h"
+
+#include <string>
+
+namespace game {
+
+using engine::ParticleSystem;
+
+namespace {
+
+bool Valid(ParticleMain::ParticleType type) {
+  int t = static_cast<int>(type);
+  return t >= 0 && t < ParticleMain::TYPE_COUNT;
+}
+
+}  // namespace
+
+void ParticleMain::Awake() {
+  SingletonBehaviour<ParticleMain>::Awake();
+  Init();
+}
+
+void ParticleMain::Init() {
+  for (auto& list : m_particleSystems) list = {};
+}
+
+const std::vector<engine::Ref<ParticleSystem>>& ParticleMain::Pool(ParticleType type) const {
+  static const std::vector<engine::Ref<ParticleSystem>> none;
+  return Valid(type) ? m_particleSystems[size_t(type)] : none;
+}
+
+const engine::Template* ParticleMain::TemplateFor(ParticleType type) const {
+  switch (type) {
+    case ParticleType::PlayerAttack:
+      return &m_plyaerAttack;
+    case ParticleType::EnemyAttack:
+      return &m_enemyAttack;
+    case ParticleType::GetDumbbell:
+      return &m_getDumbbell;
+    case ParticleType::ChangeDumbbellColor:
+      return &m_changeDumbbellColor;
+    case ParticleType::WallBreak:
+      return &m_wallBreak;
+    default:
+      return nullptr;
+  }
+}
+
+ParticleSystem* ParticleMain::Particle(ParticleType type) {
+  const engine::Template* t = TemplateFor(type);
+  if (!t) return nullptr;
+  engine::GameObject* go = engine::Instantiate(*t, m_parentTransform.get());
+  if (!go) return nullptr;  // a template without a recipe (already logged)
+  ParticleSystem* ps = go->GetComponent<ParticleSystem>();
+  if (!ps) {
+    engine::Log::Error("ParticleMain: the template \"" + t->name + "\" has no particle system");
+    engine::Destroy(*go);  // an effect that can never play must not pile up
+  }
+  return ps;
+}
+
+ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
+  auto& list = m_particleSystems[size_t(type)];
+  for (auto& ref : list) {
+    ParticleSystem* ps = ref.get();
+    if (!ps || ps->gameObject().activeSelf()) continue;  // destroyed, or in use
+    ps->gameObject().SetActive(true);
+    return ps;
+  }
+  ParticleSystem* ps = Particle(type);
+  if (ps) list.emplace_back(ps);
+  return ps;
+}
+
+void ParticleMain::StartParticle(ParticleType type, const engine::Vector3& position,
+                                 const engine::Vector3& scale) {
+  if (!Valid(type)) {
+    engine::Log::Error("ParticleMain: no effect of type " + std::to_string(int(type)));
+    return;
+  }
+  ParticleSystem* ps = CreateParticle(type);
+  if (!ps) return;
+  ps->transform().SetPosition(position);
+  ps->transform().SetLocalScale(scale);
+  ps->Play(true);
+}
+
+void ParticleMain::StartParticle(ParticleType type, const engine::Vector3& position,
+                                 const engine::Quaternion& rotation, const engine::Vector3& scale) {
+  if (!Valid(type)) {
+    engine::Log::Error("ParticleMain: no effect of type " + std::to_string(int(type)));
+    return;
+  }
+  ParticleSystem* ps = CreateParticle(type);
+  if (!ps) return;
+  ps->transform().SetPosition(position);
+  ps->transform().SetRotation(rotation);
+  ps->transform().SetLocalScale(scale);
+  ps->Play(true);
+}
+
+void ParticleMain::DestroyParticle() {
+  for (auto& list : m_particleSystems) {
+    for (auto& ref : list) {
+      if (ParticleSystem* ps = ref.get()) engine::Destroy(*ps);
+    }
+  }
+  Init();
+}
+
+}  // namespace game
