@@ -101,9 +101,10 @@ class Material {
   std::shared_ptr<Texture2D> mainTexture;
   Vector2 mainTextureScale{1.0f, 1.0f};
   Vector2 mainTextureOffset{0.0f, 0.0f};
-  bool unlit = false;        // flat colour, no light or fog (sky, effects, UI in the world)
-  bool transparent = false;  // alpha blended, drawn after opaque objects
-  float rim = 0.35f;         // strength of the rim light
+  bool unlit = false;  // flat colour, no light or fog (sky, effects, UI in the world)
+  // Alpha blended, drawn after opaque objects, back to front; a colour alpha below 1 blends too.
+  bool transparent = false;
+  float rim = 0.35f;  // strength of the rim light
 
   static std::shared_ptr<Material> Create(const Color& c, std::string name = {});
   std::shared_ptr<Material> Clone() const;

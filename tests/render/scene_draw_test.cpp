@@ -156,6 +156,31 @@ TEST_F(GlTest, EditedMeshesAndTexturesAreUploadedAgain) {
       << At(cam->WorldToScreenPoint({1.5f, 0, 0}));
 }
 
+TEST_F(GlTest, TransparentObjectsBlendBackToFront) {
+  engine::Camera* cam = nullptr;
+  engine::MeshRenderer *nearQuad = nullptr, *farQuad = nullptr;
+  Build([&] {
+    cam = &MakeCamera({0, 0, -5}, {0, 0, 0});
+    // Made near first, so creation order alone would draw the far one over it.
+    auto red = Material::Create(Color(1, 0, 0, 0.5f));
+    red->unlit = true;
+    auto green = Material::Create(Color(0, 1, 0, 0.5f));
+    green->unlit = true;
+    nearQuad = &MakeMesh("Near", Mesh::Quad(2, 2), {0, 0, -1}, red);
+    farQuad = &MakeMesh("Far", Mesh::Quad(2, 2), {0, 0, 1}, green);
+  });
+  Frames(1);
+  Draw();
+  Rgb c = At(cam->WorldToScreenPoint({0, 0, 0}));
+  EXPECT_GT(c.r, c.g + 40) << c;  // the near red is on top
+  // Moving them swaps the order.
+  nearQuad->transform().SetPosition({0, 0, 2});
+  Draw();
+  c = At(cam->WorldToScreenPoint({0, 0, 0}));
+  EXPECT_GT(c.g, c.r + 40) << c;
+  (void)farQuad;
+}
+
 TEST_F(GlTest, MainTextureScaleTilesTheTexture) {
   engine::Camera* cam = nullptr;
   auto tex = std::make_shared<engine::Texture2D>(2, 1);

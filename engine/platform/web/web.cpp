@@ -72,11 +72,15 @@ void Resize(Loop& l) {
   l.cssHeight = ch;
   double dpr = PixelRatio();
   int w = std::max(1, int(std::lround(cw * dpr))), h = std::max(1, int(std::lround(ch * dpr)));
-  if (w != l.width || h != l.height) {
+  bool resized = w != l.width || h != l.height;
+  if (resized) {
     emscripten_set_canvas_element_size(kCanvas, w, h);
     l.width = w;
     l.height = h;
   }
+  // The page's insets and orientation change with the size; asking for them makes the browser
+  // compute styles, so only on a resize and about once a second.
+  if (!resized && l.frame % 60 != 0) return;
   Screen& s = l.rt->screen();
   s.SetResolution(w, h);
   // CSS pixels are about 1/160 inch on phones and 1/96 inch on desktop screens.

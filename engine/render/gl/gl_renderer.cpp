@@ -284,24 +284,26 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  bool litBound = false;
+  // Transparent meshes and quads interleave back to front; switch programs only when the kind
+  // of the next item changes.
+  enum class Bound { None, Lit, Quads } bound = Bound::None;
   auto useQuads = [&] {
-    if (!litBound) return;
+    if (bound == Bound::Quads) return;
     glDisable(GL_CULL_FACE);
     quad_.Use();
     glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(vp));
-    litBound = false;
+    bound = Bound::Quads;
   };
-  litBound = true;
-  useQuads();
+  auto useLit = [&] {
+    if (bound == Bound::Lit) return;
+    batch_->Flush();
+    glEnable(GL_CULL_FACE);
+    SetLitCommon(cam, vp, reg->settings);
+    bound = Bound::Lit;
+  };
   for (const Transparent& it : items) {
     if (it.mesh) {
-      if (!litBound) {
-        batch_->Flush();
-        glEnable(GL_CULL_FACE);
-        SetLitCommon(cam, vp, reg->settings);
-        litBound = true;
-      }
+      useLit();
       DrawMesh(*it.mesh);
       continue;
     }
