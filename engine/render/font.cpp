@@ -244,7 +244,7 @@ Vector2 Font::Measure(std::string_view text, float px, const TextLayoutOptions& 
 
 int Font::AtlasHeightFor(float px) {
   float p = std::max(px, 1.0f);
-  int step = p <= 32.0f ? 1 : p <= 64.0f ? 2 : p <= 128.0f ? 4 : 8;
+  int step = p <= 32.0f ? 1 : p <= 64.0f ? 2 : p <= 128.0f ? 4 : 16;
   int h = static_cast<int>(std::lround(p / step)) * step;
   return std::clamp(h, 1, kMaxAtlasHeight);
 }
@@ -252,8 +252,16 @@ int Font::AtlasHeightFor(float px) {
 FontAtlas& Font::Atlas(float px) {
   int h = AtlasHeightFor(px);
   auto it = atlases_.find(h);
-  if (it == atlases_.end())
+  if (it == atlases_.end()) {
+    if (atlases_.size() >= kMaxAtlases) {
+      auto oldest = atlases_.begin();
+      for (auto a = atlases_.begin(); a != atlases_.end(); ++a)
+        if (a->second->lastUse_ < oldest->second->lastUse_) oldest = a;
+      atlases_.erase(oldest);
+    }
     it = atlases_.emplace(h, std::unique_ptr<FontAtlas>(new FontAtlas(*this, h))).first;
+  }
+  it->second->lastUse_ = ++uses_;
   return *it->second;
 }
 

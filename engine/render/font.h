@@ -75,6 +75,7 @@ class FontAtlas {
   friend class Font;
   FontAtlas(const Font& font, int pixelHeight);
   void NewPage();
+  uint64_t lastUse_ = 0;
 
   const Font& font_;
   int pixelHeight_;
@@ -115,9 +116,13 @@ class Font {
 
   // The atlas for a pixel height. Heights are rounded (finer for small text) and capped at
   // kMaxAtlasHeight; Layout scales glyph rectangles from the atlas's height to the one asked.
+  // At most kMaxAtlases are kept: text whose size animates would otherwise make one per size, so
+  // making another drops the one used longest ago (its pages go with it, unless still held).
   FontAtlas& Atlas(float pixelHeight);
   static constexpr int kMaxAtlasHeight = 256;
+  static constexpr size_t kMaxAtlases = 16;
   static int AtlasHeightFor(float pixelHeight);
+  size_t atlasCount() const { return atlases_.size(); }
 
   // The text drawn into a texture of its own: `color` with the glyphs' coverage in alpha, lines
   // centred, the texture as wide as the widest line and as high as the lines, plus `padding`
@@ -132,6 +137,7 @@ class Font {
   uint32_t Resolve(uint32_t codepoint) const;  // the code point drawn for it
   std::unique_ptr<Impl> impl_;
   std::map<int, std::unique_ptr<FontAtlas>> atlases_;
+  uint64_t uses_ = 0;
 };
 
 // `text` as a sprite of the built-in font (for digits and badges): see Font::RenderToTexture.

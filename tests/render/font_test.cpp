@@ -168,6 +168,20 @@ TEST(Font, AtlasHoldsUprightGlyphsAndMarksChanges) {
   EXPECT_NEAR(big.quads[0].rect.height / q.rect.height, 600.0f / 48.0f, 0.6f);
 }
 
+TEST(Font, TextWhoseSizeAnimatesKeepsFewAtlases) {
+  Font& f = Font::Default();
+  // A pop-in from nothing to a big title, one size a frame.
+  for (float px = 1.0f; px < 300.0f; px += 1.5f) f.Layout("Stage 3", px, Rect{0, 0, 1000, 400});
+  EXPECT_LE(f.atlasCount(), Font::kMaxAtlases);
+  // The sizes used last are the ones kept: drawing at them again makes no new atlas.
+  auto& last = f.Atlas(299.0f);
+  size_t pagesBefore = last.pages().size();
+  auto again = f.Layout("Stage 3", 299.0f, Rect{0, 0, 1000, 400});
+  EXPECT_EQ(&f.Atlas(299.0f), &last);
+  EXPECT_EQ(last.pages().size(), pagesBefore);
+  EXPECT_EQ(again.quads.size(), 6u);
+}
+
 TEST(GlyphSprite, DigitsAreInkedCentredAndOfOneHeight) {
   const Color gold{1.0f, 0.8f, 0.1f, 1.0f};
   int height = -1;
