@@ -90,8 +90,8 @@ std::vector<PartMesh> MakeParts(const BodyShape& s, const BodyLook& look) {
     for (int row = 0; row < 3; ++row) {
       for (float x : {-1.0f, 1.0f}) {
         at("Spine", kSkin)
-            .Add(Ellipsoid({s.absR, s.absR * 0.75f, s.absR * 0.45f}, 6, 4),
-                 {x * s.absR * 1.05f, 0.02f + row * s.absR * 1.6f, s.waistRz * 0.86f});
+            .Add(Ellipsoid({s.absR, s.absR * 0.8f, s.absR * 0.3f}, 8, 4),
+                 {x * s.absR * 1.05f, 0.07f + row * s.absR * 1.75f, s.waistRz * 0.93f});
       }
     }
   }
@@ -106,8 +106,8 @@ std::vector<PartMesh> MakeParts(const BodyShape& s, const BodyLook& look) {
   if (s.pecR > 0.0f) {
     for (float x : {-1.0f, 1.0f}) {
       at("Chest", kSkin)
-          .Add(Ellipsoid({s.pecR * 1.1f, s.pecR * 0.78f, s.pecR * 0.5f}, 8, 5),
-               {x * s.chestRx * 0.46f, cl * 0.62f, s.chestRz * 0.74f});
+          .Add(Ellipsoid({s.pecR * 1.25f, s.pecR * 0.8f, s.pecR * 0.42f}, 10, 5),
+               {x * s.chestRx * 0.44f, cl * 0.64f, s.chestRz * 0.86f});
     }
   }
   if (s.trapR > 0.0f) {
@@ -176,6 +176,9 @@ std::vector<PartMesh> MakeParts(const BodyShape& s, const BodyLook& look) {
             .Add(Cone(d * 0.28f, d * 0.9f, 6), {x * d * 0.45f, d * 0.9f, z * d}, RotZ(-x * 25.0f));
       }
     }
+    // Joint caps: a bent elbow or knee shows no gap between its two parts.
+    at("Forearm" + k, kSkin).Add(Ellipsoid(Vector3(s.forearmR * 1.07f), 8, 5));
+    at("Shin" + k, kSkin).Add(Ellipsoid(Vector3(s.kneeR * 1.06f), 8, 5));
     at("Forearm" + k, kSkin)
         .Add(Loft({{0.02f, s.forearmR * 1.05f, s.forearmR * 1.05f},
                    {-s.forearmLength * 0.3f, s.forearmR * 1.12f, s.forearmR * 1.08f},

@@ -38,9 +38,9 @@ game::LevelUi& BuildLevelBadge(engine::Transform* uiParent, const std::string& n
   auto& level = badge.AddComponent<game::LevelUi>();
   level.m_number = &number;
   level.m_scaleAnimDuration = 0.3f;
-  // Swells quickly to 1.5 and settles back with a little overshoot.
-  level.m_scaleAnimCurve = engine::AnimationCurve({{0.0f, 1.0f, 0.0f, 6.0f},
-                                                   {0.3f, 1.5f, 0.0f, 0.0f},
+  // Swells quickly to 1.4 and settles back with a little overshoot.
+  level.m_scaleAnimCurve = engine::AnimationCurve({{0.0f, 1.0f, 0.0f, 5.0f},
+                                                   {0.3f, 1.4f, 0.0f, 0.0f},
                                                    {0.75f, 0.94f, 0.0f, 0.0f},
                                                    {1.0f, 1.0f, 0.0f, 0.0f}});
   return level;

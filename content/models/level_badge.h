@@ -10,8 +10,8 @@
 namespace content {
 
 constexpr int kBadgePlaces = 3;
-constexpr float kBadgeDigitWidth = 56.0f;  // canvas units between digit places
-constexpr float kBadgeDigitHeight = 96.0f;
+constexpr float kBadgeDigitWidth = 40.0f;  // canvas units between digit places
+constexpr float kBadgeDigitHeight = 68.0f;
 
 // Under `uiParent` (a canvas or one of its rectangles). Call LevelUi::Init before it follows.
 game::LevelUi& BuildLevelBadge(engine::Transform* uiParent, const std::string& name = "LevelBadge");
