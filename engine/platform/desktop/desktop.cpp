@@ -23,7 +23,6 @@ constexpr double kFixedFrame = 1.0 / 60.0;
 // What the GLFW callbacks need; one window at a time.
 struct WindowState {
   Runtime* rt = nullptr;
-  const std::function<void(const PointerEvent&)>* onPointer = nullptr;
   bool mouseHeld = false;
 };
 
@@ -36,9 +35,7 @@ Vector2 PointerPixels(GLFWwindow* w, double x, double y) {
 }
 
 void Queue(WindowState& s, PointerPhase phase, const Vector2& p) {
-  PointerEvent e{phase, p.x, p.y};
-  s.rt->input().QueuePointer(e);
-  if (s.onPointer && *s.onPointer) (*s.onPointer)(e);
+  s.rt->input().QueuePointer(PointerEvent{phase, p.x, p.y});
 }
 
 void OnMouseButton(GLFWwindow* w, int button, int action, int) {
@@ -199,7 +196,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
   glfwMakeContextCurrent(window);
   glfwSwapInterval(settings_.vsync && !screenshot ? 1 : 0);
 
-  WindowState state{&rt, &onPointer, false};
+  WindowState state{&rt, false};
   glfwSetWindowUserPointer(window, &state);
   glfwSetMouseButtonCallback(window, OnMouseButton);
   glfwSetCursorPosCallback(window, OnCursor);

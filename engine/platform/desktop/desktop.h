@@ -6,10 +6,8 @@
 // Screenshots (RunOptions::screenshotPath) step frames of exactly 1/60 s so that frame N is the
 // same picture every time; without any display they are drawn in an offscreen EGL context.
 
-#include <functional>
 #include <string>
 
-#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -17,7 +15,7 @@ namespace engine {
 struct DesktopSettings {
   int width = 450;  // window size in screen units (scaled on high-density monitors)
   int height = 800;
-  std::string title = "Game";
+  std::string title = "Dumbbell Dash";
   bool vsync = true;
   // No window on screen: draws into a hidden window, or offscreen without a display.
   bool hidden = false;
@@ -28,9 +26,6 @@ class DesktopPlatform : public Platform {
   DesktopPlatform() = default;
   explicit DesktopPlatform(DesktopSettings settings) : settings_(std::move(settings)) {}
   int Run(Runtime& rt, const RunOptions& options) override;
-
-  // Told of every pointer event as it is queued (for the game's trace).
-  std::function<void(const PointerEvent&)> onPointer;
 
   // Whether GLFW can open a window here (a display is reachable).
   static bool DisplayAvailable();

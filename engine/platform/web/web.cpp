@@ -46,7 +46,6 @@ EM_JS(void, js_stopped, (int status), {
 struct Loop {
   Runtime* rt = nullptr;
   RunOptions options;
-  WebPlatform* platform = nullptr;
   std::unique_ptr<GlRenderer> renderer;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   int frame = 0;
@@ -108,9 +107,7 @@ Vector2 ToScreen(const Loop& l, double x, double y) {
 }
 
 void Queue(Loop& l, PointerPhase phase, const Vector2& p) {
-  PointerEvent e{phase, p.x, p.y};
-  l.rt->input().QueuePointer(e);
-  if (l.platform->onPointer) l.platform->onPointer(e);
+  l.rt->input().QueuePointer(PointerEvent{phase, p.x, p.y});
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
@@ -273,7 +270,6 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   Loop& l = *g_loop;
   l.rt = &rt;
   l.options = options;
-  l.platform = this;
   l.context = ctx;
   l.renderer = std::make_unique<GlRenderer>();
   std::string error;

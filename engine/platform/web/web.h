@@ -6,10 +6,8 @@
 // Run() hands the loop to the browser and does not return while the game runs: everything it
 // uses (the runtime, the options' hooks and what they capture) must outlive main's stack frame.
 
-#include <functional>
 #include <string>
 
-#include "engine/input/input.h"
 #include "engine/platform/platform.h"
 
 namespace engine {
@@ -17,9 +15,6 @@ namespace engine {
 class WebPlatform : public Platform {
  public:
   int Run(Runtime& rt, const RunOptions& options) override;
-
-  // Told of every pointer event as it is queued (for the game's trace).
-  std::function<void(const PointerEvent&)> onPointer;
 
   // Hands one trace line (a JSON object) to the page, which keeps them parsed in
   // `window.gameTrace`.
