@@ -236,10 +236,10 @@ ParticleSystem& MakeConfettiCannon(Transform& parent, const Vector3& localPositi
     ps.simulationSpace = PS::SimulationSpace::Local;
     ps.duration = 0.8f;
     ps.maxParticles = 160;
-    ps.bursts = {{0.0f + 0.05f * float(i), 16, 22, 3, 0.28f}};
+    ps.bursts = {{0.0f + 0.05f * float(i), 8, 12, 3, 0.28f}};
     ps.shape.type = PS::ShapeType::Point;
     ps.shape.rotation = turn;
-    ps.shape.angle = 16.0f;
+    ps.shape.angle = 22.0f;
     ps.startSpeed = {8.0f, 12.5f};
     ps.startLifetime = {2.0f, 2.8f};
     ps.startSize = {0.1f, 0.2f};
