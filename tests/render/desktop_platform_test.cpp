@@ -29,10 +29,10 @@ class DesktopScreenshot : public testsupport::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    path = (std::filesystem::temp_directory_path() /
-            ("shot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
-               .string();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path = (std::filesystem::temp_directory_path() / ("shot_" + name + ".png")).string();
     std::filesystem::remove(path);
     // A red box above the middle of the view, sky everywhere else.
     Build([&] {
@@ -54,11 +54,15 @@ class DesktopScreenshot : public testsupport::RuntimeTest {
   std::string path;
 };
 
-TEST_F(DesktopScreenshot, SavesFrameNUprightAndStops) {
+class DesktopScreenshotWindow : public DesktopScreenshot,
+                                public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DesktopScreenshotWindow, SavesFrameNUprightAndStops) {
   engine::DesktopSettings settings;
   settings.width = 90;
   settings.height = 160;
   settings.vsync = false;
+  settings.hidden = GetParam();
   engine::DesktopPlatform platform(settings);
   engine::RunOptions run;
   run.screenshotPath = path;
@@ -88,6 +92,9 @@ TEST_F(DesktopScreenshot, SavesFrameNUprightAndStops) {
   EXPECT_LT(below[0], below[2]) << "sky-blue below the box";
   stbi_image_free(px);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShownAndHidden, DesktopScreenshotWindow, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hidden" : "Shown"; });
 
 TEST_F(DesktopScreenshot, RefusesWhatCannotBeDone) {
   engine::DesktopSettings settings;
