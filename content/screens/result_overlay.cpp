@@ -25,12 +25,12 @@ RectTransform& Place(GameObject& go, Vector2 anchor, Vector2 size) {
 
 // Drawn once per run: every attempt reloads the scene, the pictures stay the same.
 const std::shared_ptr<Sprite>& ClearBanner() {
-  static const auto s = BannerSprite("CLEAR!", 960, 330, Color(1.0f, 0.84f, 0.28f),
+  static const auto s = BannerSprite("CLEAR!", 880, 300, Color(1.0f, 0.84f, 0.28f),
                                      Color(1.0f, 0.58f, 0.16f), Color(0.86f, 0.33f, 0.1f));
   return s;
 }
 const std::shared_ptr<Sprite>& FailedBanner() {
-  static const auto s = BannerSprite("FAILED", 960, 330, Color(0.5f, 0.6f, 0.8f),
+  static const auto s = BannerSprite("FAILED", 880, 300, Color(0.5f, 0.6f, 0.8f),
                                      Color(0.32f, 0.4f, 0.62f), Color(0.17f, 0.2f, 0.36f));
   return s;
 }

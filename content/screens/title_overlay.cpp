@@ -36,7 +36,7 @@ const std::shared_ptr<Sprite>& DumbbellSprite() {
 }
 const std::shared_ptr<Sprite>& NameSprite() {
   static const auto s =
-      TitleSprite("Dumbbell\nDash", 210, Color(1.0f, 0.9f, 0.4f), Color(1.0f, 0.45f, 0.3f), kInk);
+      TitleSprite("Dumbbell\nDash", 176, Color(1.0f, 0.9f, 0.4f), Color(1.0f, 0.45f, 0.3f), kInk);
   return s;
 }
 

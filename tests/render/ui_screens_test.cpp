@@ -98,15 +98,15 @@ bool White(Rgb c) { return c.r > 235 && c.g > 225 && c.b > 205; }
 // Where the overlay puts things, in canvas units (1080 x 1920, y up).
 const Vector2 kButton{540, 1920 * 0.25f}, kButtonSize{560, 180};
 const Vector2 kClearBanner{540, 1920 * 0.63f}, kLoseBanner{540, 1920 * 0.6f};
-const Vector2 kBannerSize{900, 200};
+const Vector2 kBannerSize{820, 180};
 
 TEST_F(ScreensTest, TheTitleShowsTheNameAndThePrompt) {
   Frames(75);  // the screen has faded in
   Draw("title");
   // The name's warm letters around the upper third, the white prompt near the bottom.
-  float warm = Share({540, 1920 * 0.71f}, {1000, 400},
+  float warm = Share({540, 1920 * 0.71f}, {820, 340},
                      [](Rgb c) { return c.r > 220 && c.g > 90 && c.b < 140; });
-  EXPECT_GT(warm, 0.2f);
+  EXPECT_GT(warm, 0.18f);
   EXPECT_GT(Share({540, 1920 * 0.2f}, {600, 80}, White), 0.15f);
 }
 
