@@ -22,7 +22,7 @@
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
 #endif
-#if __has_include("engine/platform/desktop/desktop.h") && defined(GAME_WITH_DESKTOP)
+#if defined(GAME_WITH_DESKTOP)
 #include "engine/platform/desktop/desktop.h"
 #define GAME_HAS_DESKTOP 1
 #endif

@@ -3,6 +3,7 @@
 // character.
 
 #include "content/data.h"
+#include "content/effects/effects.h"
 #include "content/scenes.h"
 #include "content/screens/screens.h"
 #include "engine/engine.h"
@@ -15,10 +16,6 @@
 #include "game/screens/title_ui.h"
 #include "game/stage/stage.h"
 
-#if __has_include("content/effects/effects.h")
-#include "content/effects/effects.h"
-#define GAME_HAS_EFFECTS 1
-#endif
 
 namespace content {
 
@@ -152,9 +149,7 @@ void BuildMainScene(Runtime& rt) {
 
   BuildFade(data);
   BuildGameParam(data);
-#ifdef GAME_HAS_EFFECTS
   BuildEffects(nullptr);
-#endif
 
   GameObject& rig = BuildCamera();
   GameObject& course = BuildCourse();
