@@ -54,9 +54,9 @@ GameObject& Hit(Transform* parent, const char* name, Color sparkA, Color sparkB,
   root.bursts = {{0.0f, 14, 18}};
   root.shape.type = PS::ShapeType::Point;
   root.shape.angle = 70.0f;
-  root.startSpeed = {6.0f, 11.0f};
-  root.startLifetime = {0.25f, 0.45f};
-  root.startSize = {0.35f, 0.7f};
+  root.startSpeed = {7.0f, 13.0f};
+  root.startLifetime = {0.3f, 0.5f};
+  root.startSize = {0.5f, 0.95f};
   root.startRotation = {0.0f, 90.0f};
   root.startColor = sparkA;
   root.startColor2 = sparkB;
@@ -69,8 +69,8 @@ GameObject& Hit(Transform* parent, const char* name, Color sparkA, Color sparkB,
   glow.bursts = {{0.0f, 1}};
   glow.startSpeed = 0.0f;
   glow.shape.radius = 0.0f;
-  glow.startLifetime = 0.16f;
-  glow.startSize = 2.4f;
+  glow.startLifetime = 0.2f;
+  glow.startSize = 3.2f;
   glow.startColor = glow.startColor2 = flash;
   glow.sizeOverLifetime = Grow(0.6f, 1.3f);
   glow.colorOverLifetime = FadeOut(0.2f);
@@ -84,18 +84,30 @@ GameObject& Hit(Transform* parent, const char* name, Color sparkA, Color sparkB,
   shock.startColor = shock.startColor2 = ring;
   shock.sizeOverLifetime = Grow(0.2f, 1.0f);
   shock.colorOverLifetime = FadeOut(0.1f);
+
+  // The "pow": one big star at the point of impact.
+  PS& star = System("Star", &root.transform(), Sparks());
+  star.bursts = {{0.0f, 1}};
+  star.startSpeed = 0.0f;
+  star.shape.radius = 0.0f;
+  star.startLifetime = 0.24f;
+  star.startSize = 2.8f;
+  star.startRotation = {-20.0f, 20.0f};
+  star.startColor = star.startColor2 = sparkB;
+  star.sizeOverLifetime = AnimationCurve({{0, 0.4f, 8, 8}, {0.25f, 1.1f, 0, 0}, {1, 0.8f, 0, 0}});
+  star.colorOverLifetime = FadeOut(0.35f);
   return root.gameObject();
 }
 
 GameObject& PlayerAttack(Transform* parent) {
-  return Hit(parent, "FxPlayerAttack", Color(1.0f, 0.97f, 0.75f), Color(1.0f, 0.78f, 0.2f),
-             Color(1.0f, 0.95f, 0.7f, 0.9f), Color(1.0f, 1.0f, 1.0f, 0.85f));
+  return Hit(parent, "FxPlayerAttack", Color(1.0f, 0.9f, 0.3f), Color(1.0f, 0.55f, 0.1f),
+             Color(1.0f, 0.8f, 0.35f, 0.85f), Color(1.0f, 0.62f, 0.2f, 0.95f));
 }
 
 GameObject& EnemyAttack(Transform* parent) {
   GameObject& root =
-      Hit(parent, "FxEnemyAttack", Color(1.0f, 0.35f, 0.45f), Color(0.75f, 0.25f, 1.0f),
-          Color(1.0f, 0.3f, 0.35f, 0.85f), Color(1.0f, 0.55f, 0.65f, 0.85f));
+      Hit(parent, "FxEnemyAttack", Color(1.0f, 0.25f, 0.4f), Color(0.62f, 0.2f, 1.0f),
+          Color(1.0f, 0.25f, 0.3f, 0.8f), Color(0.85f, 0.2f, 0.9f, 0.95f));
   // A puff of dark smoke under the sparks.
   PS& smoke = System("Smoke", &root.transform(), Dots());
   smoke.bursts = {{0.0f, 6}};
@@ -116,16 +128,16 @@ GameObject& EnemyAttack(Transform* parent) {
 GameObject& GetDumbbell(Transform* parent) {
   PS& root = System("FxGetDumbbell", parent, Sparks());
   root.stopAction = PS::StopAction::Disable;
-  root.bursts = {{0.0f, 10, 14}};
+  root.bursts = {{0.0f, 14, 18}};
   root.shape.type = PS::ShapeType::Hemisphere;
-  root.shape.radius = 0.6f;
-  root.startSpeed = {1.2f, 3.0f};
+  root.shape.radius = 0.7f;
+  root.startSpeed = {2.0f, 4.0f};
   root.startLifetime = {0.5f, 0.85f};
-  root.startSize = {0.22f, 0.5f};
+  root.startSize = {0.4f, 0.75f};
   root.startRotation = {0.0f, 90.0f};
   root.rotationSpeed = {-180.0f, 180.0f};
-  root.startColor = Color(1.0f, 0.92f, 0.35f);
-  root.startColor2 = Color(0.45f, 0.95f, 1.0f);
+  root.startColor = Color(1.0f, 0.82f, 0.1f);
+  root.startColor2 = Color(0.2f, 0.85f, 1.0f);
   root.drag = 1.5f;
   root.gravityModifier = -0.25f;  // sparkles drift up
   root.sizeOverLifetime = Shrink();
@@ -136,8 +148,8 @@ GameObject& GetDumbbell(Transform* parent) {
   pulse.startSpeed = 0.0f;
   pulse.shape.radius = 0.0f;
   pulse.startLifetime = 0.35f;
-  pulse.startSize = 2.2f;
-  pulse.startColor = pulse.startColor2 = Color(1.0f, 0.95f, 0.55f, 0.9f);
+  pulse.startSize = 2.6f;
+  pulse.startColor = pulse.startColor2 = Color(1.0f, 0.78f, 0.15f, 1.0f);
   pulse.sizeOverLifetime = Grow(0.3f, 1.0f);
   pulse.colorOverLifetime = FadeOut(0.2f);
   return root.gameObject();

@@ -4,6 +4,7 @@
 
 if(TARGET engine_platform_desktop AND TARGET game_content)
   add_executable(render_ui_tests ${CMAKE_CURRENT_SOURCE_DIR}/ui_screens_test.cpp
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/ui_effects_test.cpp
                                  ${CMAKE_CURRENT_SOURCE_DIR}/../support/test_main.cpp)
   target_include_directories(render_ui_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(render_ui_tests PRIVATE engine_platform_desktop engine_render game_content
