@@ -41,6 +41,25 @@ TEST_F(GlTest, BoxAppearsWhereTheCameraProjectsIt) {
   EXPECT_GT(At(top).r, At(front).r) << At(top) << " " << At(front);
 }
 
+TEST_F(GlTest, MeshesOutOfViewAreSkippedAndThoseAtItsEdgesDrawn) {
+  engine::Camera* cam = nullptr;
+  Build([&] {
+    cam = &MakeCamera({0, 0, 0}, {0, 0, 10});
+    auto red = Material::Create(Color(1, 0, 0));
+    MakeMesh("Ahead", Mesh::Box({1, 1, 1}), {0, 0, 10}, red);
+    MakeMesh("Behind", Mesh::Box({1, 1, 1}), {0, 0, -10}, red);
+    MakeMesh("FarLeft", Mesh::Box({1, 1, 1}), {-40, 0, 10}, red);
+    MakeMesh("BeyondFar", Mesh::Box({1, 1, 1}), {0, 0, 400}, red);
+    // Its centre is out of view but its long side reaches in.
+    MakeMesh("Edge", Mesh::Box({12, 1, 1}), {-8, 3, 10}, red);
+  });
+  Frames(1);
+  Draw();
+  EXPECT_EQ(renderer->stats().meshes, 2);
+  EXPECT_EQ(renderer->stats().culled, 3);
+  EXPECT_TRUE(Reddish(At(1, cam->WorldToScreenPoint({-2.5f, 3, 10}).y)));
+}
+
 TEST_F(GlTest, ClosedMeshesAreSeenFromOutsideAndCulledFromInside) {
   struct Case {
     const char* name;

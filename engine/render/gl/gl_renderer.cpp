@@ -141,6 +141,11 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
   if (cam) {
     float aspect = float(width) / float(height);
     Matrix4 vp = cam->projectionMatrix(aspect) * cam->viewMatrix();
+    // The view's six planes (left, right, bottom, top, near, far), normalised, pointing in.
+    Matrix4 t = glm::transpose(vp);
+    const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                               t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) frustum_[i] = planes[i] / glm::length(Vector3(planes[i]));
     DrawSky(*cam, vp);
     DrawMeshes(rt, *cam, vp);
     DrawShadows(rt, vp);
@@ -179,12 +184,26 @@ void GlRenderer::SetLitCommon(const Camera& cam, const Matrix4& vp, const Render
   glUniform2f(lit_.Uniform("uFogRange"), cam.fogStart, cam.fogEnd);
 }
 
+bool GlRenderer::Visible(const GpuCache::GpuMesh& g, const Matrix4& model) const {
+  Vector3 centre = Vector3(model * Vector4(g.centre, 1.0f));
+  float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                          glm::length(Vector3(model[2]))});
+  float radius = g.radius * scale;
+  for (const Vector4& plane : frustum_)
+    if (glm::dot(Vector3(plane), centre) + plane.w < -radius) return false;
+  return true;
+}
+
 void GlRenderer::DrawMesh(const MeshRenderer& r) {
   static const Material kDefault;
   const Material& m = r.activeMaterial() ? *r.activeMaterial() : kDefault;
   const GpuCache::GpuMesh& g = cache_->MeshFor(r.mesh);
   if (g.indexCount == 0) return;
   Matrix4 model = r.transform().localToWorldMatrix();
+  if (!Visible(g, model)) {
+    ++stats_.culled;
+    return;
+  }
   glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
   glUniformMatrix3fv(lit_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));

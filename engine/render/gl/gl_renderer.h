@@ -23,6 +23,7 @@ class GlRenderer {
   struct Stats {
     int drawCalls = 0;
     int meshes = 0;
+    int culled = 0;  // meshes outside the view, not drawn
     int quads = 0;
   };
 
@@ -54,6 +55,9 @@ class GlRenderer {
   void DrawCanvasNode(Transform& t);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
   void DrawMesh(const class MeshRenderer& r);
+  // Whether a mesh's bounding sphere, placed by `model`, can be seen (frustum planes of vp).
+  bool Visible(const GpuCache::GpuMesh& g, const Matrix4& model) const;
+  Vector4 frustum_[6];
 
   std::unique_ptr<GpuCache> cache_;
   std::unique_ptr<QuadBatch> batch_;

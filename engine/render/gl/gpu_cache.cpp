@@ -1,5 +1,6 @@
 #include "engine/render/gl/gpu_cache.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace engine {
@@ -53,6 +54,10 @@ const GpuCache::GpuMesh& GpuCache::MeshFor(const std::shared_ptr<Mesh>& mesh) {
                mesh->indices.data(), GL_STATIC_DRAW);
   glBindVertexArray(0);
   e.gpu.indexCount = static_cast<GLsizei>(mesh->indices.size());
+  e.gpu.centre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+  e.gpu.radius = 0.0f;
+  for (const Vertex& v : mesh->vertices)
+    e.gpu.radius = std::max(e.gpu.radius, glm::length(v.position - e.gpu.centre));
   e.version = mesh->version;
   return e.gpu;
 }

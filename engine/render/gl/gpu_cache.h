@@ -15,6 +15,9 @@ class GpuCache {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // A sphere around the vertices in the mesh's own space, for culling.
+    Vector3 centre{0.0f};
+    float radius = 0.0f;
   };
 
   GpuCache() = default;
