@@ -4,10 +4,11 @@
 //   - the screenshot is the game's picture, not a blank page,
 //   - a touch tap, a touch drag and a mouse click reach the game's primary pointer with the right
 //     positions (read from the game's trace that the page keeps in window.gameTrace).
+// Then runs the other browser tests in this folder (tests/web/*.mjs).
 // usage: node tests/web/run.mjs BUILD_DIR     (exit status 0 when every check passed)
 import { createServer } from 'node:http';
-import { readFile, mkdir, writeFile } from 'node:fs/promises';
-import { execFileSync } from 'node:child_process';
+import { readFile, readdir, mkdir, writeFile } from 'node:fs/promises';
+import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
@@ -301,4 +302,18 @@ try {
 }
 await writeFile(path.join(outDir, 'result.txt'), `${passes} passed, ${failures} failed\n`).catch(() => {});
 console.log(`${passes} passed, ${failures} failed`);
-process.exit(failures === 0 && passes > 0 ? 0 : 1);
+
+// The other browser tests beside this one (tests/web/*.mjs) run after it, each in its own node,
+// with the same build; any that fails fails the run.
+const here = path.dirname(new URL(import.meta.url).pathname);
+const others = (await readdir(here)).filter((f) => f.endsWith('.mjs') && f !== 'run.mjs').sort();
+let othersFailed = 0;
+for (const f of others) {
+  console.log(`\n${f}`);
+  const r = spawnSync(process.execPath, [path.join(here, f), buildDir], { stdio: 'inherit' });
+  if (r.status !== 0) {
+    othersFailed++;
+    console.log(`  FAIL  ${f} exited with ${r.status ?? r.signal}`);
+  }
+}
+process.exit(failures === 0 && passes > 0 && othersFailed === 0 ? 0 : 1);
