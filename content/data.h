@@ -39,8 +39,8 @@ struct PlayerParamData {
   int dumbbellAddLevel = 1;
   int levelMax = 70;
   float addScaleMax = 4.0f;
-  engine::AnimationCurve addScale;   // over levels 1..levelMax
-  std::vector<int> charaModel;       // lowest level of each body model, ascending
+  engine::AnimationCurve addScale;    // over levels 1..levelMax
+  std::vector<int> charaModel;        // lowest level of each body model, ascending
   std::vector<LevelColor> colorData;  // ascending by level, at least one
 };
 

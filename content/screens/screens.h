@@ -16,6 +16,7 @@ game::ResultUi* BuildResultOverlay(engine::Transform& canvas, const GameData& da
 
 // The title overlay's pictures and texts under `overlay` (the object with the title's canvas
 // group); `onTap` is what a tap anywhere on it does.
-void StyleTitleOverlay(engine::Transform& overlay, const GameData& data, std::function<void()> onTap);
+void StyleTitleOverlay(engine::Transform& overlay, const GameData& data,
+                       std::function<void()> onTap);
 
 }  // namespace content
