@@ -1,11 +1,17 @@
 #include "engine/ui/graphic.h"
 
 #include "engine/render/font.h"
+#include "engine/ui/layout_index.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+
+void Image::OnAttach() { RegisterLayoutElement(*this, *this); }
+void Image::OnDetach() { UnregisterLayoutElement(*this, *this); }
+void Text::OnAttach() { RegisterLayoutElement(*this, *this); }
+void Text::OnDetach() { UnregisterLayoutElement(*this, *this); }
 
 float Image::preferredWidth() const { return sprite ? sprite->rect.width : 0.0f; }
 float Image::preferredHeight() const { return sprite ? sprite->rect.height : 0.0f; }

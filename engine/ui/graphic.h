@@ -33,6 +33,10 @@ class Image : public Graphic, public ILayoutElement {
   // A sprite's own size in texels.
   float preferredWidth() const override;
   float preferredHeight() const override;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
 };
 
 enum class TextAnchor {
@@ -59,6 +63,10 @@ class Text : public Graphic, public ILayoutElement {
   // The text's measured size in the built-in font: one line's width, the wrapped height.
   float preferredWidth() const override;
   float preferredHeight() const override;
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
 
  private:
   struct Measured {

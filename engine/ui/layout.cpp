@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/ui/layout_index.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -14,16 +15,14 @@ namespace engine {
 namespace {
 
 template <typename Getter>
-float LayoutProperty(const GameObject& go, Getter get, float fallback) {
+float LayoutProperty(const LayoutIndex::Entry& entry, Getter get, float fallback) {
   float best = fallback;
   int bestPriority = INT_MIN;
-  for (const auto& c : go.components()) {
-    auto* e = dynamic_cast<ILayoutElement*>(c.get());
-    if (!e || c->destroyRequested()) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
-    float v = get(*e);
+  for (const LayoutIndex::Element& el : entry.elements) {
+    if (el.owner->destroyRequested() || !el.owner->enabled()) continue;
+    float v = get(*el.element);
     if (!(v >= 0.0f)) continue;
-    int p = e->layoutPriority();
+    int p = el.element->layoutPriority();
     if (p > bestPriority) {
       best = v;
       bestPriority = p;
@@ -38,20 +37,23 @@ float LayoutProperty(const GameObject& go, Getter get, float fallback) {
 
 LayoutSizes GetLayoutSizes(const GameObject& go, int axis) {
   LayoutSizes s;
+  const LayoutIndex* idx = LayoutIndex::Find();
+  const LayoutIndex::Entry* entry = idx ? idx->Lookup(go) : nullptr;
+  if (!entry) return s;
   if (axis == 0) {
     s.min = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.minWidth(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.minWidth(); }, 0.0f);
     s.preferred = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.preferredWidth(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.preferredWidth(); }, 0.0f);
     s.flexible = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.flexibleWidth(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.flexibleWidth(); }, 0.0f);
   } else {
     s.min = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.minHeight(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.minHeight(); }, 0.0f);
     s.preferred = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.preferredHeight(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.preferredHeight(); }, 0.0f);
     s.flexible = LayoutProperty(
-        go, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0.0f);
+        *entry, [](const ILayoutElement& e) { return e.flexibleHeight(); }, 0.0f);
   }
   s.preferred = std::max(s.min, s.preferred);
   return s;
@@ -59,15 +61,33 @@ LayoutSizes GetLayoutSizes(const GameObject& go, int axis) {
 
 bool IgnoresLayout(const GameObject& go) {
   if (!go.activeInHierarchy()) return true;
-  for (const auto& c : go.components()) {
-    if (auto* e = dynamic_cast<LayoutElement*>(c.get()); e && e->enabled() && e->ignoreLayout) {
-      return true;
-    }
-  }
-  return false;
+  const LayoutIndex* idx = LayoutIndex::Find();
+  const LayoutIndex::Entry* entry = idx ? idx->Lookup(go) : nullptr;
+  const LayoutElement* e = entry ? entry->layoutElement : nullptr;
+  return e && e->enabled() && !e->destroyRequested() && e->ignoreLayout;
+}
+
+void LayoutElement::OnAttach() {
+  RegisterLayoutElement(*this, *this);
+  LayoutIndex::Get().SetLayoutElement(gameObject(), this);
+}
+
+void LayoutElement::OnDetach() {
+  UnregisterLayoutElement(*this, *this);
+  if (LayoutIndex* idx = LayoutIndex::Find()) idx->SetLayoutElement(gameObject(), nullptr);
 }
 
 // ---------------------------------------------------------------- the group base
+
+void LayoutGroup::OnAttach() {
+  RegisterLayoutElement(*this, *this);
+  LayoutIndex::Get().SetGroup(gameObject(), this);
+}
+
+void LayoutGroup::OnDetach() {
+  UnregisterLayoutElement(*this, *this);
+  if (LayoutIndex* idx = LayoutIndex::Find()) idx->SetGroup(gameObject(), nullptr);
+}
 
 void LayoutGroup::GatherChildren() {
   children_.clear();
@@ -322,6 +342,12 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
 
 // ---------------------------------------------------------------- fitting
 
+void ContentSizeFitter::OnAttach() { LayoutIndex::Get().SetFitter(gameObject(), this); }
+
+void ContentSizeFitter::OnDetach() {
+  if (LayoutIndex* idx = LayoutIndex::Find()) idx->SetFitter(gameObject(), nullptr);
+}
+
 void ContentSizeFitter::SetLayout(int axis) {
   FitMode fit = axis == 0 ? horizontalFit : verticalFit;
   if (fit == FitMode::Unconstrained) return;
@@ -335,56 +361,53 @@ void ContentSizeFitter::SetLayout(int axis) {
 
 namespace {
 
-void CollectNodes(RectTransform& rt, std::vector<RectTransform*>& out) {
-  if (!rt.gameObject().activeInHierarchy()) return;
-  out.push_back(&rt);
-  for (Transform* child : rt.children()) {
-    if (auto* c = dynamic_cast<RectTransform*>(child)) CollectNodes(*c, out);
-  }
-}
+struct Driver {
+  LayoutGroup* group;
+  ContentSizeFitter* fitter;
+};
 
-template <typename F>
-void ForEachLive(const GameObject& go, F&& f) {
-  for (const auto& c : go.components()) {
-    if (c->destroyRequested()) continue;
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->enabled()) continue;
-    f(c.get());
+bool Live(const Behaviour* b) { return b && b->enabled() && !b->destroyRequested(); }
+
+// The groups and fitters under `t` that are shown, parents before children.
+void CollectDrivers(const LayoutIndex& idx, Transform& t, std::vector<Driver>& out) {
+  GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return;
+  if (const LayoutIndex::Entry* e = idx.Lookup(go)) {
+    Driver d{Live(e->group) ? e->group : nullptr, Live(e->fitter) ? e->fitter : nullptr};
+    if (d.group || d.fitter) out.push_back(d);
   }
+  for (Transform* child : t.children()) CollectDrivers(idx, *child, out);
 }
 
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
-  static std::vector<RectTransform*> nodes;  // reused: no allocation once warmed up
-  nodes.clear();
-  CollectNodes(root, nodes);
+  LayoutIndex* idx = LayoutIndex::Find();
+  if (!idx || idx->drivers() == 0) return;
+  static std::vector<Driver> drivers;  // reused: no allocation once warmed up
+  drivers.clear();
+  CollectDrivers(*idx, root, drivers);
   for (int axis = 0; axis < 2; ++axis) {
-    // Children before parents: reverse pre-order.
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-      ForEachLive((*it)->gameObject(), [axis](Component* c) {
-        if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
-          if (axis == 0) {
-            e->CalculateLayoutInputHorizontal();
-          } else {
-            e->CalculateLayoutInputVertical();
-          }
-        }
-      });
+    // Children before parents: reverse pre-order. Only groups gather anything; images, texts
+    // and layout elements answer from what they hold.
+    for (auto it = drivers.rbegin(); it != drivers.rend(); ++it) {
+      if (!it->group) continue;
+      if (axis == 0) {
+        it->group->CalculateLayoutInputHorizontal();
+      } else {
+        it->group->CalculateLayoutInputVertical();
+      }
     }
     // Parents before children: a group is sized before it places its own children.
-    for (RectTransform* node : nodes) {
-      ForEachLive(node->gameObject(), [axis](Component* c) {
-        if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) f->SetLayout(axis);
-      });
-      ForEachLive(node->gameObject(), [axis](Component* c) {
-        if (auto* g = dynamic_cast<LayoutGroup*>(c)) {
-          if (axis == 0) {
-            g->SetLayoutHorizontal();
-          } else {
-            g->SetLayoutVertical();
-          }
+    for (const Driver& d : drivers) {
+      if (d.fitter) d.fitter->SetLayout(axis);
+      if (d.group) {
+        if (axis == 0) {
+          d.group->SetLayoutHorizontal();
+        } else {
+          d.group->SetLayoutVertical();
         }
-      });
+      }
     }
   }
 }

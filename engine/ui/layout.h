@@ -47,6 +47,8 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
   const std::vector<RectTransform*>& rectChildren() const { return children_; }
 
  protected:
+  void OnAttach() override;
+  void OnDetach() override;
   void GatherChildren();
   void SetTotals(int axis, float min, float preferred, float flexible);
   float alignmentOnAxis(int axis) const;
@@ -124,6 +126,10 @@ class ContentSizeFitter : public Behaviour {
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
   void SetLayout(int axis);
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
 };
 
 class LayoutRebuilder {

@@ -1,7 +1,9 @@
 #pragma once
 // What a rectangle asks of the layout group it sits in: minimum, preferred and flexible sizes
 // on each axis. Several components of one object may answer; the highest priority that gives a
-// value (>= 0) wins, and among equal priorities the largest value.
+// value (>= 0) wins, and among equal priorities the largest value. Images, texts, layout
+// elements and groups take part by themselves; another component that implements this registers
+// itself (RegisterLayoutElement in engine/ui/layout_index.h).
 
 #include "engine/core/component.h"
 
@@ -12,7 +14,8 @@ class GameObject;
 class ILayoutElement {
  public:
   virtual ~ILayoutElement() = default;
-  // Called bottom-up before the values of an axis are read (children before parents).
+  // Layout groups gather their sizes here, bottom-up, before the values of an axis are read;
+  // other elements answer straight from what they hold.
   virtual void CalculateLayoutInputHorizontal() {}
   virtual void CalculateLayoutInputVertical() {}
   // A negative value means "no opinion".
@@ -43,6 +46,10 @@ class LayoutElement : public Behaviour, public ILayoutElement {
   float preferredHeight() const override { return m_preferredHeight; }
   float flexibleHeight() const override { return m_flexibleHeight; }
   int layoutPriority() const override { return 1; }
+
+ protected:
+  void OnAttach() override;
+  void OnDetach() override;
 };
 
 // The resolved sizes of an object on one axis (0 x, 1 y), as a layout group sees them.
