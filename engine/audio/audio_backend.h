@@ -18,7 +18,7 @@ class AudioBackend {
   virtual const char* name() const = 0;
   // Start `clip` once at `volume` (0..1).
   virtual void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) = 0;
-  // Once per frame: lets the back end recycle voices that have finished.
+  // Once per frame, at its end: starts what was played in the frame and recycles voices.
   virtual void Update() {}
   // While paused (the app hidden) nothing is heard and time does not run for the sounds.
   virtual void SetPaused(bool paused) { (void)paused; }

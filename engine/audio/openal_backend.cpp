@@ -28,7 +28,8 @@ class OpenALBackend : public AudioBackend {
 
   const char* name() const override { return "openal"; }
   void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) override;
-  void Update() override {}
+  // Starts the sounds of this frame together (one call, so they begin on the same sample).
+  void Update() override;
   void SetPaused(bool paused) override;
   int playingCount() const override;
 
@@ -36,6 +37,7 @@ class OpenALBackend : public AudioBackend {
   struct Voice {
     ALuint source = 0;
     uint64_t startedAt = 0;  // order of starts, to find the oldest
+    bool pending = false;    // loaded, starts at the end of the frame
   };
   struct Buffer {
     ALuint buffer = 0;
@@ -51,6 +53,7 @@ class OpenALBackend : public AudioBackend {
   PauseFn resume_ = nullptr;
   std::vector<Voice> voices_;
   std::map<uint64_t, Buffer> buffers_;
+  std::vector<ALuint> toStart_;
   uint64_t starts_ = 0;
 };
 
@@ -117,7 +120,7 @@ bool OpenALBackend::Playing(ALuint source) {
 
 OpenALBackend::Voice* OpenALBackend::FreeVoice() {
   for (Voice& v : voices_) {
-    if (!Playing(v.source)) return &v;
+    if (!v.pending && !Playing(v.source)) return &v;
   }
   if (int(voices_.size()) < kMaxVoices) {
     Voice v;
@@ -131,10 +134,12 @@ OpenALBackend::Voice* OpenALBackend::FreeVoice() {
     }
     if (voices_.empty()) return nullptr;
   }
-  // Every voice is busy: the sound that started first gives way.
-  return &*std::min_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
-    return a.startedAt < b.startedAt;
-  });
+  // Every voice is busy: the sound that started first gives way (never one of this frame's).
+  Voice* oldest = nullptr;
+  for (Voice& v : voices_) {
+    if (!v.pending && (!oldest || v.startedAt < oldest->startedAt)) oldest = &v;
+  }
+  return oldest;
 }
 
 void OpenALBackend::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) {
@@ -146,9 +151,18 @@ void OpenALBackend::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, fl
   alSourceStop(v->source);
   alSourcei(v->source, AL_BUFFER, ALint(buffer));
   alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
-  alSourcePlay(v->source);
+  v->pending = true;
   v->startedAt = ++starts_;
+  toStart_.push_back(v->source);
   alGetError();
+}
+
+void OpenALBackend::Update() {
+  if (toStart_.empty()) return;
+  alSourcePlayv(ALsizei(toStart_.size()), toStart_.data());
+  alGetError();
+  toStart_.clear();
+  for (Voice& v : voices_) v.pending = false;
 }
 
 void OpenALBackend::SetPaused(bool paused) {
@@ -158,7 +172,7 @@ void OpenALBackend::SetPaused(bool paused) {
 
 int OpenALBackend::playingCount() const {
   int n = 0;
-  for (const Voice& v : voices_) n += Playing(v.source) ? 1 : 0;
+  for (const Voice& v : voices_) n += (v.pending || Playing(v.source)) ? 1 : 0;
   return n;
 }
 

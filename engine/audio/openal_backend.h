@@ -2,6 +2,8 @@
 // Sound through OpenAL: OpenAL Soft on the desktop, Emscripten's OpenAL (Web Audio) in the
 // browser. Clips become static buffers the first time they play; one-shots go to a pool of
 // plain sources (voices) that grows up to kMaxVoices, after which the oldest sound gives way.
+// The one-shots of a frame start together at the end of the frame (AudioSystem calls Update),
+// so two sounds played in one frame begin on the same sample.
 //
 // Install it on the runtime at start, falling back to silence where there is no device:
 //

@@ -74,6 +74,15 @@ std::vector<ToneRun> Runs(const std::vector<float>& track, float expected) {
   return runs;
 }
 
+// The first window in which a stretch's tone reaches half its own level (the same measure for
+// any level, so two tones that start on one sample start in one window).
+int Onset(const std::vector<float>& track, const ToneRun& r) {
+  for (int i = std::max(0, r.first - 2); i < r.first + r.length; ++i) {
+    if (track[i] >= r.level * 0.5f) return i;
+  }
+  return r.first;
+}
+
 void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 TEST(OpenALWaveTest, OverlappingOneShotsAreBothHeardInFullAtTheirVolumes) {
@@ -99,13 +108,18 @@ TEST(OpenALWaveTest, OverlappingOneShotsAreBothHeardInFullAtTheirVolumes) {
     GameObject& go = GameObject::Create("Speaker");
     auto& source = go.AddComponent<AudioSource>();
 
+    // Sounds played in a frame start at its end.
+    auto frame = [&] { rt.Frame(1.0 / 60.0); };
     Wait(0.1);
     source.PlayOneShot(low);  // 0.6 s
+    frame();
     Wait(0.2);
     source.PlayOneShot(high, 0.5f);  // starts while the first plays, at half volume
+    frame();
     Wait(0.9);
     source.PlayOneShot(lowShort);  // two in the same frame
     source.PlayOneShot(highShort);
+    frame();
     EXPECT_EQ(rt.System<AudioSystem>().backend().playingCount(), 2);
     Wait(0.6);
   }  // the device closes with the runtime and the driver finishes the file
@@ -114,8 +128,9 @@ TEST(OpenALWaveTest, OverlappingOneShotsAreBothHeardInFullAtTheirVolumes) {
   std::string error;
   ASSERT_TRUE(testsupport::ReadWaveFile(wav, w, &error)) << error;
   ASSERT_EQ(w.sampleRate, kRate);
-  std::vector<ToneRun> lows = Runs(Track(w.samples, 400), kLevel);
-  std::vector<ToneRun> highs = Runs(Track(w.samples, 1000), kLevel * 0.5f);
+  std::vector<float> lowTrack = Track(w.samples, 400), highTrack = Track(w.samples, 1000);
+  std::vector<ToneRun> lows = Runs(lowTrack, kLevel);
+  std::vector<ToneRun> highs = Runs(highTrack, kLevel * 0.5f);
   ASSERT_EQ(lows.size(), 2u);
   ASSERT_EQ(highs.size(), 2u);
 
@@ -132,7 +147,7 @@ TEST(OpenALWaveTest, OverlappingOneShotsAreBothHeardInFullAtTheirVolumes) {
   // The pair started together plays together, each in full.
   EXPECT_NEAR(lows[1].length, 30, 1);
   EXPECT_NEAR(highs[1].length, 30, 1);
-  EXPECT_LE(std::abs(lows[1].first - highs[1].first), 1);
+  EXPECT_EQ(Onset(lowTrack, lows[1]), Onset(highTrack, highs[1]));
   EXPECT_NEAR(highs[1].level, kLevel, kLevel * 0.05f);
   std::remove(conf.c_str());
 }
