@@ -4,6 +4,7 @@
 
 #include "content/data.h"
 #include "content/effects/effects.h"
+#include "content/models/characters.h"
 #include "content/scenes.h"
 #include "content/screens/screens.h"
 #include "engine/engine.h"
@@ -73,17 +74,13 @@ GameObject& BuildCourse() {
   return course;
 }
 
-game::Player& BuildPlayer() {
+// The character stands on the course in its slim body, idle, until the character's own logic
+// takes over its models.
+game::Player& BuildPlayer(const GameData& data) {
   GameObject& go = GameObject::Create("Player");
   go.SetTag(game::GameMain::PLAYER_TAG);
-  GameObject& body = GameObject::Create("Body", &go.transform());
-  body.transform().SetLocalPosition({0, 0.9f, 0});
-  auto& r = body.AddComponent<MeshRenderer>();
-  r.mesh = Mesh::Capsule(0.4f, 1.8f);
-  r.SetSharedMaterial(Material::Create(
-      Data().gameParam.palette.empty() ? Color::White() : Data().gameParam.palette[0],
-      "PlayerBody"));
-  r.castShadow = true;
+  Color start = data.player.colorData.empty() ? Color::White() : data.player.colorData.front().color;
+  BuildPlayerModel(0, &go.transform(), Material::Create(start, "PlayerBody"));
   return go.AddComponent<game::Player>();
 }
 
@@ -91,8 +88,8 @@ GameObject& BuildCamera() {
   GameObject& rig = GameObject::Create("CameraRig");
   GameObject& cam = GameObject::Create("Main Camera", &rig.transform());
   cam.SetTag("MainCamera");
-  cam.transform().SetPosition({0, 11, -9});
-  cam.transform().LookAt(Vector3(0, 0, 3));
+  cam.transform().SetPosition({0, 7.5f, -6.5f});
+  cam.transform().LookAt(Vector3(0, 0, 4));
   cam.AddComponent<Camera>();
   rig.AddComponent<game::CameraMain>();
   return rig;
@@ -153,7 +150,7 @@ void BuildMainScene(Runtime& rt) {
 
   GameObject& rig = BuildCamera();
   GameObject& course = BuildCourse();
-  game::Player& player = BuildPlayer();
+  game::Player& player = BuildPlayer(data);
 
   GameObject& gameUi = CreateCanvas("GameUi", kGameUiLayer);
   game::TitleUi& title = BuildTitle(data);
