@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/director.h"
 #include "app/options.h"
 #include "app/replay.h"
 #include "app/trace.h"
@@ -21,6 +22,10 @@
 #if defined(__EMSCRIPTEN__) && defined(GAME_WITH_WEB)
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
+#endif
+#if defined(GAME_WITH_SOUND)
+#include "engine/audio/audio_system.h"
+#include "engine/audio/openal_backend.h"
 #endif
 #if defined(GAME_WITH_DESKTOP)
 #include "engine/platform/desktop/desktop.h"
@@ -110,6 +115,17 @@ int main(int argc, char** argv) {
   engine::Random::InitState(
       o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
   ConfigureServices(o);
+#ifdef GAME_WITH_SOUND
+  // Sound where there is a device; a headless run or a screenshot stays silent.
+  if (!o.headless && o.screenshotPath.empty()) {
+    std::string why;
+    if (auto audio = engine::CreateOpenALBackend(&why)) {
+      rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
+    } else {
+      engine::Log::Warning("No sound: " + why);
+    }
+  }
+#endif
 
   std::optional<app::Trace> traceSlot;
   app::Trace& trace = FrameStorage(traceSlot);
@@ -139,8 +155,15 @@ int main(int argc, char** argv) {
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
   app::Replay* liveReplay = replay.get();
-  run.beforeFrame = [liveReplay](engine::Runtime& r, int frame) {
+  std::shared_ptr<app::ResultDirector> director;
+  if (!o.forceResult.empty()) {
+    app::ResultDirector::Result forced = app::ResultDirector::Result::None;
+    app::ResultDirector::Parse(o.forceResult, forced);
+    director = std::make_shared<app::ResultDirector>(forced);
+  }
+  run.beforeFrame = [liveReplay, director](engine::Runtime& r, int frame) {
     if (liveReplay) liveReplay->Feed(r, frame);
+    if (director) director->Step(r);
   };
 #ifdef GAME_HAS_WEB
   // The page's frames keep using them after main's frame is gone.

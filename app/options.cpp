@@ -41,6 +41,8 @@ With no options the game opens its window and plays.
   --summary              print what happened when the run ends
   --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
+  --force-result R       dismiss the title at once and end the attempt with R (clear or failed)
+                         as soon as play begins: for screenshots of the result screens
   --help                 show this text
 
 Exit status: 0 for a run that went as asked, 2 for a bad command line or data file.
@@ -90,7 +92,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       }
       o.seed = static_cast<unsigned long long>(n);
     } else if (a == "--trace" || a == "--replay" || a == "--data" || a == "--scene" ||
-               a == "--screenshot" || a == "--sdk-journal" || a == "--fail-service") {
+               a == "--screenshot" || a == "--sdk-journal" || a == "--fail-service" ||
+               a == "--force-result") {
       const char* v = value(argv[i]);
       if (!v) return std::nullopt;
       if (a == "--trace") o.tracePath = v;
@@ -99,6 +102,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--scene") o.scene = v;
       if (a == "--screenshot") o.screenshotPath = v;
       if (a == "--sdk-journal") o.sdkJournalPath = v;
+      if (a == "--force-result") {
+        std::string_view r = v;
+        if (r != "clear" && r != "failed") {
+          error = "--force-result takes clear or failed, not '" + std::string(r) + "'";
+          return std::nullopt;
+        }
+        o.forceResult = v;
+      }
       if (a == "--fail-service") {
         std::string_view s = v;
         if (s != "social" && s != "attribution" && s != "analytics") {

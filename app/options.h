@@ -20,6 +20,7 @@ struct Options {
   bool summary = false;
   std::string sdkJournalPath;
   std::vector<std::string> failServices;  // "social", "attribution", "analytics"
+  std::string forceResult;                // "clear" or "failed"
   bool help = false;
 };
 

@@ -83,8 +83,15 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
+  // The page's address may ask for a result screen at once (?result=clear or ?result=failed), for
+  // looking at the result screens; nothing else from the address reaches the game.
+  const args = [];
+  const result = new URLSearchParams(location.search).get('result');
+  if (result === 'clear' || result === 'failed') args.push('--force-result', result);
+
   // The module's settings, read by game.js when it loads.
   window.Module = {
+    arguments: args,
     canvas: document.getElementById('canvas'),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),

@@ -23,9 +23,14 @@ void PointerRouter::Collect(Transform& t, std::vector<Graphic*>& out) const {
 }
 
 Graphic* PointerRouter::Raycast(const Vector2& p) const {
+  // Canvases in drawing order; equal orders keep their creation order. An insertion sort: there
+  // are few canvases, and std::stable_sort would allocate a buffer on every press.
   order_ = canvases;
-  std::stable_sort(order_.begin(), order_.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (size_t i = 1; i < order_.size(); ++i) {
+    for (size_t j = i; j > 0 && order_[j - 1]->sortingOrder > order_[j]->sortingOrder; --j) {
+      std::swap(order_[j - 1], order_[j]);
+    }
+  }
   Graphic* hit = nullptr;
   for (Canvas* c : order_) {
     if (!c->isActiveAndEnabled()) continue;

@@ -93,6 +93,19 @@ def case_failed_social_service():
         fail("the app was activated after a failed start")
 
 
+def case_forced_results():
+    for result, state in (("clear", "Success"), ("failed", "Failed")):
+        ev = traced_run("--frames", "200", "--force-result", result)
+        road = [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
+        if road[-3:] != ["Game", state, "Bonus"]:
+            fail(f"--force-result {result}: went {road}")
+    # A forced clear with the services up reports the stage and the character's level.
+    ev = traced_run("--frames", "200", "--force-result", "clear")
+    sent = [e for e in ev if e["event"] == "analytics" and e["call"] in ("logAppEvent", "sendEvent")]
+    if [e.get("params") for e in sent] != [{"fb_level": "1"}, {"af_level": "1", "af_score": "1"}]:
+        fail(f"level-clear reports {sent}")
+
+
 def case_bad_replay():
     r = run("--headless", "--frames", "10", "--replay", os.path.join(FIXTURES, "bad_replay.jsonl"))
     if r.returncode == 0:
@@ -121,7 +134,9 @@ def case_command_line():
         fail("--help")
     for args, text in ((["--frames", "ten"], "--frames"), (["--bogus"], "unknown option"),
                        (["--scene", "Nowhere", "--headless"], "no scene"),
-                       (["--fail-service", "mail"], "--fail-service")):
+                       (["--fail-service", "mail"], "--fail-service"),
+                       (["--force-result", "win"], "--force-result"),
+                       (["--at-frame", "3"], "--screenshot")):
         r = run(*args)
         if r.returncode != 2 or text not in r.stderr:
             fail(f"{args}: exit {r.returncode}, {r.stderr!r}")

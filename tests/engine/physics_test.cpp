@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/format.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -257,7 +258,7 @@ TEST_F(PhysicsTest, ABrokenTransformTakesNoPartAndDisturbsNoOtherContact) {
   GameObject *broken = nullptr, *walker = nullptr;
   Build([&] {
     for (int i = 0; i < 40; ++i) {
-      Make({.name = "d" + std::to_string(i),
+      Make({.name = Format("d{}", i),
             .position = {0, 0, float(i * 3)},
             .trigger = true,
             .box = true});
@@ -592,7 +593,7 @@ TEST_F(PhysicsTest, TheSweepFindsExactlyThePairsThatEveryPairTestFinds) {
   Build([&] {
     for (int i = 0; i < 400; ++i) {
       const bool body = i % 20 == 0;
-      GameObject& go = GameObject::Create("c" + std::to_string(i));
+      GameObject& go = GameObject::Create(Format("c{}", i));
       go.transform().SetPosition(
           {Random::Range(-10.0f, 10.0f), Random::Range(0.0f, 1.0f), Random::Range(0.0f, 120.0f)});
       go.transform().SetEulerAngles({0, Random::Range(0.0f, 360.0f), 0});

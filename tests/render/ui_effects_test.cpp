@@ -88,6 +88,8 @@ TEST_F(EffectsDrawTest, EachEffectShowsWhereItFiredAndIsGoneWhenDone) {
   ASSERT_NE(cam, nullptr);
   Vector3 at = game::GameMain::Instance()->Player()->transform().position() + Vector3(0, 1.2f, 0);
   Vector3 screen = cam->WorldToScreenPoint(at);
+  // The character breathes while idle; out of the picture, only the effects change it.
+  game::GameMain::Instance()->Player()->gameObject().SetActive(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto before = Draw();

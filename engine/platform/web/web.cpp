@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -194,6 +195,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
   Loop& l = *static_cast<Loop*>(user);
   l.hidden = e->hidden;
+  // No sound from a page nobody sees (and the device rests while the app is switched away).
+  l.rt->System<AudioSystem>().SetPaused(l.hidden);
   if (l.hidden) {
     // A finger or button held when the page went away is released when it comes back.
     if (l.touchActive || l.mouseHeld) {

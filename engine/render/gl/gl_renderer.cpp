@@ -418,7 +418,7 @@ void GlRenderer::DrawCanvasNode(Transform& t) {
     RectTransform* rt = g->rectTransform();
     if (!rt) continue;
     if (groupAlpha < 0.0f) groupAlpha = EffectiveGroupAlpha(go);
-    Color color = g->color;
+    Color color = g->drawColor();  // with the pressed or disabled tint of its control
     color.a *= groupAlpha;
     if (color.a <= 0.002f) continue;
     Rect r = rt->screenRect();
