@@ -6,89 +6,13 @@
 //     positions (read from the game's trace that the page keeps in window.gameTrace).
 // Then runs the other browser tests in this folder (tests/web/*.mjs).
 // usage: node tests/web/run.mjs BUILD_DIR     (exit status 0 when every check passed)
-import { createServer } from 'node:http';
-import { readFile, readdir, mkdir, writeFile } from 'node:fs/promises';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { readdir, mkdir, writeFile } from 'node:fs/promises';
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { check, decodePng, launch, serve, tally } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
-
-let failures = 0;
-let passes = 0;
-function check(ok, what, detail = '') {
-  if (ok) {
-    passes++;
-    console.log(`  ok    ${what}`);
-  } else {
-    failures++;
-    console.log(`  FAIL  ${what}${detail ? ': ' + detail : ''}`);
-  }
-}
-
-// ---------------------------------------------------------------- a static server
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-function serve(dir) {
-  const server = createServer(async (req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = await readFile(file);
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// ---------------------------------------------------------------- PNG pixels
-function decodePng(buf) {
-  let pos = 8;
-  let width = 0, height = 0, colorType = 0;
-  const idat = [];
-  while (pos < buf.length) {
-    const len = buf.readUInt32BE(pos);
-    const type = buf.toString('ascii', pos + 4, pos + 8);
-    const data = buf.subarray(pos + 8, pos + 8 + len);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      colorType = data[9];
-    } else if (type === 'IDAT') idat.push(data);
-    pos += 12 + len;
-  }
-  const bpp = colorType === 6 ? 4 : 3;
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * bpp;
-  const px = Buffer.alloc(width * height * bpp);
-  for (let y = 0; y < height; y++) {
-    const f = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= bpp ? px[y * stride + x - bpp] : 0;
-      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
-      const c = x >= bpp && y > 0 ? px[(y - 1) * stride + x - bpp] : 0;
-      let v = line[x];
-      if (f === 1) v += a;
-      else if (f === 2) v += b;
-      else if (f === 3) v += (a + b) >> 1;
-      else if (f === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      px[y * stride + x] = v & 255;
-    }
-  }
-  return { width, height, bpp, px };
-}
 
 // Colour variety of a picture: distinct colours (16 levels a channel) and the share of the most
 // common one.
@@ -106,15 +30,6 @@ function variety(img) {
 }
 
 // ---------------------------------------------------------------- the browser
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {}
-  }
-  throw new Error('no chromium on PATH (scripts/install-deps installs it)');
-}
-
 const pointerEvents = (trace) => trace.filter((e) => e.event === 'pointer');
 
 async function waitForTrace(page, predicate, what, timeout = 10000) {
@@ -287,11 +202,9 @@ async function desktopChecks(browser) {
 let baseUrl = '';
 const server = await serve(buildDir);
 baseUrl = `http://127.0.0.1:${server.address().port}/`;
-const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 let browser;
 try {
-  browser = await chromium.launch({ executablePath: chromiumPath(), args, headless: true });
+  browser = await launch();
   await phoneChecks(browser);
   await desktopChecks(browser);
 } catch (e) {
@@ -300,6 +213,7 @@ try {
   if (browser) await browser.close();
   server.close();
 }
+const { passes, failures } = tally;
 await writeFile(path.join(outDir, 'result.txt'), `${passes} passed, ${failures} failed\n`).catch(() => {});
 console.log(`${passes} passed, ${failures} failed`);
 

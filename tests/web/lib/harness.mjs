@@ -1,0 +1,147 @@
+// What the browser tests share: pass/fail counting, a static server for the build, PNG pixels,
+// Debian's chromium driven by playwright-core, and waiting on the game's trace.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+// ---------------------------------------------------------------- checks
+export const tally = { passes: 0, failures: 0 };
+export function check(ok, what, detail = '') {
+  if (ok) tally.passes++;
+  else tally.failures++;
+  console.log(`  ${ok ? 'ok  ' : 'FAIL'}  ${what}${!ok && detail ? ': ' + detail : ''}`);
+}
+export function finish() {
+  console.log(`${tally.passes} passed, ${tally.failures} failed`);
+  return tally.failures === 0 && tally.passes > 0;
+}
+
+// ---------------------------------------------------------------- a static server
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+export function serve(dir) {
+  const server = createServer(async (req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---------------------------------------------------------------- PNG pixels
+// RGB(A) pixels of a PNG screenshot (8 bits, no interlace), rows top-down.
+export function decodePng(buf) {
+  let pos = 8;
+  let width = 0, height = 0, colorType = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos);
+    const type = buf.toString('ascii', pos + 4, pos + 8);
+    const data = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      colorType = data[9];
+    } else if (type === 'IDAT') idat.push(data);
+    pos += 12 + len;
+  }
+  const bpp = colorType === 6 ? 4 : 3;
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * bpp;
+  const px = Buffer.alloc(width * height * bpp);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const a = x >= bpp ? px[y * stride + x - bpp] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? px[(y - 1) * stride + x - bpp] : 0;
+      let v = raw[y * (stride + 1) + 1 + x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  return { width, height, bpp, px };
+}
+
+// The share of pixels in a box (fractions of the picture, y down) that pass a test.
+export function share(img, box, test) {
+  let n = 0, hit = 0;
+  for (let y = Math.floor(box.y0 * img.height); y < Math.floor(box.y1 * img.height); y++) {
+    for (let x = Math.floor(box.x0 * img.width); x < Math.floor(box.x1 * img.width); x++) {
+      const o = (y * img.width + x) * img.bpp;
+      n++;
+      if (test(img.px[o], img.px[o + 1], img.px[o + 2])) hit++;
+    }
+  }
+  return n ? hit / n : 0;
+}
+
+// ---------------------------------------------------------------- the browser
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no chromium on PATH (scripts/install-deps installs it; or set CHROMIUM)');
+}
+
+// Headless chromium that draws WebGL2 in software.
+export function launch() {
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: chromiumPath(), args, headless: true });
+}
+
+export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+export const desktop = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
+
+export async function waitFor(page, predicate, timeout, arg = null) {
+  try {
+    await page.waitForFunction(predicate, arg, { timeout, polling: 50 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// A page of the game with its errors collected; `ready` once the first frame has come.
+export async function openGame(browser, contextOptions, url) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  await page.goto(url);
+  const ready = await waitFor(page, () => window.gameReady === true, 30000);
+  return { context, page, errors, ready };
+}
+
+export const gameStates = (page) =>
+  page.evaluate(() => window.gameTrace.filter((e) => e.event === 'state' && e.machine === 'GameMain').map((e) => e.to));
+
+// Waits until the game flow has entered `state` (at least `times` times).
+export const waitForState = (page, state, timeout, times = 1) =>
+  waitFor(page, ([s, n]) => window.gameTrace.filter((e) =>
+    e.event === 'state' && e.machine === 'GameMain' && e.to === s).length >= n, timeout, [state, times]);
