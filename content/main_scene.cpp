@@ -17,7 +17,6 @@
 #include "game/screens/title_ui.h"
 #include "game/stage/stage.h"
 
-
 namespace content {
 
 using namespace engine;
@@ -79,7 +78,8 @@ GameObject& BuildCourse() {
 game::Player& BuildPlayer(const GameData& data) {
   GameObject& go = GameObject::Create("Player");
   go.SetTag(game::GameMain::PLAYER_TAG);
-  Color start = data.player.colorData.empty() ? Color::White() : data.player.colorData.front().color;
+  Color start =
+      data.player.colorData.empty() ? Color::White() : data.player.colorData.front().color;
   BuildPlayerModel(0, &go.transform(), Material::Create(start, "PlayerBody"));
   return go.AddComponent<game::Player>();
 }
