@@ -72,28 +72,28 @@ ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
   return ps;
 }
 
-void ParticleMain::StartParticle(ParticleType type, const engine::Vector3& position,
-                                 const engine::Vector3& scale) {
+engine::ParticleSystem* ParticleMain::Place(ParticleType type, const engine::Vector3& position) {
   if (!Valid(type)) {
     engine::Log::Error("ParticleMain: no effect of type " + std::to_string(int(type)));
-    return;
+    return nullptr;
   }
   ParticleSystem* ps = CreateParticle(type);
+  if (ps) ps->transform().SetPosition(position);
+  return ps;
+}
+
+void ParticleMain::StartParticle(ParticleType type, const engine::Vector3& position,
+                                 const engine::Vector3& scale) {
+  ParticleSystem* ps = Place(type, position);
   if (!ps) return;
-  ps->transform().SetPosition(position);
   ps->transform().SetLocalScale(scale);
   ps->Play(true);
 }
 
 void ParticleMain::StartParticle(ParticleType type, const engine::Vector3& position,
                                  const engine::Quaternion& rotation, const engine::Vector3& scale) {
-  if (!Valid(type)) {
-    engine::Log::Error("ParticleMain: no effect of type " + std::to_string(int(type)));
-    return;
-  }
-  ParticleSystem* ps = CreateParticle(type);
+  ParticleSystem* ps = Place(type, position);
   if (!ps) return;
-  ps->transform().SetPosition(position);
   ps->transform().SetRotation(rotation);
   ps->transform().SetLocalScale(scale);
   ps->Play(true);

@@ -54,6 +54,8 @@ class ParticleMain : public SingletonBehaviour<ParticleMain> {
  private:
   void Init();
   engine::ParticleSystem* CreateParticle(ParticleType type);
+  // A checked type's instance, at `position`; nullptr (logged) for a type that is no effect.
+  engine::ParticleSystem* Place(ParticleType type, const engine::Vector3& position);
   engine::ParticleSystem* Particle(ParticleType type);
   const engine::Template* TemplateFor(ParticleType type) const;
 

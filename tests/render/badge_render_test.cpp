@@ -18,7 +18,7 @@
 #include "engine/render/png.h"
 #include "game/player/anim_controller.h"
 #include "game/screens/level_ui.h"
-#include "support/fixture.h"
+#include "render/gl_fixture.h"
 
 using namespace engine;
 
@@ -46,18 +46,11 @@ struct Ink {
   float cx = 0.0f, cy = 0.0f;  // centre of the white pixels
 };
 
-class BadgeDrawTest : public testsupport::RuntimeTest {
+class BadgeDrawTest : public rendertest::GlTest {
  protected:
+  BadgeDrawTest() : GlTest(kW, kH) {}
   void SetUp() override {
-    RuntimeTest::SetUp();
-    static std::string why;
-    static std::unique_ptr<OffscreenContext> ctx = OffscreenContext::Create(kW, kH, &why);
-    ASSERT_NE(ctx, nullptr) << why;
-    ASSERT_TRUE(ctx->MakeCurrent());
-    renderer = std::make_unique<GlRenderer>();
-    std::string error;
-    ASSERT_TRUE(renderer->Init(&error)) << error;
-    rt->screen().SetResolution(kW, kH);
+    GlTest::SetUp();
 
     Build([&] {
       GameObject& cam = GameObject::Create("Main Camera");
@@ -84,14 +77,9 @@ class BadgeDrawTest : public testsupport::RuntimeTest {
     });
     badge->Init(target, 42);
   }
-  void TearDown() override {
-    renderer.reset();
-    RuntimeTest::TearDown();
-  }
 
   void Draw(const std::string& name) {
-    renderer->Draw(*rt, kW, kH);
-    pixels = GlRenderer::ReadPixels(kW, kH);
+    GlTest::Draw();
     std::filesystem::create_directories(BADGE_FRAMES_DIR);
     WritePng(std::string(BADGE_FRAMES_DIR) + "/" + name + ".png", kW, kH, pixels);
   }
@@ -119,8 +107,6 @@ class BadgeDrawTest : public testsupport::RuntimeTest {
   }
   Vector3 Projected() const { return camera->WorldToScreenPoint(target->position()); }
 
-  std::unique_ptr<GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
   Camera* camera = nullptr;
   Transform* target = nullptr;
   game::LevelUi* badge = nullptr;

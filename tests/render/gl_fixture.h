@@ -1,6 +1,7 @@
 #pragma once
-// Render tests: a fresh runtime and renderer per test, drawing into an offscreen 108 x 192
-// target (one GL context for the whole program), with the pixels read back.
+// Render tests: a fresh runtime and renderer per test, drawing into an offscreen target (one GL
+// context for the whole program, 108 x 192 unless a test asks for another size), with the pixels
+// read back.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ namespace rendertest {
 constexpr int kWidth = 108;
 constexpr int kHeight = 192;
 
-inline engine::OffscreenContext* SharedContext(std::string* error) {
+inline engine::OffscreenContext* SharedContext(int width, int height, std::string* error) {
   static std::string why;
   static std::unique_ptr<engine::OffscreenContext> ctx =
-      engine::OffscreenContext::Create(kWidth, kHeight, &why);
+      engine::OffscreenContext::Create(width, height, &why);
   if (error) *error = why;
   return ctx.get();
 }
@@ -33,16 +34,19 @@ struct Rgb {
 
 class GlTest : public testsupport::RuntimeTest {
  protected:
+  explicit GlTest(int width = kWidth, int height = kHeight) : width_(width), height_(height) {}
+
   void SetUp() override {
     RuntimeTest::SetUp();
     std::string error;
-    engine::OffscreenContext* ctx = SharedContext(&error);
+    engine::OffscreenContext* ctx = SharedContext(width_, height_, &error);
     ASSERT_NE(ctx, nullptr) << error;
-    // Another test may have made its own context current.
+    // Another test may have made its own context current, or drawn at another size.
     ASSERT_TRUE(ctx->MakeCurrent());
+    ctx->Resize(width_, height_);
     renderer = std::make_unique<engine::GlRenderer>();
     ASSERT_TRUE(renderer->Init(&error)) << error;
-    rt->screen().SetResolution(kWidth, kHeight);
+    rt->screen().SetResolution(width_, height_);
   }
   void TearDown() override {
     renderer.reset();
@@ -51,16 +55,16 @@ class GlTest : public testsupport::RuntimeTest {
 
   // Draws the current scene and keeps its pixels.
   void Draw() {
-    renderer->Draw(*rt, kWidth, kHeight);
-    pixels = engine::GlRenderer::ReadPixels(kWidth, kHeight);
+    renderer->Draw(*rt, width_, height_);
+    pixels = engine::GlRenderer::ReadPixels(width_, height_);
   }
   // Pixel at screen coordinates (y up, like the runtime's screen).
   Rgb At(int x, int y) const {
-    size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+    size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
   Rgb At(const engine::Vector3& screen) const {
-    return At(std::clamp(int(screen.x), 0, kWidth - 1), std::clamp(int(screen.y), 0, kHeight - 1));
+    return At(std::clamp(int(screen.x), 0, width_ - 1), std::clamp(int(screen.y), 0, height_ - 1));
   }
 
   // A camera tagged as the main one, at `position` looking at `target`.
@@ -82,6 +86,8 @@ class GlTest : public testsupport::RuntimeTest {
     return r;
   }
 
+  const int width_;
+  const int height_;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::vector<uint8_t> pixels;
 };

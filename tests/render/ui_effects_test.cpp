@@ -17,7 +17,7 @@
 #include "game/flow/game_main.h"
 #include "game/player/player.h"
 #include "game/screens/title_ui.h"
-#include "support/fixture.h"
+#include "render/gl_fixture.h"
 
 using namespace engine;
 using Type = game::ParticleMain::ParticleType;
@@ -27,35 +27,23 @@ namespace {
 constexpr int kW = 540;
 constexpr int kH = 960;
 
-class EffectsDrawTest : public testsupport::RuntimeTest {
+class EffectsDrawTest : public rendertest::GlTest {
  protected:
+  EffectsDrawTest() : GlTest(kW, kH) {}
   void SetUp() override {
-    RuntimeTest::SetUp();
-    static std::string why;
-    static std::unique_ptr<OffscreenContext> ctx = OffscreenContext::Create(kW, kH, &why);
-    ASSERT_NE(ctx, nullptr) << why;
-    ctx->Resize(kW, kH);
-    renderer = std::make_unique<GlRenderer>();
-    std::string error;
-    ASSERT_TRUE(renderer->Init(&error)) << error;
-    rt->screen().SetResolution(kW, kH);
+    GlTest::SetUp();
     content::RegisterScenes(*rt);
     rt->LoadSceneNow(content::kMainScene);
     game::GameMain::Instance()->m_title->SimpleFadeOut();
     Frames(150);  // faded in, title gone
   }
-  void TearDown() override {
-    renderer.reset();
-    RuntimeTest::TearDown();
-  }
   std::vector<uint8_t> Draw(const std::string& name = {}) {
-    renderer->Draw(*rt, kW, kH);
-    auto px = GlRenderer::ReadPixels(kW, kH);
+    GlTest::Draw();
     if (!name.empty()) {
       std::filesystem::create_directories(UI_SCREENS_DIR);
-      WritePng(std::string(UI_SCREENS_DIR) + "/" + name + ".png", kW, kH, px);
+      WritePng(std::string(UI_SCREENS_DIR) + "/" + name + ".png", kW, kH, pixels);
     }
-    return px;
+    return pixels;
   }
   // Pixels within `radius` of a screen point that differ clearly between two pictures.
   static int Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, Vector2 at,
@@ -71,7 +59,6 @@ class EffectsDrawTest : public testsupport::RuntimeTest {
     }
     return n;
   }
-  std::unique_ptr<GlRenderer> renderer;
 };
 
 TEST_F(EffectsDrawTest, EachEffectShowsWhereItFiredAndIsGoneWhenDone) {

@@ -17,7 +17,7 @@
 #include "game/flow/game_main.h"
 #include "game/screens/result_ui.h"
 #include "game/screens/title_ui.h"
-#include "support/fixture.h"
+#include "render/gl_fixture.h"
 
 using namespace engine;
 using game::GameMain;
@@ -28,27 +28,15 @@ namespace {
 constexpr int kW = 540;
 constexpr int kH = 960;  // half the canvas's reference size: canvas units are 2 pixels
 
-struct Rgb {
-  int r, g, b;
-};
+using rendertest::Rgb;
 
-class ScreensTest : public testsupport::RuntimeTest {
+class ScreensTest : public rendertest::GlTest {
  protected:
+  ScreensTest() : GlTest(kW, kH) {}
   void SetUp() override {
-    RuntimeTest::SetUp();
-    static std::string why;
-    static std::unique_ptr<OffscreenContext> ctx = OffscreenContext::Create(kW, kH, &why);
-    ASSERT_NE(ctx, nullptr) << why;
-    renderer = std::make_unique<GlRenderer>();
-    std::string error;
-    ASSERT_TRUE(renderer->Init(&error)) << error;
-    rt->screen().SetResolution(kW, kH);
+    GlTest::SetUp();
     content::RegisterScenes(*rt);
     rt->LoadSceneNow(content::kMainScene);
-  }
-  void TearDown() override {
-    renderer.reset();
-    RuntimeTest::TearDown();
   }
   bool RunUntil(const std::function<bool()>& done, int limit = 900) {
     for (int i = 0; i < limit && !done(); ++i) Frames(1);
@@ -59,16 +47,11 @@ class ScreensTest : public testsupport::RuntimeTest {
     ASSERT_TRUE(RunUntil([] { return GameMain::Instance()->CurrentState() == State::Game; }));
   }
   void Draw(const std::string& name) {
-    renderer->Draw(*rt, kW, kH);
-    pixels = GlRenderer::ReadPixels(kW, kH);
+    GlTest::Draw();
     std::filesystem::create_directories(UI_SCREENS_DIR);
     std::string error;
     EXPECT_TRUE(WritePng(std::string(UI_SCREENS_DIR) + "/" + name + ".png", kW, kH, pixels, &error))
         << error;
-  }
-  Rgb At(int x, int y) const {
-    size_t i = (size_t(y) * kW + size_t(x)) * 4;
-    return {pixels[i], pixels[i + 1], pixels[i + 2]};
   }
   // The share of pixels in a canvas rectangle (centre and size in canvas units) that pass.
   float Share(Vector2 center, Vector2 size, const std::function<bool(Rgb)>& test) const {
@@ -84,9 +67,6 @@ class ScreensTest : public testsupport::RuntimeTest {
     return n ? float(hit) / float(n) : 0.0f;
   }
   game::ResultUi& Result() { return *GameMain::Instance()->m_result; }
-
-  std::unique_ptr<GlRenderer> renderer;
-  std::vector<uint8_t> pixels;
 };
 
 bool Gold(Rgb c) { return c.r > 200 && c.g > 110 && c.g < 235 && c.b < 110; }

@@ -9,7 +9,7 @@
 import { readdir, mkdir, writeFile } from 'node:fs/promises';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, decodePng, launch, serve, tally } from './lib/harness.mjs';
+import { check, decodePng, desktop, launch, openGame, phone, serve, tally, waitFor } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
@@ -33,26 +33,15 @@ function variety(img) {
 const pointerEvents = (trace) => trace.filter((e) => e.event === 'pointer');
 
 async function waitForTrace(page, predicate, what, timeout = 10000) {
-  try {
-    await page.waitForFunction(predicate, null, { timeout, polling: 50 });
-    return true;
-  } catch {
-    check(false, what, 'timed out');
-    return false;
-  }
+  const ok = await waitFor(page, predicate, timeout);
+  if (!ok) check(false, what, 'timed out');
+  return ok;
 }
 
-async function openGame(browser, contextOptions, label) {
-  const context = await browser.newContext(contextOptions);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  await page.goto(baseUrl);
-  const ready = await waitForTrace(page, () => window.gameReady === true, `${label}: the first frame`, 30000);
-  return { context, page, errors, ready };
+async function open(browser, contextOptions, label) {
+  const game = await openGame(browser, contextOptions, baseUrl);
+  if (!game.ready) check(false, `${label}: the first frame`, 'timed out');
+  return game;
 }
 
 // Screen pixels of the game (y up) for a CSS point on the canvas.
@@ -68,11 +57,7 @@ const near = (a, b, tol = 3) => Math.abs(a.x - b.x) <= tol && Math.abs(a.y - b.y
 
 async function phoneChecks(browser) {
   console.log('phone (touch, pixel ratio 3)');
-  const { context, page, errors, ready } = await openGame(
-    browser,
-    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-    'phone',
-  );
+  const { context, page, errors, ready } = await open(browser, phone, 'phone');
   if (!ready) return context.close();
   // Let the opening fade finish before looking.
   await page.waitForTimeout(2500);
@@ -160,8 +145,7 @@ async function phoneChecks(browser) {
 
 async function desktopChecks(browser) {
   console.log('desktop (mouse, landscape window)');
-  const { context, page, errors, ready } = await openGame(
-    browser, { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 }, 'desktop');
+  const { context, page, errors, ready } = await open(browser, desktop, 'desktop');
   if (!ready) return context.close();
   await page.waitForTimeout(1500);
   const box = await page.evaluate(() => {

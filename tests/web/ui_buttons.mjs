@@ -4,23 +4,19 @@
 // usage: node tests/web/ui_buttons.mjs BUILD_DIR     (exit status 0 when every check passed)
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { check, decodePng, finish, gameStates, launch, serve, share, waitFor } from './lib/harness.mjs';
+import {
+  check, decodePng, desktop as desktopDevice, finish, gameStates, launch, openGame, phone as phoneDevice, serve, share,
+  waitFor, waitForState,
+} from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
 
 async function open(browser, options, label) {
-  const context = await browser.newContext(options);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-  await page.goto(baseUrl);
-  const ready = await waitFor(page, () => window.gameReady === true, 30000);
+  const { context, page, errors, ready } = await openGame(browser, options, baseUrl);
   check(ready, `${label}: the game starts`);
   // Wait for the title: the opening fade has run and the flow waits on the title.
-  const titled = ready && (await waitFor(page, () => window.gameTrace.some((e) =>
-    e.event === 'state' && e.machine === 'GameMain' && e.to === 'Title'), 10000));
+  const titled = ready && (await waitForState(page, 'Title', 10000));
   check(titled, `${label}: the title is up`);
   await page.waitForTimeout(300);
   return { context, page, errors, ok: ready && titled };
@@ -29,8 +25,7 @@ async function open(browser, options, label) {
 async function phone(browser) {
   console.log('phone: a finger on the title button');
   const { context, page, errors, ok } = await open(
-    browser, { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-    'phone');
+    browser, phoneDevice, 'phone');
   if (!ok) return context.close();
   await mkdir(outDir, { recursive: true });
   const img = decodePng(await page.screenshot({ path: path.join(outDir, 'ui_title_phone.png') }));
@@ -51,7 +46,7 @@ async function phone(browser) {
 async function desktop(browser) {
   console.log('desktop: the mouse on the title button');
   const { context, page, errors, ok } = await open(
-    browser, { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 }, 'desktop');
+    browser, desktopDevice, 'desktop');
   if (!ok) return context.close();
   // A press that is dragged off the canvas and released there is no click.
   await page.mouse.move(640, 360);
