@@ -55,6 +55,7 @@ void Trace::Emit(nlohmann::ordered_json fields) {
   if (file_) {
     std::fputs(line.c_str(), file_);
     std::fputc('\n', file_);
+    std::fflush(file_);  // readable while the game runs, and nothing lost if it stops early
   }
   if (lineSink_) lineSink_(line);
 }

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""The desktop window driven with a real mouse under an X display (the test runner's virtual one):
+a click on the title starts play, and a drag reaches the game's primary pointer with the right
+positions (screen pixels, y up). Reads the game's trace.
+
+Usage: desktop_input.py GAME
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+GAME = sys.argv[1]
+
+
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
+
+
+def trace(path):
+    try:
+        with open(path) as f:
+            return [json.loads(line) for line in f if line.strip()]
+    except (FileNotFoundError, json.JSONDecodeError):
+        return []
+
+
+def wait_for(path, test, what, timeout=30):
+    end = time.time() + timeout
+    while time.time() < end:
+        ev = trace(path)
+        if test(ev):
+            return ev
+        time.sleep(0.1)
+    fail(f"timed out waiting for {what}")
+
+
+def states(ev):
+    return [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
+
+
+if not os.environ.get("DISPLAY"):
+    fail("needs an X display (scripts/run-tests runs this under xvfb-run)")
+
+with tempfile.TemporaryDirectory() as d:
+    path = os.path.join(d, "trace.jsonl")
+    game = subprocess.Popen([GAME, "--trace", path, "--frames", "3000"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        wait_for(path, lambda ev: "Title" in states(ev), "the title")
+        wid = xdotool("search", "--sync", "--onlyvisible", "--name", "Dumbbell Dash").split("\n")[0]
+        if not wid:
+            fail("no game window")
+        geometry = xdotool("getwindowgeometry", wid)
+        width, height = 450, 800
+        for line in geometry.split("\n"):
+            if "Geometry:" in line:
+                width, height = (int(v) for v in line.split("Geometry:")[1].strip().split("x"))
+
+        # A drag: press, move, release, each in frames of their own.
+        n0 = len(trace(path))
+        xdotool("mousemove", "--window", wid, "100", "600")
+        time.sleep(0.2)
+        xdotool("mousedown", "1")
+        time.sleep(0.2)
+        xdotool("mousemove", "--window", wid, "300", "400")
+        time.sleep(0.2)
+        xdotool("mouseup", "1")
+        ev = wait_for(path, lambda ev: any(e["event"] == "pointer" and e["phase"] == "up" for e in ev[n0:]),
+                      "the release")
+        pointer = [e for e in ev[n0:] if e["event"] == "pointer"]
+        phases = [e["phase"] for e in pointer]
+        if phases[0] != "down" or phases[-1] != "up" or "move" not in phases:
+            fail(f"a drag should be a press, moves and a release: {phases}")
+        down, up = pointer[0], pointer[-1]
+        if abs(down["x"] - 100) > 2 or abs(down["y"] - (height - 600)) > 2:
+            fail(f"the press is at {down}, not where the mouse went down (100, {height - 600})")
+        if abs(up["x"] - 300) > 2 or abs(up["y"] - (height - 400)) > 2:
+            fail(f"the release is at {up}, not where the mouse came up (300, {height - 400})")
+
+        # The drag ended on the title overlay, which is one button: play begins.
+        wait_for(path, lambda ev: "Game" in states(ev), "play to begin after the click on the title")
+    finally:
+        game.terminate()
+        try:
+            game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()
+print("ok")
