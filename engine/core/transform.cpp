@@ -35,6 +35,16 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(const Quaternion& q) {
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  Touch();
+}
+
+uint64_t Transform::placementStamp() const {
+  uint64_t newest = 0;
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t->untrackedPlacement_) return ++stampCounter_;
+    newest = std::max(newest, t->stamp_);
+  }
+  return newest;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -82,6 +92,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Touch();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);

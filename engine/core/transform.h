@@ -12,13 +12,28 @@ class Transform : public Component {
  public:
   // Local placement, relative to the parent.
   virtual Vector3 localPosition() const { return localPosition_; }
-  virtual void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  virtual void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    Touch();
+  }
   const Vector3& localScale() const { return localScale_; }
-  virtual void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  virtual void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+  }
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-  void SetLocalEulerAngles(const Vector3& d) { localRotation_ = math::Euler(d); }
+  void SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
+
+  // A stamp that changes whenever this transform's world placement may have changed: its own
+  // placement, its parent, or any ancestor's placement. Equal stamps mean an unchanged placement,
+  // so systems can keep what they computed from it. Canvas rectangles, placed by their anchors,
+  // give a new stamp every time.
+  uint64_t placementStamp() const;
 
   // World placement.
   Vector3 position() const;
@@ -56,6 +71,9 @@ class Transform : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
  protected:
+  // Records a change of the local placement (and so of the world placement below it).
+  void Touch() { stamp_ = ++stampCounter_; }
+  bool untrackedPlacement_ = false;  // placed by something the stamp does not see
   Vector3 localPosition_{0.0f};
 
  private:
@@ -65,6 +83,8 @@ class Transform : public Component {
   Vector3 localScale_{1.0f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  static inline uint64_t stampCounter_ = 0;
+  uint64_t stamp_ = ++stampCounter_;
 };
 
 }  // namespace engine

@@ -79,6 +79,7 @@ void PhysicsWorld::Refresh(const Collider& c) {
   p.local = c.localShape();
   p.enabled = c.enabled();
   p.trigger = c.isTrigger();
+  p.placed = 0;  // the shape is placed afresh in the next step
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -109,12 +110,14 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
                  "' has more than one rigid body; its colliders use the first");
   }
   bodies_.insert(it, BodyEntry{go, &b});
+  ++bodiesEpoch_;
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
   auto it = std::find_if(bodies_.begin(), bodies_.end(),
                          [&](const BodyEntry& e) { return e.body == &b; });
   if (it != bodies_.end()) bodies_.erase(it);
+  ++bodiesEpoch_;
 }
 
 Rigidbody* PhysicsWorld::FindBody(const Transform& from) const {
@@ -197,14 +200,25 @@ void PhysicsWorld::UpdateProxies() {
     // costs a walk up the hierarchy.
     p.active = p.enabled && p.object->activeInHierarchy();
     if (!p.active) continue;
-    p.shape = p.local.Place(*p.transform);
-    if (!p.shape.finite()) {
-      p.active = false;  // a broken transform keeps its collider out until it is repaired
-      continue;
+    // Most colliders stand still: their shape is placed again only when their placement changed.
+    const uint64_t stamp = p.transform->placementStamp();
+    if (stamp != p.placed) {
+      p.shape = p.local.Place(*p.transform);
+      if (!p.shape.finite()) {
+        p.active = false;  // a broken transform keeps its collider out until it is repaired
+        p.placed = 0;
+        continue;
+      }
+      p.box = p.shape.bounds();
+      p.placed = stamp;
+      p.bodyEpoch = 0;  // a new parent may bring another body
     }
-    p.body = FindBody(*p.transform);
+    if (p.bodyEpoch != bodiesEpoch_) {
+      p.body = FindBody(*p.transform);
+      p.bodyEpoch = bodiesEpoch_;
+    }
+    if (p.body && (!p.body->alive() || p.body->destroyRequested())) p.body = FindBody(*p.transform);
     if (p.body) ++moving_;
-    p.box = p.shape.bounds();
     lo = glm::min(lo, p.box.center);
     hi = glm::max(hi, p.box.center);
   }

@@ -68,6 +68,8 @@ class PhysicsWorld : public Subsystem {
     const Transform* transform = nullptr;
     Rigidbody* body = nullptr;
     uint64_t serial = 0;
+    uint64_t placed = 0;         // placement stamp of the transform `shape` was computed from
+    uint64_t bodyEpoch = 0;      // bodies_ as it was when `body` was looked up
     LocalShape local;            // copied from the collider whenever it changes
     float lo = 0.0f, hi = 0.0f;  // along the sweep axis
     Bounds box;
@@ -86,6 +88,7 @@ class PhysicsWorld : public Subsystem {
     Collider* a = nullptr;           // valid only during the step that found the pair
     Collider* b = nullptr;
   };
+  uint64_t bodiesEpoch_ = 1;  // bumped whenever a rigid body comes or goes
   struct BodyEntry {
     const GameObject* object;
     Rigidbody* body;

@@ -14,6 +14,8 @@ namespace engine {
 
 class RectTransform : public Transform {
  public:
+  // Placed by its anchors and its parent's size: the placement stamp cannot follow it.
+  RectTransform() { untrackedPlacement_ = true; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
