@@ -5,7 +5,7 @@
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  check, decodePng, desktop, finish, gameStates, launch, openGame, phone, serve, share, waitFor, waitForState,
+  check, decodePng, desktop, finish, gameStates, openGame, phone, share, waitFor, waitForState, withBrowser,
 } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
@@ -83,17 +83,8 @@ async function clearOnDesktop(browser, baseUrl) {
 }
 
 await mkdir(outDir, { recursive: true });
-const server = await serve(buildDir);
-const baseUrl = `http://127.0.0.1:${server.address().port}/`;
-let browser;
-try {
-  browser = await launch();
+await withBrowser(buildDir, async (browser, baseUrl) => {
   await failedOnPhone(browser, baseUrl);
   await clearOnDesktop(browser, baseUrl);
-} catch (e) {
-  check(false, 'the browser test ran to the end', e.stack || String(e));
-} finally {
-  if (browser) await browser.close();
-  server.close();
-}
+});
 process.exit(finish() ? 0 : 1);

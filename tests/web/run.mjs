@@ -9,7 +9,7 @@
 import { readdir, mkdir, writeFile } from 'node:fs/promises';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, decodePng, desktop, launch, openGame, phone, serve, tally, waitFor } from './lib/harness.mjs';
+import { check, decodePng, desktop, openGame, phone, tally, waitFor, withBrowser } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
@@ -184,19 +184,11 @@ async function desktopChecks(browser) {
 }
 
 let baseUrl = '';
-const server = await serve(buildDir);
-baseUrl = `http://127.0.0.1:${server.address().port}/`;
-let browser;
-try {
-  browser = await launch();
+await withBrowser(buildDir, async (browser, url) => {
+  baseUrl = url;
   await phoneChecks(browser);
   await desktopChecks(browser);
-} catch (e) {
-  check(false, 'the browser test ran to the end', e.stack || String(e));
-} finally {
-  if (browser) await browser.close();
-  server.close();
-}
+});
 const { passes, failures } = tally;
 await writeFile(path.join(outDir, 'result.txt'), `${passes} passed, ${failures} failed\n`).catch(() => {});
 console.log(`${passes} passed, ${failures} failed`);

@@ -5,8 +5,8 @@
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  check, decodePng, desktop as desktopDevice, finish, gameStates, launch, openGame, phone as phoneDevice, serve, share,
-  waitFor, waitForState,
+  check, decodePng, desktop as desktopDevice, finish, gameStates, openGame, phone as phoneDevice, share, waitFor,
+  waitForState, withBrowser,
 } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
@@ -67,17 +67,9 @@ async function desktop(browser) {
 }
 
 let baseUrl = '';
-const server = await serve(buildDir);
-baseUrl = `http://127.0.0.1:${server.address().port}/`;
-let browser;
-try {
-  browser = await launch();
+await withBrowser(buildDir, async (browser, url) => {
+  baseUrl = url;
   await phone(browser);
   await desktop(browser);
-} catch (e) {
-  check(false, 'the browser test ran to the end', e.stack || String(e));
-} finally {
-  if (browser) await browser.close();
-  server.close();
-}
+});
 process.exit(finish() ? 0 : 1);

@@ -145,3 +145,20 @@ export const gameStates = (page) =>
 export const waitForState = (page, state, timeout, times = 1) =>
   waitFor(page, ([s, n]) => window.gameTrace.filter((e) =>
     e.event === 'state' && e.machine === 'GameMain' && e.to === s).length >= n, timeout, [state, times]);
+
+// Serves the build, starts the browser and runs `body(browser, baseUrl)`; a throw counts as a
+// failed check. Everything is shut down afterwards.
+export async function withBrowser(buildDir, body) {
+  const server = await serve(buildDir);
+  const baseUrl = `http://127.0.0.1:${server.address().port}/`;
+  let browser;
+  try {
+    browser = await launch();
+    await body(browser, baseUrl);
+  } catch (e) {
+    check(false, 'the browser test ran to the end', e.stack || String(e));
+  } finally {
+    if (browser) await browser.close();
+    server.close();
+  }
+}
