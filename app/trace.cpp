@@ -1,10 +1,11 @@
 #include "app/trace.h"
 
 #include <cmath>
+#include <variant>
 
 #include "engine/core/log.h"
 #include "engine/services/services.h"
-#include "game/flow/state_trace.h"
+#include "game/flow/game_events.h"
 
 namespace app {
 
@@ -30,6 +31,22 @@ class PointerTrace : public engine::Subsystem {
 
  private:
   engine::Vector2 last_{0.0f};
+};
+
+// Reports the global time scale whenever a frame ends with another one than the last frame.
+class TimeScaleTrace : public engine::Subsystem {
+ public:
+  Trace* trace = nullptr;
+  void OnEndOfFrame() override {
+    if (!trace) return;
+    float scale = engine::Time::timeScale();
+    if (scale == last_) return;
+    last_ = scale;
+    trace->Emit({{"event", "time_scale"}, {"value", scale}});
+  }
+
+ private:
+  float last_ = 1.0f;
 };
 
 }  // namespace
@@ -71,10 +88,15 @@ void Trace::Attach(engine::Runtime& rt) {
     Emit({{"event", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
     inLog_ = false;
   });
-  game::SetStateSink([this](std::string_view machine, std::string_view from, std::string_view to) {
-    Emit({{"event", "state"}, {"machine", machine}, {"from", from}, {"to", to}});
+  eventSink_ = game::AddEventSink([this](const game::GameEvent& e) {
+    nlohmann::ordered_json j{{"event", e.name}};
+    for (const game::EventField& f : e.fields) {
+      std::visit([&](const auto& v) { j[std::string(f.key)] = v; }, f.value);
+    }
+    Emit(std::move(j));
   });
   rt.System<PointerTrace>().trace = this;
+  rt.System<TimeScaleTrace>().trace = this;
   engine::Services::Current().journal().onCall = [this](const engine::ServiceCall& c) {
     nlohmann::ordered_json j{{"event", "analytics"}, {"service", c.service}, {"call", c.call}};
     for (const auto& [k, v] : c.fields) j[k] = v;
@@ -91,8 +113,9 @@ void Trace::Detach() {
   if (!rt_) return;
   rt_->RemoveSceneLoadedListener(sceneListener_);
   engine::Log::RemoveSink(logSink_);
-  game::SetStateSink(nullptr);
+  game::RemoveEventSink(eventSink_);
   if (auto* p = rt_->FindSystem<PointerTrace>()) p->trace = nullptr;
+  if (auto* t = rt_->FindSystem<TimeScaleTrace>()) t->trace = nullptr;
   if (engine::Runtime::HasCurrent()) engine::Services::Current().journal().onCall = nullptr;
   rt_ = nullptr;
 }

@@ -7,6 +7,9 @@
 //   {"event": "analytics", "service": "social", "call": "init", ...}  every outside-service call
 //   {"event": "pointer", "phase": "down", "x": 540, "y": 960}  the primary pointer: presses,
 //                                                              releases, moves while held
+//   {"event": "time_scale", "value": 0.5}                      the global time scale changed
+// and every event the game reports (game/flow/game_events.h): "state" (with "id"), "level",
+// "pickup", "fight", "boss", "wall_break", "camera_mode", "result", "sound", "particle".
 // The format is stable: later events add kinds, never change these.
 
 #include <cstdio>
@@ -41,6 +44,7 @@ class Trace {
   std::FILE* file_ = nullptr;
   std::function<void(const std::string&)> lineSink_;
   int logSink_ = 0;
+  int eventSink_ = 0;
   int sceneListener_ = 0;
   bool inLog_ = false;
 };

@@ -148,6 +148,15 @@ class SpriteRenderer : public Renderer {
   bool billboard = false;  // face the camera
 };
 
+// A line of text standing in the world (labels over the course), `size` world units high,
+// centred on the object and facing the camera.
+class TextMesh : public Renderer {
+ public:
+  std::string text;
+  float size = 0.5f;
+  Color color = Color::White();
+};
+
 // One camera-facing quad of a particle effect, in world units.
 struct ParticleQuad {
   Vector3 position{0.0f};

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/flow/game_events.h"
+
 namespace game {
 
 using engine::ParticleSystem;
@@ -12,6 +14,9 @@ bool Valid(ParticleMain::ParticleType type) {
   int t = static_cast<int>(type);
   return t >= 0 && t < ParticleMain::TYPE_COUNT;
 }
+
+constexpr const char* kTypeNames[ParticleMain::TYPE_COUNT] = {
+    "PlayerAttack", "EnemyAttack", "GetDumbbell", "ChangeDumbbellColor", "WallBreak"};
 
 }  // namespace
 
@@ -77,6 +82,7 @@ engine::ParticleSystem* ParticleMain::Place(ParticleType type, const engine::Vec
     engine::Log::Error("ParticleMain: no effect of type " + std::to_string(int(type)));
     return nullptr;
   }
+  ReportEvent("particle", {{"type", kTypeNames[static_cast<int>(type)]}});
   ParticleSystem* ps = CreateParticle(type);
   if (ps) ps->transform().SetPosition(position);
   return ps;

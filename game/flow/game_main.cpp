@@ -1,8 +1,8 @@
 #include "game/flow/game_main.h"
 
 #include "game/analytics/event_sender.h"
+#include "game/flow/game_events.h"
 #include "game/flow/game_param.h"
-#include "game/flow/state_trace.h"
 #include "game/player/player.h"
 #include "game/screens/fade_main.h"
 #include "game/screens/result_ui.h"
@@ -32,7 +32,8 @@ void GameMain::Awake() {
   m_gameInput = std::make_unique<GameInput>();
   m_instance = this;
   m_state = GameState::Init;
-  ReportStateChange("GameMain", StateName(GameState::none), StateName(m_state));
+  ReportStateChange("GameMain", gameObject().name(), StateName(GameState::none),
+                    StateName(m_state));
   m_func = {nullptr,           &GameMain::Init,  &GameMain::FadeIn,     &GameMain::FadeInWait,
             &GameMain::Title,  &GameMain::Game,  &GameMain::BossBattle, &GameMain::Success,
             &GameMain::Failed, &GameMain::Bonus, &GameMain::Reset,      &GameMain::Exit};
@@ -61,7 +62,7 @@ void GameMain::ChangeState(GameState state) {
 
 void GameMain::SetState(GameState next) {
   if (next == m_state) return;
-  ReportStateChange("GameMain", StateName(m_state), StateName(next));
+  ReportStateChange("GameMain", gameObject().name(), StateName(m_state), StateName(next));
   m_state = next;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/flow/game_events.h"
 #include "game/screens/fade_main.h"
 
 namespace game {
@@ -63,6 +64,7 @@ void ResultUi::StartClearAct(std::function<void()> finishCallback) {
   m_finishCallback = std::move(finishCallback);
   m_actState = ActState::Clear_Init;
   m_count = 0.0f;
+  ReportEvent("result", {{"sequence", "clear"}});
   ++clearStarts_;
 }
 
@@ -70,6 +72,7 @@ void ResultUi::StartFailedAct(std::function<void()> finishCallback) {
   m_finishCallback = std::move(finishCallback);
   m_actState = ActState::Failed_Init;
   m_count = 0.0f;
+  ReportEvent("result", {{"sequence", "failed"}});
   ++failedStarts_;
 }
 

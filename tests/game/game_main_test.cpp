@@ -6,9 +6,9 @@
 #include "content/scenes.h"
 #include "engine/engine.h"
 #include "engine/services/services.h"
+#include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
 #include "game/flow/game_param.h"
-#include "game/flow/state_trace.h"
 #include "game/player/player.h"
 #include "game/screens/fade_main.h"
 #include "game/screens/result_ui.h"
@@ -26,12 +26,12 @@ class GameMainTest : public testsupport::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     content::RegisterScenes(*rt);
-    game::SetStateSink([this](std::string_view m, std::string_view, std::string_view to) {
-      if (m == "GameMain") states.emplace_back(to);
+    sink = game::AddEventSink([this](const game::GameEvent& e) {
+      if (e.name == "state" && e.Str("machine") == "GameMain") states.emplace_back(e.Str("to"));
     });
   }
   void TearDown() override {
-    game::SetStateSink(nullptr);
+    game::RemoveEventSink(sink);
     RuntimeTest::TearDown();
   }
   GameMain& LoadMain() {
@@ -54,6 +54,7 @@ class GameMainTest : public testsupport::RuntimeTest {
     ASSERT_TRUE(s.social().IsInitialized());
   }
   std::vector<std::string> states;
+  int sink = 0;
 };
 
 TEST_F(GameMainTest, TheFirstFrameResetsTheCharacterThenStartsTheFadeIn) {
@@ -61,7 +62,7 @@ TEST_F(GameMainTest, TheFirstFrameResetsTheCharacterThenStartsTheFadeIn) {
   EXPECT_EQ(gm.CurrentState(), State::Init);
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeIn);
-  EXPECT_EQ(gm.Player()->resetCount(), 1);
+  EXPECT_EQ(gm.Player()->CurrentState(), game::Player::State::Init);
   EXPECT_FALSE(game::FadeMain::Instance()->busy());  // the fade is requested in the next frame
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeInWait);
@@ -184,7 +185,7 @@ TEST_F(GameMainTest, ResetHidesTheResultSwitchesInputOffAndStartsAgain) {
   EXPECT_FALSE(gm.GetGameInput().IsActive());
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeIn);
-  EXPECT_EQ(gm.Player()->resetCount(), 2);
+  EXPECT_EQ(gm.Player()->GetLevel(), 1);
 }
 
 TEST_F(GameMainTest, ChangeStateRefusesValuesThatAreNotStates) {

@@ -1,0 +1,97 @@
+#pragma once
+// Dumbbells, the pickups that raise the player's level, and the generators that lay them out in
+// clusters: a generator fills a grid with a requested number of dumbbells at random cells,
+// recolours them all when the player's colour changes (a hop-and-spin act with a burst half-way),
+// and throws them away and makes new ones whenever the stage is generated again.
+
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/flow/game_param.h"
+
+namespace game {
+
+// The motion of the colour-change act over its progress 0..1: only PosY and Rot drive it.
+class AnimCurve {
+ public:
+  engine::AnimationCurve m_animPosX;
+  engine::AnimationCurve m_animPosY;
+  engine::AnimationCurve m_animPosZ;
+  engine::Vector3 m_RotVec{0.0f, 1.0f, 0.0f};  // the spin's axis
+  engine::AnimationCurve m_animRot;            // in turns
+
+  const engine::AnimationCurve& PosX() const { return m_animPosX; }
+  const engine::AnimationCurve& PosY() const { return m_animPosY; }
+  const engine::AnimationCurve& PosZ() const { return m_animPosZ; }
+  const engine::Vector3& RotVec() const { return m_RotVec; }
+  const engine::AnimationCurve& Rot() const { return m_animRot; }
+};
+
+// A generator's default count and colour slot.
+struct DumbbellParam {
+  int m_count = 0;
+  GameParam::ColorType m_colorType = GameParam::ColorType::Dumbbell;
+
+  int Count() const { return m_count; }
+  GameParam::ColorType ColorType() const { return m_colorType; }
+};
+
+// The pickup. Its object carries a collider and is tagged "Dumbbell".
+class Dumbbell : public engine::Behaviour {
+ public:
+  // Design time.
+  std::shared_ptr<const AnimCurve> m_animCurve;
+  engine::Ref<engine::MeshRenderer> m_meshRenderer;
+  engine::Ref<engine::Transform> m_animTarget;  // the visual that hops and spins
+
+  engine::Transform* AnimTarget() const { return m_animTarget.get(); }
+  bool IsActive() const { return m_isActive; }
+  // Poses the visual for the act's progress `time`.
+  void ChangeAnim(float time);
+  // Collected: inactive and hidden.
+  void StartGetAct();
+  // On the course: active and shown.
+  void _Reset();
+
+  void Awake() override;
+
+ private:
+  bool m_isActive = false;
+};
+
+class DumbbellGenerator : public engine::Behaviour {
+ public:
+  // Design time.
+  engine::Template m_dumbbell;  // makes one dumbbell (a Dumbbell in the generator's material)
+  std::shared_ptr<engine::Material> m_dumbbellMaterial;  // shared by this cluster's dumbbells
+  engine::Ref<engine::Transform> m_parent;               // the grid is laid out in its local space
+  engine::Ref<engine::Transform> m_GenerateArea;         // its local scale's x and z: columns, rows
+  game::DumbbellParam m_param;
+
+  // Destroys the old dumbbells and places `createCount` new ones (negative: the design count) at
+  // random cells of the grid.
+  void Init(int createCount);
+  void SetColor(const engine::Color& color);
+  void ChangeAct(const engine::Color& color, float duration);
+  engine::Color GetColor() const;
+  const game::DumbbellParam& DumbbellParam() const { return m_param; }
+  const std::vector<engine::Ref<Dumbbell>>& Dumbbells() const { return m_dumbbells; }
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Generate(int CreateCount);
+  std::vector<engine::Vector3> GeneratePos(int x, int z, int num);
+
+  std::vector<engine::Ref<Dumbbell>> m_dumbbells;
+  float m_changeActTime = 1.0f;
+  float m_changeActCount = 0.0f;
+  bool m_changeAct = false;
+  bool m_colorChange = false;
+  engine::Color m_changeColor;
+  std::vector<engine::Vector3> m_v3Temp;
+};
+
+}  // namespace game
