@@ -117,6 +117,8 @@ GameData LoadGameData(const std::vector<std::string>& overridePaths) {
   data.fade = ReadFade(tuning["fade"]);
   data.title = ReadTitle(tuning["title"]);
   data.player = ReadPlayer(tuning["player"]);
+  DataReader course = DataReader::Parse(texts["course.json"], "course.json");
+  data.course = ReadCourse(course, data.player.levelMax);
   return data;
 }
 

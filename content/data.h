@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/course_data.h"
 #include "engine/core/data.h"
 #include "engine/math/math.h"
 
@@ -49,6 +50,7 @@ struct GameData {
   FadeData fade;
   TitleData title;
   PlayerParamData player;
+  CourseData course;
 };
 
 // Reads every data file, taking an override's text in place of the built-in file of the same

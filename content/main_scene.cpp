@@ -7,6 +7,7 @@
 #include "content/models/characters.h"
 #include "content/scenes.h"
 #include "content/screens/screens.h"
+#include "content/stage/course_scene.h"
 #include "engine/engine.h"
 #include "game/flow/game_main.h"
 #include "game/flow/game_param.h"
@@ -29,70 +30,10 @@ constexpr int kTitleLayer = 10;
 constexpr int kResultLayer = 20;
 constexpr int kFadeLayer = 100;
 
-constexpr float kCourseWidth = 8.0f;
-constexpr float kCourseLength = 140.0f;
-
 void SetExecutionOrders(Runtime& rt) {
   // The game flow samples input before anyone reads it.
   rt.SetExecutionOrder<game::GameMain>(-100);
-}
-
-// Soft two-tone tiles, one world unit each, so walking reads as movement.
-std::shared_ptr<Texture2D> CourseTiles() {
-  auto tex = std::make_shared<Texture2D>(64, 64);
-  const Color light(0.95f, 0.96f, 1.0f), dark(0.84f, 0.88f, 0.98f);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
-  }
-  tex->filter = TextureFilter::Nearest;
-  return tex;
-}
-
-GameObject& BuildCourse() {
-  GameObject& course = GameObject::Create("Course");
-  GameObject& ground = GameObject::Create("Ground", &course.transform());
-  ground.transform().SetLocalPosition({0, 0, kCourseLength * 0.5f - 10.0f});
-  auto& groundRenderer = ground.AddComponent<MeshRenderer>();
-  groundRenderer.mesh = Mesh::Plane(kCourseWidth, kCourseLength, 1, 14);
-  auto groundMaterial = Material::Create(Color::White(), "Course");
-  groundMaterial->mainTexture = CourseTiles();
-  groundMaterial->mainTextureScale = {kCourseWidth * 0.5f, kCourseLength * 0.5f};
-  groundRenderer.SetSharedMaterial(groundMaterial);
-
-  // Low walls along both sides keep the course readable against the sky.
-  auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
-  for (float side : {-1.0f, 1.0f}) {
-    GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
-    rail.transform().SetLocalPosition(
-        {side * (kCourseWidth * 0.5f + 0.25f), 0.25f, kCourseLength * 0.5f - 10.0f});
-    auto& r = rail.AddComponent<MeshRenderer>();
-    r.mesh = Mesh::Box({0.5f, 0.5f, kCourseLength});
-    r.SetSharedMaterial(edge);
-  }
-  course.AddComponent<game::Stage>();
-  return course;
-}
-
-// The character stands on the course in its slim body, idle, until the character's own logic
-// takes over its models.
-game::Player& BuildPlayer(const GameData& data) {
-  GameObject& go = GameObject::Create("Player");
-  go.SetTag(game::GameMain::PLAYER_TAG);
-  Color start =
-      data.player.colorData.empty() ? Color::White() : data.player.colorData.front().color;
-  BuildPlayerModel(0, &go.transform(), Material::Create(start, "PlayerBody"));
-  return go.AddComponent<game::Player>();
-}
-
-GameObject& BuildCamera() {
-  GameObject& rig = GameObject::Create("CameraRig");
-  GameObject& cam = GameObject::Create("Main Camera", &rig.transform());
-  cam.SetTag("MainCamera");
-  cam.transform().SetPosition({0, 7.5f, -6.5f});
-  cam.transform().LookAt(Vector3(0, 0, 4));
-  cam.AddComponent<Camera>();
-  rig.AddComponent<game::CameraMain>();
-  return rig;
+  SetCourseExecutionOrders(rt);
 }
 
 game::FadeMain& BuildFade(const GameData& data) {
@@ -148,11 +89,9 @@ void BuildMainScene(Runtime& rt) {
   BuildGameParam(data);
   BuildEffects(nullptr);
 
-  GameObject& rig = BuildCamera();
-  GameObject& course = BuildCourse();
-  game::Player& player = BuildPlayer(data);
-
   GameObject& gameUi = CreateCanvas("GameUi", kGameUiLayer);
+  Course course = BuildCourse(data, gameUi.transform());
+
   game::TitleUi& title = BuildTitle(data);
   GameObject& resultCanvas = CreateCanvas("ResultCanvas", kResultLayer);
   game::ResultUi* result = BuildResultOverlay(resultCanvas.transform(), data);
@@ -160,9 +99,9 @@ void BuildMainScene(Runtime& rt) {
   gameMain.m_gameUi = &gameUi.transform();
   gameMain.m_title = &title;
   gameMain.m_result = result;
-  gameMain.m_cameraMain = rig.GetComponent<game::CameraMain>();
-  gameMain.m_stage = course.GetComponent<game::Stage>();
-  gameMain.m_player = &player;
+  gameMain.m_cameraMain = course.camera;
+  gameMain.m_stage = course.stage;
+  gameMain.m_player = course.player;
 }
 
 }  // namespace content

@@ -110,7 +110,10 @@ DumbbellModel BuildDumbbell(engine::Transform* parent, std::shared_ptr<Material>
   }();
   DumbbellModel model;
   GameObject& root = GameObject::Create("Dumbbell", parent);
-  GameObject& visual = GameObject::Create("Visual", &root.transform());
+  // The hop moves this one from the ground up and back, so the lift above the ground lives below
+  // it.
+  GameObject& hop = GameObject::Create("Hop", &root.transform());
+  GameObject& visual = GameObject::Create("Visual", &hop.transform());
   visual.transform().SetLocalPosition({0, 0.22f, 0});
   GameObject& weights = GameObject::Create("Weights", &visual.transform());
   auto& wr = weights.AddComponent<MeshRenderer>();
@@ -123,7 +126,7 @@ DumbbellModel BuildDumbbell(engine::Transform* parent, std::shared_ptr<Material>
   br.mesh = DumbbellParts().bar;
   br.SetSharedMaterial(steel);
   model.root = &root;
-  model.animTarget = &visual.transform();
+  model.animTarget = &hop.transform();
   model.renderer = &wr;
   return model;
 }

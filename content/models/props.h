@@ -12,7 +12,7 @@ namespace content {
 // A dumbbell lying on the ground: a steel bar with a weight at each end, across the course (x).
 struct DumbbellModel {
   engine::GameObject* root = nullptr;
-  engine::Transform* animTarget = nullptr;   // the visual that hops and spins
+  engine::Transform* animTarget = nullptr;   // hops and spins the visual; at rest on the ground
   engine::MeshRenderer* renderer = nullptr;  // both weights, in the material passed in
 };
 

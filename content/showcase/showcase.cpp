@@ -157,7 +157,7 @@ class ShowcaseDumbbells : public engine::Behaviour {
     for (size_t i = 0; i < targets.size(); ++i) {
       float phase = std::fmod(time_ + 0.4f * static_cast<float>(i), 2.0f);
       float hop = phase < 0.6f ? std::sin(phase / 0.6f * 3.14159f) * 0.6f : 0.0f;
-      targets[i]->SetLocalPosition({0, 0.22f + hop, 0});
+      targets[i]->SetLocalPosition({0, hop, 0});
       targets[i]->SetLocalEulerAngles({0, phase < 0.6f ? phase / 0.6f * 360.0f : 0.0f, 0});
     }
   }

@@ -1,0 +1,99 @@
+#pragma once
+// The course of "MainScene" as data (content/data/course.json): the course's size, the player
+// with its body models, the stage slots (a dumbbell cluster and at most one enemy each), the
+// boss with its trigger zone and marked spot, the row of numbered walls and the camera's four
+// mode entries.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/data.h"
+#include "engine/math/curve.h"
+#include "engine/math/math.h"
+
+namespace content {
+
+struct CourseData {
+  struct Ground {
+    float width = 8.0f;    // x from -width/2 to width/2
+    float start = -10.0f;  // z where the ground begins
+    float end = 160.0f;    // z where it ends
+  };
+  struct PlayerStart {
+    engine::Vector3 position{0.0f};
+    float colliderRadius = 0.7f;
+    std::vector<int> models;  // body model types, in order of growth (0 slim ... 2 very muscular)
+  };
+  struct Cluster {
+    engine::Vector3 position{0.0f};
+    int columns = 3;  // along x
+    int rows = 3;     // along z
+    float cellSpacing = 1.0f;
+    int count = 0;
+    int colorType = 1;  // a palette slot (GameParam::ColorType)
+  };
+  struct EnemyEntry {
+    engine::Vector3 position{0.0f};
+    float yaw = 180.0f;  // the root's facing in degrees (180: back down the course)
+    int level = 1;
+    int levelUpCount = 0;
+    int colorType = 3;
+  };
+  struct Slot {
+    Cluster cluster;
+    std::optional<EnemyEntry> enemy;
+  };
+  struct Boss {
+    engine::Vector3 position{0.0f};
+    int level = 10;
+    float blowVelocity = 16.0f;
+    engine::Vector3 spot{0.0f};        // where the player stands for the fight
+    engine::Vector3 zoneCenter{0.0f};  // the trigger zone, a box
+    engine::Vector3 zoneSize{8.0f, 3.0f, 2.0f};
+  };
+  struct Walls {
+    engine::Vector3 start{0.0f};  // the first wall
+    float space = 4.0f;
+    int count = 10;
+    float offset = 2.0f;
+  };
+  // One camera mode: what it follows, the pivot's Euler angles, the arm's length.
+  struct CameraMode {
+    std::string target;  // "player", "bossFight" (between the spot and the boss) or "boss"
+    engine::Vector3 targetOffset{0.0f};
+    engine::Vector3 rotation{0.0f};
+    float arm = 10.0f;
+  };
+  struct Camera {
+    engine::Vector3 offset{0.0f, 8.0f, -8.0f};  // from the player's target at design time
+    float fieldOfView = 50.0f;
+    CameraMode modes[4];  // Player, Boss, Blow, BlowAfter
+  };
+  struct DumbbellAct {
+    engine::AnimationCurve posY;
+    engine::AnimationCurve rot;  // turns
+    engine::Vector3 rotAxis{0.0f, 1.0f, 0.0f};
+    float colliderRadius = 0.45f;
+  };
+
+  Ground ground;
+  PlayerStart player;
+  DumbbellAct dumbbell;
+  std::vector<Slot> slots;
+  Boss boss;
+  Walls walls;
+  Camera camera;
+};
+
+constexpr int kMinCourseSlots = 4;
+constexpr int kMinCourseWalls = 10;
+constexpr const char* kCameraModeNames[4] = {"Player", "Boss", "Blow", "BlowAfter"};
+constexpr const char* kCameraTargets[3] = {"player", "bossFight", "boss"};
+
+// Reads and checks course.json's root; `levelMax` is the player's level cap (enemy and boss levels
+// must lie within 0 .. levelMax). Throws engine::DataError naming the file, the JSON path and what
+// was expected.
+CourseData ReadCourse(const engine::DataReader& root, int levelMax);
+
+}  // namespace content
