@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/autoplay.h"
 #include "app/director.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -152,6 +153,17 @@ int main(int argc, char** argv) {
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
+  std::shared_ptr<app::Autoplay> bot;
+  if (o.autoplay) {
+    bot = std::make_shared<app::Autoplay>();
+    if (o.headless && o.frames < 0) {
+      // One whole attempt: up to the next attempt's start (at most ten minutes of game time).
+      run.frames = app::kAutoplayMaxFrames;
+      run.afterFrame = [bot](engine::Runtime&, int) {
+        return !(bot->attemptsEnded() > 0 && bot->attemptsStarted() > bot->attemptsEnded());
+      };
+    }
+  }
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
   app::Replay* liveReplay = replay.get();
@@ -161,9 +173,10 @@ int main(int argc, char** argv) {
     app::ResultDirector::Parse(o.forceResult, forced);
     director = std::make_shared<app::ResultDirector>(forced);
   }
-  run.beforeFrame = [liveReplay, director](engine::Runtime& r, int frame) {
+  run.beforeFrame = [liveReplay, director, bot](engine::Runtime& r, int frame) {
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);
+    if (bot) bot->Step(r);
   };
 #ifdef GAME_HAS_WEB
   // The page's frames keep using them after main's frame is gone.

@@ -38,6 +38,9 @@ With no options the game opens its window and plays.
   --scene NAME           start with the scene NAME instead of the boot scene
   --screenshot FILE      write a PNG of frame --at-frame N to FILE, then exit
   --at-frame N           the frame for --screenshot (default 1)
+  --autoplay             a bot plays: it taps the title, slides toward dumbbells and enemies it
+                         can beat, steers around the others, fights the boss and presses the
+                         result's button
   --summary              print what happened when the run ends
   --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
@@ -67,6 +70,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.headless = true;
     } else if (a == "--summary") {
       o.summary = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
     } else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v) return std::nullopt;
@@ -123,6 +128,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       error = "unknown option '" + std::string(a) + "' (see --help)";
       return std::nullopt;
     }
+  }
+  if (o.autoplay && (!o.replayPath.empty() || !o.forceResult.empty())) {
+    error = "--autoplay plays by itself: it does not go with --replay or --force-result";
+    return std::nullopt;
   }
   if (o.atFrame >= 0 && o.screenshotPath.empty()) {
     error = "--at-frame goes with --screenshot";

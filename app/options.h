@@ -18,6 +18,7 @@ struct Options {
   std::string screenshotPath;
   int atFrame = -1;
   bool summary = false;
+  bool autoplay = false;
   std::string sdkJournalPath;
   std::vector<std::string> failServices;  // "social", "attribution", "analytics"
   std::string forceResult;                // "clear" or "failed"
@@ -25,6 +26,7 @@ struct Options {
 };
 
 constexpr int kDefaultHeadlessFrames = 600;
+constexpr int kAutoplayMaxFrames = 36000;
 
 // Parses argv. On a bad command line, returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "game/flow/game_events.h"
@@ -121,7 +122,28 @@ void Trace::Detach() {
 }
 
 void Summary::Attach(engine::Runtime& rt) {
-  rt.AddSceneLoadedListener([this](const std::string& name) { scenes_.push_back(name); });
+  rt.AddSceneLoadedListener([this](const std::string& name) {
+    scenes_.push_back(name);
+    if (name == "MainScene") attempts_.emplace_back();
+  });
+  game::AddEventSink([this](const game::GameEvent& e) {
+    if (attempts_.empty()) return;
+    Attempt& a = attempts_.back();
+    if (e.name == "level") {
+      a.level = e.Int("to", a.level);
+    } else if (e.name == "fight") {
+      a.fights.push_back(engine::Format("{0} {1} ({2} vs {3})", std::string(e.Str("enemy")),
+                                        std::string(e.Str("outcome")), e.Int("player_level"),
+                                        e.Int("enemy_level")));
+    } else if (e.name == "boss") {
+      a.boss = engine::Format("{0} ({1} vs {2})", std::string(e.Str("outcome")),
+                              e.Int("player_level"), e.Int("boss_level"));
+    } else if (e.name == "wall_break") {
+      ++a.wallsBroken;
+    } else if (e.name == "result") {
+      a.outcome = std::string(e.Str("sequence"));
+    }
+  });
   engine::Log::AddSink([this](engine::LogLevel level, std::string_view) {
     warnings_ += level == engine::LogLevel::Warning;
     errors_ += level == engine::LogLevel::Error;
@@ -138,6 +160,14 @@ void Summary::Print(engine::Runtime& rt, std::FILE* out) const {
   std::string services;
   for (const auto& c : calls) services += (services.empty() ? "" : ", ") + c.service + " " + c.call;
   std::fprintf(out, "Outside services: %s.\n", services.empty() ? "no calls" : services.c_str());
+  for (size_t i = 0; i < attempts_.size(); ++i) {
+    const Attempt& a = attempts_[i];
+    std::string fights;
+    for (const auto& f : a.fights) fights += (fights.empty() ? "" : ", ") + f;
+    std::fprintf(out, "Attempt %zu: %s at level %d; fights: %s; boss: %s; walls broken: %d.\n",
+                 i + 1, a.outcome.c_str(), a.level, fights.empty() ? "none" : fights.c_str(),
+                 a.boss.empty() ? "not reached" : a.boss.c_str(), a.wallsBroken);
+  }
   std::fprintf(out, "Log: %d warnings, %d errors.\n", warnings_, errors_);
 }
 

@@ -56,6 +56,15 @@ class Summary {
   void Print(engine::Runtime& rt, std::FILE* out) const;
 
  private:
+  // One attempt at the stage: from a load of the main scene to the next.
+  struct Attempt {
+    std::string outcome = "unfinished";  // "clear", "failed" or "unfinished"
+    int level = 1;
+    std::vector<std::string> fights;  // "Enemy0 win (7 vs 3)"
+    std::string boss;                 // "win (62 vs 40)"; empty when not reached
+    int wallsBroken = 0;
+  };
+  std::vector<Attempt> attempts_;
   std::vector<std::string> scenes_;
   std::vector<std::string> states_;
   int warnings_ = 0;
