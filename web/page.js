@@ -84,10 +84,13 @@
   }
 
   // The page's address may ask for a result screen at once (?result=clear or ?result=failed), for
-  // looking at the result screens; nothing else from the address reaches the game.
+  // looking at the result screens, or for the bot to play (?autoplay=1); nothing else from the
+  // address reaches the game.
   const args = [];
-  const result = new URLSearchParams(location.search).get('result');
+  const query = new URLSearchParams(location.search);
+  const result = query.get('result');
   if (result === 'clear' || result === 'failed') args.push('--force-result', result);
+  else if (query.get('autoplay') === '1') args.push('--autoplay');
 
   // The module's settings, read by game.js when it loads.
   window.Module = {
