@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""Whole-game checks of a stage attempt: the bot's clear, fights lost and drawn, the boss fight,
+the wall row, and bad course files. Runs `game` headless and reads its trace and messages.
+Course files made for a check are the built-in course with a few changes.
+
+Usage: check_stage.py GAME COURSE_JSON CASE
+"""
+import copy
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+GAME, COURSE, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+BASE = json.load(open(COURSE))
+TMP = tempfile.mkdtemp(prefix="stage-check-")
+
+# The headless screen: 1080 x 1920 at 420 dpi, y up. The finger comes down here to slide.
+FINGER = (540, 600)
+RESULT_BUTTON = (540, 480)  # Next and Retry, a quarter up the screen
+
+
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+
+
+def run(*args, timeout=240):
+    return subprocess.run([GAME, *args], capture_output=True, text=True, timeout=timeout)
+
+
+def write(name, text):
+    path = os.path.join(TMP, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def course_file(change, name):
+    """The built-in course with `change(course)` applied, as <tmp>/<name>/course.json."""
+    c = copy.deepcopy(BASE)
+    change(c)
+    return write(os.path.join(name, "course.json"), json.dumps(c))
+
+
+def traced(*args):
+    trace = os.path.join(TMP, "trace.jsonl")
+    r = run("--headless", "--trace", trace, *args)
+    if r.returncode != 0:
+        fail(f"{args}: exit {r.returncode}: {r.stderr[-2000:]}")
+    with open(trace) as f:
+        events = [json.loads(line) for line in f]
+    return events, r
+
+
+def walk_replay(name, toward, tap_frame=120, walk_from=200, release=None, presses=()):
+    """Taps the title, puts the finger down and slides it toward the world direction `toward`
+    (x, z), holding it; then lifts it at `release` and taps the result's button at `presses`."""
+    dx, dz = toward
+    n = math.hypot(dx, dz)
+    x, y = FINGER[0] + dx / n * 170, FINGER[1] + dz / n * 170
+    lines = [
+        {"frame": tap_frame, "pointer": "down", "x": 540, "y": 960},
+        {"frame": tap_frame + 1, "pointer": "up", "x": 540, "y": 960},
+        {"frame": walk_from, "pointer": "down", "x": FINGER[0], "y": FINGER[1]},
+        {"frame": walk_from + 2, "pointer": "move", "x": x, "y": y},
+    ]
+    if release is not None:
+        lines.append({"frame": release, "pointer": "up", "x": x, "y": y})
+    for f in presses:
+        lines.append({"frame": f, "pointer": "down", "x": RESULT_BUTTON[0], "y": RESULT_BUTTON[1]})
+        lines.append({"frame": f + 1, "pointer": "up", "x": RESULT_BUTTON[0], "y": RESULT_BUTTON[1]})
+    return write(name + ".jsonl", "".join(json.dumps(l) + "\n" for l in lines))
+
+
+def of(ev, kind, **match):
+    return [e for e in ev if e["event"] == kind and all(e.get(k) == v for k, v in match.items())]
+
+
+def states(ev, machine, ident=None):
+    return [e for e in of(ev, "state", machine=machine) if ident is None or e["id"] == ident]
+
+
+def first_attempt(ev):
+    """The events of the first attempt: up to the second load of the main scene."""
+    loads = [i for i, e in enumerate(ev) if e["event"] == "scene" and e["name"] == "MainScene"]
+    return ev[: loads[1]] if len(loads) > 1 else ev
+
+
+# ---------------------------------------------------------------- the bot's clear
+
+
+def check_clear(ev, label):
+    att = first_attempt(ev)
+    results = [e["sequence"] for e in of(att, "result")]
+    if results != ["clear"]:
+        fail(f"{label}: results {results}; fights {of(att, 'fight')}")
+    boss = of(att, "boss")
+    if len(boss) != 1 or boss[0]["outcome"] != "win":
+        fail(f"{label}: boss fight {boss}")
+    lead = boss[0]["player_level"] - boss[0]["boss_level"]
+    walls = BASE["walls"]["count"]
+    # The strike hands over the level the character has when it lands, which dumbbells on the
+    # way to the spot can still raise; the levels events tell it.
+    levels = of(att, "level")
+    level = levels[-1]["to"] if levels else 1
+    lead = level - BASE["boss"]["level"]
+    want = max(0, min((lead + 1) // 2, walls - 1))
+    broken = of(att, "wall_break")
+    if [b["index"] for b in broken] != list(range(want)):
+        fail(f"{label}: lead {lead}: walls broken {[b['index'] for b in broken]}, want {want}")
+    if [b["number"] for b in broken] != [11 + i for i in range(want)]:
+        fail(f"{label}: wall numbers {[b['number'] for b in broken]}")
+    if want < 3:
+        fail(f"{label}: the bot's lead of {lead} breaks only {want} walls")
+    scales = [e["value"] for e in of(att, "time_scale")]
+    if scales != [0.5, 1, 0.25, 1]:
+        fail(f"{label}: time scales {scales}")
+    landing = [e for e in states(att, "LastBoss") if e["to"] == "BattleBlowStop"]
+    success = [e for e in states(att, "GameMain") if e["to"] == "Success"]
+    if len(landing) != 1 or len(success) != 1:
+        fail(f"{label}: landing {landing}, success {success}")
+    if not success[0]["time"] - landing[0]["time"] > 2.0:
+        fail(f"{label}: Success {success[0]['time'] - landing[0]['time']:.3f} s after the landing")
+    # The last wall that breaks slows the game; the landing speeds it up again.
+    slow = [e for e in of(att, "time_scale") if e["value"] == 0.25][0]
+    if not broken[-1]["frame"] <= slow["frame"] <= landing[0]["frame"]:
+        fail(f"{label}: slow motion at frame {slow['frame']}, last break {broken[-1]['frame']}")
+    cams = [e["mode"] for e in of(att, "camera_mode")]
+    if cams != ["Boss", "Blow", "BlowAfter"]:
+        fail(f"{label}: camera modes {cams}")
+    # Next: the scene loads again into a fresh attempt that starts at level 1 on the title.
+    loads = [e for e in of(ev, "scene") if e["name"] == "MainScene"]
+    if len(loads) < 2:
+        fail(f"{label}: Next did not load the scene again")
+    after = ev[ev.index(loads[1]):]
+    if [e["to"] for e in states(after, "GameMain")][:5] != ["Init", "FadeIn", "FadeInWait", "Title", "Game"][:len(states(after, "GameMain")[:5])]:
+        fail(f"{label}: the new attempt went {[e['to'] for e in states(after, 'GameMain')]}")
+    if of(after, "level") and of(after, "level")[0]["from"] != 1:
+        fail(f"{label}: the new attempt did not start at level 1: {of(after, 'level')[0]}")
+    fights = of(att, "fight")
+    if any(f["outcome"] != "win" for f in fights):
+        fail(f"{label}: the bot lost or drew a fight: {fights}")
+    if len(of(att, "pickup")) < 10:
+        fail(f"{label}: the bot took only {len(of(att, 'pickup'))} dumbbells")
+
+
+def case_bot_clears():
+    for seed in (None, "1", "2", "3", "17", "12345"):
+        args = ["--autoplay", "--summary"] + (["--seed", seed] if seed else [])
+        ev, r = traced(*args)
+        check_clear(ev, f"seed {seed}")
+        if "Attempt 1: clear at level" not in r.stdout or "walls broken" not in r.stdout:
+            fail(f"seed {seed}: the summary lacks the attempt: {r.stdout}")
+
+
+# ---------------------------------------------------------------- lost and drawn fights
+
+
+def expect_failure(ev, label, fight=None, boss=None):
+    att = first_attempt(ev)
+    if fight is not None:
+        fights = of(att, "fight")
+        if [f["outcome"] for f in fights] != [fight]:
+            fail(f"{label}: fights {fights}")
+    if boss is not None:
+        b = of(att, "boss")
+        if [x["outcome"] for x in b] != [boss]:
+            fail(f"{label}: boss fights {b}")
+    if [e["sequence"] for e in of(att, "result")] != ["failed"]:
+        fail(f"{label}: results {of(att, 'result')}")
+    if of(att, "wall_break"):
+        fail(f"{label}: walls broke in a lost run")
+    dead = [e for e in states(att, "Player") if e["to"] in ("BattleLose", "BossBattleLose")]
+    if not dead:
+        fail(f"{label}: the character never went to its death")
+    road = [e["to"] for e in states(att, "GameMain")]
+    if road[-2:] != ["Failed", "Bonus"]:
+        fail(f"{label}: the game went {road}")
+
+
+def case_stronger_enemy_fails():
+    e0 = BASE["slots"][0]["enemy"]["position"]
+    replay = walk_replay("into_enemy", (e0[0], e0[2]), release=700, presses=(1000,))
+    ev, _ = traced("--frames", "1300", "--replay", replay)
+    expect_failure(ev, "walk into a stronger enemy", fight="lose")
+    f = of(ev, "fight")[0]
+    if not f["player_level"] < f["enemy_level"]:
+        fail(f"the fight {f} was not against a stronger enemy")
+    # Retry: the scene loads again and the new attempt reaches the title.
+    loads = [e for e in of(ev, "scene") if e["name"] == "MainScene"]
+    if len(loads) != 2:
+        fail(f"Retry did not load the scene again: {loads}")
+    if "Title" not in [e["to"] for e in states(ev[ev.index(loads[1]):], "GameMain")]:
+        fail("the attempt after Retry did not reach the title")
+
+
+def clear_path(c):
+    """Moves every cluster and enemy off the middle of the course."""
+    for i, s in enumerate(c["slots"]):
+        s["cluster"]["position"][0] = 3.0 if i % 2 else -3.0
+        s["cluster"]["grid"] = [1, 1]
+        if "enemy" in s:
+            s["enemy"]["position"][0] = -3.0 if i % 2 else 3.0
+
+
+def case_draw_with_enemy_fails():
+    def change(c):
+        clear_path(c)
+        c["slots"][0]["enemy"] = {"position": [0.0, 0.0, 8.0], "level": 1, "levelUpCount": 2,
+                                  "colorType": "Red"}
+    data = course_file(change, "draw_enemy")
+    replay = walk_replay("straight_up_1", (0, 1))
+    ev, _ = traced("--frames", "900", "--replay", replay, "--data", data)
+    expect_failure(ev, "draw with an enemy", fight="draw")
+    # Both die: the enemy goes to its death too.
+    enemy = [e["to"] for e in states(ev, "Enemy", "Enemy0")]
+    if "BattleDraw" not in enemy or "BattleLose" not in enemy:
+        fail(f"the drawn enemy went {enemy}")
+
+
+def case_draw_with_boss_fails():
+    def change(c):
+        clear_path(c)
+        c["boss"]["level"] = 1
+    data = course_file(change, "draw_boss")
+    replay = walk_replay("straight_up_2", (0, 1))
+    ev, _ = traced("--frames", "2400", "--replay", replay, "--data", data)
+    expect_failure(ev, "draw with the boss", boss="draw")
+    if of(ev, "fight"):
+        fail(f"the walk up the middle met an enemy: {of(ev, 'fight')}")
+    boss = [e["to"] for e in states(ev, "LastBoss")]
+    if "BattleDraw" not in boss or "BattleLose" not in boss:
+        fail(f"the drawn boss went {boss}")
+    if of(ev, "time_scale"):
+        fail(f"a drawn boss fight changed the time scale: {of(ev, 'time_scale')}")
+
+
+def case_second_enemy_ignored():
+    # Two weak enemies on one spot, and a dumbbell on it too: the first contact starts a fight,
+    # the second enemy is ignored, and the dumbbell still counts during the fight.
+    def change(c):
+        clear_path(c)
+        c["slots"][0]["enemy"] = {"position": [0.0, 0.0, 8.0], "level": 0, "levelUpCount": 2,
+                                  "colorType": "Red"}
+        c["slots"][1]["enemy"] = {"position": [0.0, 0.0, 8.0], "level": 0, "levelUpCount": 2,
+                                  "colorType": "Blue"}
+        c["slots"][2]["cluster"].update({"position": [0.0, 0.0, 8.0], "grid": [1, 1], "count": 1})
+    data = course_file(change, "two_enemies")
+    replay = walk_replay("straight_up_3", (0, 1), release=420)
+    ev, _ = traced("--frames", "700", "--replay", replay, "--data", data)
+    fights = of(ev, "fight")
+    if len(fights) != 1 or fights[0]["outcome"] != "win":
+        fail(f"fights {fights}")
+    other = "Enemy1" if fights[0]["enemy"] == "Enemy0" else "Enemy0"
+    if [e["to"] for e in states(ev, "Enemy", other) if e["to"] != "Init" and e["to"] != "Move"]:
+        fail(f"the second enemy fought: {states(ev, 'Enemy', other)}")
+    pickups = of(ev, "pickup")
+    if len(pickups) != 1:
+        fail(f"pickups {pickups}")
+    # The pickup came while the character was fighting.
+    player = states(ev, "Player")
+    state_then = "Init"
+    for e in player:
+        if (e["frame"], ev.index(e)) <= (pickups[0]["frame"], ev.index(pickups[0])):
+            state_then = e["to"]
+    if state_then != "BattleAttack":
+        fail(f"the dumbbell was taken in {state_then}, not during the fight")
+    levels = [(e["from"], e["to"]) for e in of(ev, "level")]
+    if levels != [(1, 2), (2, 4)]:
+        fail(f"levels {levels}: the dumbbell and then the win should each count")
+
+
+# ---------------------------------------------------------------- bad course files
+
+
+def case_bad_course():
+    def drop(path):
+        def change(c):
+            node = c
+            for k in path[:-1]:
+                node = node[k]
+            del node[path[-1]]
+        return change
+
+    def set_(path, value):
+        def change(c):
+            node = c
+            for k in path[:-1]:
+                node = node[k]
+            node[path[-1]] = value
+        return change
+
+    cases = [
+        ("missing", drop(["boss", "level"]), "/boss", "level"),
+        ("wrong_type", set_(["walls", "count"], "ten"), "/walls/count", "expected"),
+        ("level_range", set_(["slots", 1, "enemy", "level"], 500), "/slots/1/enemy/level", "expected"),
+        ("no_generator", drop(["slots", 2, "cluster"]), "/slots/2", "cluster"),
+        ("few_walls", set_(["walls", "count"], 4), "/walls/count", "expected"),
+        ("few_slots", set_(["slots"], BASE["slots"][:2]), "/slots", "stage slots"),
+        ("bad_colour", set_(["slots", 0, "cluster", "colorType"], "Purple"), "/slots/0/cluster/colorType", "colour type"),
+        ("spot_in_air", set_(["boss", "spot"], [0, 3, 80]), "/boss/spot", "ground"),
+        ("bad_camera", set_(["camera", "modes", "Blow", "target"], "moon"), "/camera/modes/Blow/target", "expected"),
+    ]
+    for name, change, where, text in cases:
+        path = course_file(change, "bad_" + name)
+        r = run("--headless", "--frames", "5", "--data", path)
+        msg = r.stderr.strip()
+        if r.returncode != 2:
+            fail(f"{name}: exit {r.returncode} ({msg!r})")
+        if len(msg.splitlines()) != 1 or "course.json" not in msg or where not in msg or text not in msg:
+            fail(f"{name}: the message should name the file, {where} and {text!r}: {msg!r}")
+        if r.stdout:
+            fail(f"{name}: frames ran before the course was checked")
+    # Numbers beyond what the game can hold.
+    path = write("bad_big/course.json", open(COURSE).read().replace('"blowVelocity": 16.0', '"blowVelocity": 1e400'))
+    r = run("--headless", "--frames", "5", "--data", path)
+    if r.returncode != 2 or "course.json" not in r.stderr:
+        fail(f"a number of 1e400: exit {r.returncode}, {r.stderr!r}")
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+if CASE not in CASES:
+    fail(f"unknown case {CASE}; cases: {sorted(CASES)}")
+CASES[CASE]()
+print("ok", CASE)
