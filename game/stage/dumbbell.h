@@ -47,7 +47,9 @@ class Dumbbell : public engine::Behaviour {
 
   engine::Transform* AnimTarget() const { return m_animTarget.get(); }
   bool IsActive() const { return m_isActive; }
-  // Poses the visual for the act's progress `time`.
+  // Poses the visual for the act's progress `time`: its local position becomes PosY(time) up from
+  // its parent's origin, its local rotation Rot(time) turns about RotVec. So the visual rests at
+  // the origin of its parent: a curve ending at 0 and a whole number of turns leave it at rest.
   void ChangeAnim(float time);
   // Collected: inactive and hidden.
   void StartGetAct();
