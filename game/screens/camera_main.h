@@ -6,6 +6,7 @@
 // the rig to the new entry over one second of game time. Late in each frame, after placing
 // itself, the camera re-places the player's level badge.
 
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -42,7 +43,10 @@ class CameraMain : public engine::Behaviour {
   engine::Ref<LevelUi> m_levelUi;
   std::vector<CameraParam> m_cameraParam;  // indexed by CameraMode, Player to BlowAfter
 
-  // The camera reacts in its next late step.
+  // The camera reacts in its next late step: a glide of 1 s to the mode's entry, reported as the
+  // event "camera_mode". Several writes in one frame make one glide, to the last. A mode without
+  // an entry, or whose entry has no target, is a configuration error (logged once): no glide
+  // starts, and a glide in progress holds where it is until the next change.
   void CurrentCameraMode(CameraMode mode) { m_cameraMode = mode; }
   CameraMode CurrentCameraMode() const { return m_cameraMode; }
   // Follow `target` until the next mode change.
@@ -65,9 +69,14 @@ class CameraMain : public engine::Behaviour {
 
  private:
   void TargetCamera();
-  void StartChangeTarget(float duration);
+  // False when the mode has no usable entry (`none`, or a configuration error): no glide starts.
+  bool StartChangeTarget(float duration);
   void StartChangeTargetImmediate() { StartChangeTarget(0.01f); }
-  const CameraParam* Entry(CameraMode mode);  // nullptr (logged once) when the mode has none
+  // nullptr when the mode has no entry or its entry no target (logged once; `none` is silent).
+  const CameraParam* Entry(CameraMode mode);
+  bool Rig();  // the camera and its pivot are set (logged once when not)
+  void Missing(unsigned bit, std::string_view what,
+               engine::LogLevel level = engine::LogLevel::Error);
 
   float m_armLength = 10.0f;
   float m_currentArmLengthMag = 1.0f;

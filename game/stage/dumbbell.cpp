@@ -1,27 +1,213 @@
 #include "game/stage/dumbbell.h"
 
-// Placeholder bodies: the dumbbells' behaviour is being written.
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "game/effects/particle_main.h"
 
 namespace game {
 
-void Dumbbell::ChangeAnim(float) {}
+namespace {
+
+const engine::Vector3 kUp(0.0f, 1.0f, 0.0f);
+
+// Whole cells along one side of the area: truncated toward zero; nothing for a side of no length,
+// a negative one or a value that is no number.
+int Cells(float side) {
+  if (!(side >= 1.0f)) return 0;
+  if (side >= static_cast<float>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(side);
+}
+
+// A turn of `degrees` about `axis`; no turn about an axis without a direction.
+engine::Quaternion Spin(float degrees, const engine::Vector3& axis) {
+  if (glm::length(axis) < 1e-6f) return engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+  return engine::math::AngleAxis(degrees, axis);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Dumbbell
+
+void Dumbbell::ChangeAnim(float time) {
+  const AnimCurve* curve = m_animCurve.get();
+  engine::Transform* target = m_animTarget.get();
+  if (!curve || !target) {
+    // Posed every frame while an act holds its end: say it once.
+    if (!missingLogged_) {
+      missingLogged_ = true;
+      engine::Log::Error(engine::Format("Dumbbell '{0}': the {1} is not set", gameObject().name(),
+                                        curve ? "visual to pose" : "motion curve"));
+    }
+    return;
+  }
+  target->SetLocalPosition(kUp * curve->PosY().Evaluate(time));
+  target->SetLocalRotation(Spin(curve->Rot().Evaluate(time) * 360.0f, curve->RotVec()));
+}
+
 void Dumbbell::StartGetAct() {
   m_isActive = false;
   gameObject().SetActive(false);
 }
+
 void Dumbbell::_Reset() {
   m_isActive = true;
   gameObject().SetActive(true);
 }
+
 void Dumbbell::Awake() { _Reset(); }
 
-void DumbbellGenerator::Init(int) {}
-void DumbbellGenerator::SetColor(const engine::Color&) {}
-void DumbbellGenerator::ChangeAct(const engine::Color&, float) {}
-engine::Color DumbbellGenerator::GetColor() const { return engine::Color::White(); }
-void DumbbellGenerator::Awake() {}
-void DumbbellGenerator::Update() {}
-void DumbbellGenerator::Generate(int) {}
-std::vector<engine::Vector3> DumbbellGenerator::GeneratePos(int, int, int) { return {}; }
+// ---------------------------------------------------------------- DumbbellGenerator
+
+void DumbbellGenerator::Missing(unsigned bit, const char* what) {
+  if (missingLogged_ & bit) return;
+  missingLogged_ |= bit;
+  engine::Log::Error(
+      engine::Format("DumbbellGenerator '{0}': the {1} is not set", gameObject().name(), what));
+}
+
+void DumbbellGenerator::Awake() {
+  // The area only marks the grid's size while the course is laid out.
+  if (engine::Transform* area = m_GenerateArea.get()) {
+    area->gameObject().SetActive(false);
+  } else {
+    Missing(1u << 0, "generation area");
+  }
+  m_dumbbells = {};
+  m_changeAct = false;
+}
+
+void DumbbellGenerator::Init(int createCount) {
+  if (createCount < 0) createCount = m_param.Count();
+  Generate(createCount);
+}
+
+void DumbbellGenerator::Generate(int CreateCount) {
+  for (const auto& ref : m_dumbbells) {
+    if (Dumbbell* d = ref.get()) engine::Destroy(d->gameObject());
+  }
+
+  int x = 0, z = 0;
+  if (const engine::Transform* area = m_GenerateArea.get()) {
+    x = Cells(area->localScale().x);
+    z = Cells(area->localScale().z);
+  } else {
+    Missing(1u << 0, "generation area");
+  }
+  std::vector<engine::Vector3> positions = GeneratePos(x, z, CreateCount);
+
+  m_dumbbells = {};
+  if (positions.empty()) return;
+  if (!m_dumbbell) {
+    Missing(1u << 1, "dumbbell template");
+    return;
+  }
+  engine::Transform* parent = m_parent.get();
+  if (!parent) {
+    Missing(1u << 2, "parent of the dumbbells");
+    return;
+  }
+  m_dumbbells.reserve(positions.size());
+  for (const engine::Vector3& pos : positions) {
+    engine::GameObject* go = engine::Instantiate(m_dumbbell, parent);
+    if (!go) continue;
+    Dumbbell* d = go->GetComponent<Dumbbell>();
+    if (!d) {
+      if (!(missingLogged_ & (1u << 3))) {
+        missingLogged_ |= 1u << 3;
+        engine::Log::Error(
+            engine::Format("DumbbellGenerator '{0}': the template '{1}' has no dumbbell",
+                           gameObject().name(), m_dumbbell.name));
+      }
+      engine::Destroy(*go);  // a copy that can never be collected must not pile up
+      continue;
+    }
+    // The trace names collected dumbbells: old copies are still alive until the frame ends, so
+    // the number runs on over regenerations.
+    go->SetName(gameObject().name() + "_" + std::to_string(++m_createdCount));
+    go->transform().SetLocalPosition(pos);
+    m_dumbbells.emplace_back(d);
+  }
+}
+
+std::vector<engine::Vector3> DumbbellGenerator::GeneratePos(int x, int z, int num) {
+  std::vector<engine::Vector3> result;
+  m_v3Temp.clear();
+  // Both sides must have cells: two negative counts would otherwise multiply to a positive one.
+  if (x <= 0 || z <= 0 || num <= 0) return result;
+  const int64_t cells = static_cast<int64_t>(x) * z;
+  const int count = cells < num ? static_cast<int>(cells) : num;
+
+  m_v3Temp.reserve(static_cast<size_t>(cells));
+  for (int i = 0; i < x; ++i) {
+    for (int j = 0; j < z; ++j) {
+      m_v3Temp.emplace_back(i - x * 0.5f + 0.5f, 0.0f, j - z * 0.5f + 0.5f);
+    }
+  }
+  result.reserve(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    int index = engine::Random::Range(0, static_cast<int>(m_v3Temp.size()));
+    result.push_back(m_v3Temp[static_cast<size_t>(index)]);
+    m_v3Temp.erase(m_v3Temp.begin() + index);  // keeps the others' order: a seed gives one layout
+  }
+  return result;
+}
+
+void DumbbellGenerator::SetColor(const engine::Color& color) {
+  if (engine::Material* m = m_dumbbellMaterial.get()) {
+    m->color = color;
+  } else {
+    Missing(1u << 4, "dumbbells' material");
+  }
+}
+
+void DumbbellGenerator::ChangeAct(const engine::Color& color, float duration) {
+  m_changeColor = color;
+  m_changeActTime = duration;
+  m_changeAct = true;
+  m_colorChange = false;
+  m_changeActCount = 0.0f;
+}
+
+engine::Color DumbbellGenerator::GetColor() const {
+  const GameParam* param = GameParam::Instance();
+  return param ? param->GetColor(m_param.ColorType()) : engine::Color::White();
+}
+
+void DumbbellGenerator::Update() {
+  if (!m_changeAct) return;
+  // An act of no length (or less) is over at once rather than dividing by zero.
+  if (m_changeActTime > 0.0f) {
+    m_changeActCount += engine::Time::deltaTime() / m_changeActTime;
+  } else {
+    m_changeActCount = 1.0f;
+  }
+
+  if (!m_colorChange && m_changeActCount > 0.5f) {
+    m_colorChange = true;
+    SetColor(m_changeColor);
+    ParticleMain* particles = nullptr;
+    bool looked = false;
+    for (const auto& ref : m_dumbbells) {
+      Dumbbell* d = ref.get();
+      if (!d || !d->IsActive()) continue;
+      engine::Transform* at = d->AnimTarget();
+      if (!at) continue;  // the dumbbell says so when it is posed
+      if (!looked) {
+        looked = true;
+        particles = ParticleMain::Instance();  // says so itself when there is none
+      }
+      if (!particles) break;
+      particles->StartParticle(ParticleMain::ParticleType::ChangeDumbbellColor,
+                               at->position() + kUp * 0.1f, engine::Vector3(5.0f));
+    }
+  }
+
+  if (m_changeActCount > 1.0f) m_changeActCount = 1.0f;
+  for (const auto& ref : m_dumbbells) {
+    if (Dumbbell* d = ref.get()) d->ChangeAnim(m_changeActCount);
+  }
+}
 
 }  // namespace game

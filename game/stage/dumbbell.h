@@ -47,7 +47,9 @@ class Dumbbell : public engine::Behaviour {
 
   engine::Transform* AnimTarget() const { return m_animTarget.get(); }
   bool IsActive() const { return m_isActive; }
-  // Poses the visual for the act's progress `time`.
+  // Poses the visual for the act's progress `time`: its local position becomes PosY(time) up from
+  // its parent's origin, its local rotation Rot(time) turns about RotVec. So the visual rests at
+  // the origin of its parent: a curve ending at 0 and a whole number of turns leave it at rest.
   void ChangeAnim(float time);
   // Collected: inactive and hidden.
   void StartGetAct();
@@ -58,6 +60,7 @@ class Dumbbell : public engine::Behaviour {
 
  private:
   bool m_isActive = false;
+  bool missingLogged_ = false;
 };
 
 class DumbbellGenerator : public engine::Behaviour {
@@ -70,10 +73,18 @@ class DumbbellGenerator : public engine::Behaviour {
   game::DumbbellParam m_param;
 
   // Destroys the old dumbbells and places `createCount` new ones (negative: the design count) at
-  // random cells of the grid.
+  // random cells of the grid, at most one per cell. An area with no whole column or row has no
+  // cells. The new dumbbells are named after the generator with a running number ("Cluster_7"),
+  // unique over the generator's life.
   void Init(int createCount);
+  // The shared material takes `color` at once.
   void SetColor(const engine::Color& color);
+  // Starts the hop-and-spin act over `duration` seconds of game time (restarting one that runs):
+  // the colour applies and every uncollected dumbbell bursts on the first frame past half-way; the
+  // end pose then stays applied every frame, also to dumbbells of later generations. A duration
+  // of 0 or less is over in the first frame.
   void ChangeAct(const engine::Color& color, float duration);
+  // The palette entry of this cluster's colour type (nothing colours the dumbbells with it).
   engine::Color GetColor() const;
   const game::DumbbellParam& DumbbellParam() const { return m_param; }
   const std::vector<engine::Ref<Dumbbell>>& Dumbbells() const { return m_dumbbells; }
@@ -84,6 +95,7 @@ class DumbbellGenerator : public engine::Behaviour {
  private:
   void Generate(int CreateCount);
   std::vector<engine::Vector3> GeneratePos(int x, int z, int num);
+  void Missing(unsigned bit, const char* what);  // logged once per missing piece
 
   std::vector<engine::Ref<Dumbbell>> m_dumbbells;
   float m_changeActTime = 1.0f;
@@ -92,6 +104,8 @@ class DumbbellGenerator : public engine::Behaviour {
   bool m_colorChange = false;
   engine::Color m_changeColor;
   std::vector<engine::Vector3> m_v3Temp;
+  int m_createdCount = 0;  // numbers the dumbbells' names
+  unsigned missingLogged_ = 0;
 };
 
 }  // namespace game

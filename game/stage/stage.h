@@ -5,6 +5,7 @@
 // generate again. It also forwards the player's colour changes to every cluster and places id
 // labels over the clusters and the boss for the debug page.
 
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -57,7 +58,9 @@ class Stage : public engine::Behaviour {
   engine::Template m_debugIdBase;
   engine::Ref<engine::Transform> m_debugIdParent;
 
-  // Every generator generates its count, every enemy and the boss are reset with their levels.
+  // Every generator generates its count, every enemy and the boss are reset with their levels
+  // (the boss keeps its level for a level of 0 or below). Applies the table built on the stage's
+  // first frame; slots without a generator, an enemy or the boss are skipped (logged once).
   void GenerateStage();
   // The entry for `id` (changed in place by the debug page), or nullptr outside the table.
   GenerateData* GetGenerateData(int id);
@@ -67,7 +70,10 @@ class Stage : public engine::Behaviour {
   // Every generator takes `color` at once.
   void DumbbellSetColorImmediate(const engine::Color& color);
 
+  // Labels "ID:i" three units over generator i and "ID:<generators>" over the boss, under the
+  // label parent (the top of the scene without one), hidden; made once.
   void CreateDebugId();
+  // Makes the labels if there are none yet, then shows or hides them all.
   void ShowDebugId(bool isShow);
   bool IsShowDebug() const { return m_isShowDebug; }
   const std::vector<engine::Ref<DebugId>>& DebugIds() const { return m_debugIdList; }
@@ -75,10 +81,16 @@ class Stage : public engine::Behaviour {
   void Start() override;
 
  private:
+  DebugId* MakeDebugId(const engine::Vector3& over, int id);
+  // Logged once per missing piece.
+  void Missing(unsigned bit, const std::string& what,
+               engine::LogLevel level = engine::LogLevel::Error);
+
   std::vector<GenerateData> m_generateDatas;
   std::vector<engine::Ref<DebugId>> m_debugIdList;
   bool m_isCreateDebugId = false;
   bool m_isShowDebug = false;
+  unsigned missingLogged_ = 0;
 };
 
 }  // namespace game

@@ -1,0 +1,369 @@
+// Dumbbell clusters: the grid's cells and how many dumbbells they take, regeneration, pickup, the
+// colour-change act (colour and bursts on the first frame past half-way, the pose, restarts, the
+// end pose kept), and clusters missing their design-time pieces.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/particles/particle_system.h"
+#include "game/effects/particle_main.h"
+#include "game/flow/game_main.h"
+#include "game/stage/dumbbell.h"
+#include "support/fixture.h"
+
+using namespace engine;
+using game::AnimCurve;
+using game::Dumbbell;
+using game::DumbbellGenerator;
+using game::ParticleMain;
+
+namespace {
+
+constexpr double kEighth = 0.125;  // a frame length that adds up exactly: 0.125, 0.25, ...
+
+std::shared_ptr<const AnimCurve> HopCurve() {
+  auto c = std::make_shared<AnimCurve>();
+  c->m_animPosY = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f);
+  c->m_animRot = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 0.25f);  // a quarter turn
+  c->m_RotVec = {0.0f, 1.0f, 0.0f};
+  return c;
+}
+
+// A small dumbbell: the pickup on the root, its visual one child down in the cluster's material.
+Template SmallDumbbell(std::shared_ptr<Material> material, std::shared_ptr<const AnimCurve> curve) {
+  return {"SmallDumbbell", [material, curve](Transform* parent) -> GameObject& {
+            GameObject& go = GameObject::Create("Dumbbell", parent);
+            go.SetTag(game::GameMain::DUMBBELL_TAG);
+            GameObject& visual = GameObject::Create("Visual", &go.transform());
+            auto& r = visual.AddComponent<MeshRenderer>();
+            r.SetSharedMaterial(material);
+            auto& d = go.AddComponent<Dumbbell>();
+            d.m_animCurve = curve;
+            d.m_meshRenderer = &r;
+            d.m_animTarget = &visual.transform();
+            return go;
+          }};
+}
+
+// An effect that never switches itself off: every start makes a new instance, so the pool's size
+// counts the starts.
+Template StayingEffect() {
+  return {"Burst", [](Transform* parent) -> GameObject& {
+            GameObject& go = GameObject::Create("Burst", parent);
+            go.AddComponent<ParticleSystem>().looping = true;
+            return go;
+          }};
+}
+
+class DumbbellTest : public testsupport::RuntimeTest {
+ protected:
+  void SetUp() override {
+    RuntimeTest::SetUp();
+    Random::InitState(11);
+    material = Material::Create(Color::White(), "Cluster");
+  }
+
+  DumbbellGenerator& MakeGenerator(const Vector3& areaScale, int count = 3) {
+    DumbbellGenerator* g = nullptr;
+    Build([&] {
+      GameObject& go = GameObject::Create("Cluster");
+      go.transform().SetPosition({0, 0, 10});
+      area = &GameObject::Create("Area", &go.transform());
+      area->transform().SetLocalScale(areaScale);
+      parent = &GameObject::Create("Dumbbells", &go.transform());
+      parent->transform().SetLocalPosition({1, 0, 0});
+      g = &go.AddComponent<DumbbellGenerator>();
+      g->m_dumbbell = SmallDumbbell(material, HopCurve());
+      g->m_dumbbellMaterial = material;
+      g->m_parent = &parent->transform();
+      g->m_GenerateArea = &area->transform();
+      g->m_param.m_count = count;
+    });
+    return *g;
+  }
+
+  ParticleMain& MakeParticles() {
+    ParticleMain* pm = nullptr;
+    Build([&] {
+      GameObject& go = GameObject::Create("ParticleMain");
+      pm = &go.AddComponent<ParticleMain>();
+      pm->m_changeDumbbellColor = StayingEffect();
+    });
+    return *pm;
+  }
+
+  static std::vector<Vector3> Cells(const DumbbellGenerator& g) {
+    std::vector<Vector3> out;
+    for (const auto& d : g.Dumbbells()) out.push_back(d->transform().localPosition());
+    return out;
+  }
+
+  std::shared_ptr<Material> material;
+  GameObject* area = nullptr;
+  GameObject* parent = nullptr;
+};
+
+using V = std::tuple<float, float, float>;
+V Key(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+TEST_F(DumbbellTest, TheAreaGivesWholeColumnsAndRowsAndEachDumbbellItsOwnCell) {
+  const std::set<V> threeByTwo = {{-1, 0, -0.5f}, {-1, 0, 0.5f}, {0, 0, -0.5f},
+                                  {0, 0, 0.5f},   {1, 0, -0.5f}, {1, 0, 0.5f}};
+  struct Case {
+    Vector3 scale;
+    int request;
+    int made;
+  } cases[] = {
+      {{3.7f, 1, 2.2f}, 10, 6},  // more than the grid holds: one per cell
+      {{3.7f, 1, 2.2f}, 6, 6},   {{3.7f, 1, 2.2f}, 4, 4},
+      {{3.7f, 1, 2.2f}, 0, 0},   {{0.9f, 1, 5.0f}, 3, 0},  // no whole column
+      {{4.0f, 1, -1.0f}, 3, 0},                            // no row
+      {{-2.0f, 1, -3.0f}, 4, 0},                           // two negative sides are still no cells
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "scale x " << c.scale.x << " z " << c.scale.z << ", request " << c.request);
+    DumbbellGenerator& g = MakeGenerator(c.scale);
+    g.Init(c.request);
+    std::vector<Vector3> cells = Cells(g);
+    ASSERT_EQ(static_cast<int>(cells.size()), c.made);
+    std::set<V> distinct;
+    for (const Vector3& p : cells) distinct.insert(Key(p));
+    EXPECT_EQ(distinct.size(), cells.size()) << "two dumbbells share a cell";
+    if (c.scale.x > 3.0f && c.scale.z > 2.0f) {
+      for (const V& p : distinct) EXPECT_TRUE(threeByTwo.count(p));
+      if (c.made == 6) {
+        EXPECT_EQ(distinct, threeByTwo);
+      }
+    }
+    for (const auto& d : g.Dumbbells()) {
+      EXPECT_EQ(d->transform().parent(), &parent->transform());
+      EXPECT_TRUE(d->IsActive());
+      EXPECT_TRUE(d->gameObject().activeSelf());
+      EXPECT_EQ(d->gameObject().tag(), "Dumbbell");
+    }
+  }
+}
+
+TEST_F(DumbbellTest, ANegativeCountStandsForTheDesignCount) {
+  DumbbellGenerator& g = MakeGenerator({5, 1, 5}, 7);
+  g.Init(-1);
+  EXPECT_EQ(g.Dumbbells().size(), 7u);
+}
+
+TEST_F(DumbbellTest, CellsAreDrawnFromTheSharedGeneratorSoASeedGivesOneLayout) {
+  DumbbellGenerator& g = MakeGenerator({4, 1, 4});
+  Random::InitState(5);
+  g.Init(6);
+  std::vector<Vector3> first = Cells(g);
+  Random::InitState(5);
+  g.Init(6);
+  EXPECT_EQ(Cells(g), first);
+
+  // Other seeds lay the cluster out differently (a fixed order would not).
+  int differing = 0;
+  for (uint64_t seed = 20; seed < 30; ++seed) {
+    Random::InitState(seed);
+    g.Init(6);
+    if (Cells(g) != first) ++differing;
+  }
+  EXPECT_GE(differing, 8);
+}
+
+TEST_F(DumbbellTest, RegeneratingReplacesEveryDumbbellWithUniquelyNamedNewOnes) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(3);
+  std::vector<Ref<Dumbbell>> old = g.Dumbbells();
+  old[1]->StartGetAct();  // collected: hidden and no longer active
+  EXPECT_FALSE(old[1]->IsActive());
+  EXPECT_FALSE(old[1]->gameObject().activeSelf());
+
+  g.Init(2);
+  Frames(1);
+  for (const auto& d : old) EXPECT_FALSE(d) << "an old dumbbell outlived the regeneration";
+  ASSERT_EQ(g.Dumbbells().size(), 2u);
+  std::set<std::string> names;
+  for (const auto& d : g.Dumbbells()) {
+    EXPECT_TRUE(d->IsActive());
+    names.insert(d->gameObject().name());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Cluster_4", "Cluster_5"}));
+
+  g.Init(0);
+  Frames(1);
+  EXPECT_TRUE(g.Dumbbells().empty());
+  EXPECT_EQ(parent->transform().childCount(), 0);
+}
+
+TEST_F(DumbbellTest, TheActColoursAndBurstsOnceOnTheFirstFramePastHalfWay) {
+  ParticleMain& particles = MakeParticles();
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(3);
+  g.Dumbbells()[0]->StartGetAct();
+  const Color red(1, 0, 0);
+  g.ChangeAct(red, 1.0f);
+  const auto& bursts = particles.Pool(ParticleMain::ParticleType::ChangeDumbbellColor);
+
+  Frames(4, kEighth);  // progress 0.5: not past half-way
+  EXPECT_EQ(material->color, Color::White());
+  EXPECT_TRUE(bursts.empty());
+
+  Frames(1, kEighth);  // 0.625
+  EXPECT_EQ(material->color, red);
+  ASSERT_EQ(bursts.size(), 2u);  // one per dumbbell still on the course
+  for (size_t i = 0; i < 2; ++i) {
+    const Dumbbell& d = *g.Dumbbells()[i + 1];
+    // Placed at the visual as it stood before this frame's pose (progress 0.5: 1 unit up).
+    Vector3 at = d.AnimTarget()->position() - Vector3(0, 0.25f, 0) + Vector3(0, 0.1f, 0);
+    Vector3 got = bursts[i]->transform().position();
+    EXPECT_NEAR(got.x, at.x, 1e-4f);
+    EXPECT_NEAR(got.y, at.y, 1e-4f);
+    EXPECT_NEAR(got.z, at.z, 1e-4f);
+    EXPECT_EQ(bursts[i]->transform().localScale(), Vector3(5.0f));
+  }
+
+  Frames(8, kEighth);
+  EXPECT_EQ(bursts.size(), 2u);  // no more bursts later in the act or after it
+
+  // The collected dumbbell is posed too; all rest at the curves' end.
+  for (const auto& d : g.Dumbbells()) {
+    EXPECT_NEAR(d->AnimTarget()->localPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(math::Angle(d->AnimTarget()->localRotation(), math::AngleAxis(90, {0, 1, 0})), 0.0f,
+                0.1f);
+  }
+}
+
+TEST_F(DumbbellTest, TheActPosesEveryDumbbellAlongItsProgress) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(2);
+  g.ChangeAct(Color(0, 0, 1), 2.0f);
+  Frames(4, kEighth);  // progress 0.25
+  for (const auto& d : g.Dumbbells()) {
+    EXPECT_NEAR(d->AnimTarget()->localPosition().y, 0.5f, 1e-5f);
+    EXPECT_NEAR(math::Angle(d->AnimTarget()->localRotation(), math::AngleAxis(22.5f, {0, 1, 0})),
+                0.0f, 0.1f);
+  }
+}
+
+TEST_F(DumbbellTest, ASecondActBeforeHalfWayRestartsAndOnlyItsColourIsEverApplied) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(2);
+  const Color red(1, 0, 0), blue(0, 0, 1);
+  g.ChangeAct(red, 1.0f);
+  Frames(3, kEighth);  // 0.375
+  g.ChangeAct(blue, 1.0f);
+  for (int i = 0; i < 4; ++i) {  // 0.125 .. 0.5 of the second act
+    Frames(1, kEighth);
+    EXPECT_EQ(material->color, Color::White()) << "frame " << i;
+  }
+  Frames(1, kEighth);
+  EXPECT_EQ(material->color, blue);
+  Frames(10, kEighth);
+  EXPECT_EQ(material->color, blue);
+}
+
+TEST_F(DumbbellTest, AfterAnActNewDumbbellsTakeTheEndPoseFromTheNextFrame) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(2);
+  g.ChangeAct(Color(0, 1, 0), 1.0f);
+  Frames(12, kEighth);
+  g.Init(3);
+  for (const auto& d : g.Dumbbells()) EXPECT_EQ(d->AnimTarget()->localPosition().y, 0.0f);
+  Frames(1);
+  ASSERT_EQ(g.Dumbbells().size(), 3u);
+  for (const auto& d : g.Dumbbells()) {
+    EXPECT_NEAR(d->AnimTarget()->localPosition().y, 2.0f, 1e-5f);
+  }
+  EXPECT_EQ(material->color, Color(0, 1, 0));
+}
+
+TEST_F(DumbbellTest, AnActOfNoLengthEndsInItsFirstFrameEvenWithTimeStopped) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(1);
+  Time::SetTimeScale(0.0f);
+  g.ChangeAct(Color(1, 1, 0), 0.0f);
+  Frames(1);
+  EXPECT_EQ(material->color, Color(1, 1, 0));
+  float y = g.Dumbbells()[0]->AnimTarget()->localPosition().y;
+  EXPECT_NEAR(y, 2.0f, 1e-5f);  // the end pose, not a pose at a progress that is no number
+}
+
+TEST_F(DumbbellTest, SetColorRecoloursTheSharedMaterialAtOnce) {
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(2);
+  g.SetColor(Color(0.2f, 0.4f, 0.6f));
+  EXPECT_EQ(material->color, Color(0.2f, 0.4f, 0.6f));
+  // Dumbbells made later show the present colour through the same material.
+  g.Init(1);
+  const auto* r = g.Dumbbells()[0]->m_meshRenderer.get();
+  EXPECT_EQ(r->sharedMaterial(), material);
+}
+
+TEST_F(DumbbellTest, AClusterMissingItsPiecesSaysSoOnceAndMakesNothing) {
+  struct Case {
+    const char* missing;
+    std::string line;
+  } cases[] = {
+      {"template", "DumbbellGenerator 'Cluster': the dumbbell template is not set"},
+      {"parent", "DumbbellGenerator 'Cluster': the parent of the dumbbells is not set"},
+      {"area", "DumbbellGenerator 'Cluster': the generation area is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    LogCapture log;
+    DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+    if (std::string(c.missing) == "template") g.m_dumbbell = {};
+    if (std::string(c.missing) == "parent") g.m_parent = nullptr;
+    if (std::string(c.missing) == "area") g.m_GenerateArea = nullptr;
+    g.Init(3);
+    g.Init(3);
+    EXPECT_TRUE(g.Dumbbells().empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, c.line), 1);
+  }
+
+  LogCapture log;
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(2);
+  g.m_dumbbellMaterial = nullptr;
+  g.ChangeAct(Color(1, 0, 0), 0.25f);
+  Frames(5);
+  g.SetColor(Color(0, 1, 0));
+  EXPECT_EQ(
+      log.Count(LogLevel::Error, "DumbbellGenerator 'Cluster': the dumbbells' material is not set"),
+      1);
+  EXPECT_EQ(material->color, Color::White());
+}
+
+TEST_F(DumbbellTest, ATemplateWithoutADumbbellLeavesNoCopiesBehind) {
+  LogCapture log;
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.m_dumbbell = {"Rock",
+                  [](Transform* p) -> GameObject& { return GameObject::Create("Rock", p); }};
+  g.Init(3);
+  Frames(1);
+  EXPECT_TRUE(g.Dumbbells().empty());
+  EXPECT_EQ(parent->transform().childCount(), 0);
+  EXPECT_EQ(log.Count(LogLevel::Error,
+                      "DumbbellGenerator 'Cluster': the template 'Rock' has no dumbbell"),
+            1);
+}
+
+TEST_F(DumbbellTest, ADumbbellWithoutItsVisualSaysSoOnceWhilePosedEveryFrame) {
+  LogCapture log;
+  DumbbellGenerator& g = MakeGenerator({3, 1, 3});
+  g.Init(1);
+  g.Dumbbells()[0]->m_animTarget = nullptr;
+  g.ChangeAct(Color(1, 0, 0), 0.1f);
+  Frames(20);
+  EXPECT_EQ(material->color, Color(1, 0, 0));
+  EXPECT_EQ(log.Count(LogLevel::Error, "Dumbbell 'Cluster_1': the visual to pose is not set"), 1);
+}
+
+}  // namespace
