@@ -48,6 +48,8 @@ class OpponentsTest : public testsupport::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
+    states.clear();
+    wallBreaks.clear();
     sink = game::AddEventSink([this](const game::GameEvent& e) {
       if (e.name == "state") {
         states.push_back({std::string(e.Str("machine")), std::string(e.Str("id")),
