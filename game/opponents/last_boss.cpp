@@ -33,6 +33,7 @@ enum Missing : unsigned {
   kGameMain = 1u << 8,
   kSpeed = 1u << 9,
   kState = 1u << 10,
+  kMoveTarget = 1u << 11,
 };
 
 enum TriggerMissing : unsigned {
@@ -63,7 +64,7 @@ const char* LastBoss::StateName(State s) {
   return (v >= 0 && v <= static_cast<int>(State::MAX)) ? kNames[v] : "?";
 }
 
-void LastBoss::Missing(const char* what, unsigned bit) {
+void LastBoss::Missing(const char* what, unsigned bit) const {
   if (reportedMissing_ & bit) return;
   reportedMissing_ |= bit;
   engine::Log::Error(engine::Format("LastBoss '{0}': {1}", gameObject().name(), what));
@@ -112,8 +113,9 @@ void LastBoss::ChangeState(State state) {
 }
 
 engine::Vector3 LastBoss::MovePos() const {
-  engine::Transform* t = m_moveTarget.get();
-  return t ? t->position() : transform().position();
+  if (engine::Transform* t = m_moveTarget.get()) return t->position();
+  Missing("the character's spot (m_moveTarget) is not set", kMoveTarget);
+  return transform().position();
 }
 
 // ---------------------------------------------------------------- set-up and the fight's start

@@ -68,6 +68,7 @@ class LastBoss : public engine::Behaviour {
   void ChangeState(State state);
   int GetLevel() const { return m_level; }
   State CurrentState() const { return m_state; }
+  // The spot's world position; the boss's own without a spot (logged once).
   engine::Vector3 MovePos() const;
   game::BreakWalls* BreakWalls() const { return m_breakWalls.get(); }
   void _Update();
@@ -98,7 +99,7 @@ class LastBoss : public engine::Behaviour {
   void Landing();
   void RequestAnimation(AnimController::AnimState state, bool lock, bool force,
                         std::function<void()> callback, float delay = 0.0f);
-  void Missing(const char* what, unsigned bit);
+  void Missing(const char* what, unsigned bit) const;
 
   engine::Quaternion m_blowstartQuat{1.0f, 0.0f, 0.0f, 0.0f};
   float m_deathAnimDelay = 1.2f;
@@ -107,7 +108,7 @@ class LastBoss : public engine::Behaviour {
   State m_beforeState = State::none;
   std::array<UPDATE_FUNC, static_cast<size_t>(State::MAX)> m_func{};
   float m_count = 0.0f;
-  unsigned reportedMissing_ = 0;  // each missing reference is logged once
+  mutable unsigned reportedMissing_ = 0;  // each missing reference is logged once
 };
 
 // The trigger zone on the course in front of the boss, beside a trigger collider: the player

@@ -316,6 +316,8 @@ TEST_F(LastBossTest, ABossWithNothingWiredLogsEachMissingPieceOnceAndNeverCrashe
   });
   bare->_Reset(5);
   Frames(2);
+  EXPECT_EQ(bare->MovePos(), bare->transform().position());
+  EXPECT_EQ(bare->MovePos(), bare->transform().position());
   bare->EnterBattle(9);
   bare->ChangeState(BState::BattleBlow);
   FramesUntil([&] { return bare->CurrentState() == BState::BattleAfter; }, 300);
@@ -323,7 +325,8 @@ TEST_F(LastBossTest, ABossWithNothingWiredLogsEachMissingPieceOnceAndNeverCrashe
   bare->_Reset(5);
   bare->EnterBattle(5);
   Frames(120);
-  for (const char* what : {"m_levelUi", "m_animController", "m_breakWalls", "AddScale"}) {
+  for (const char* what :
+       {"m_levelUi", "m_animController", "m_breakWalls", "AddScale", "m_moveTarget"}) {
     int n = 0;
     for (const auto& line : log.lines()) n += line.text.find(what) != std::string::npos;
     EXPECT_EQ(n, 1) << what;
