@@ -31,14 +31,27 @@ class BreakWalls : public engine::Behaviour {
   engine::Vector3 BlowTargetPos() const;
   // The index of the next wall to break.
   int CurrentBreakWall() const { return m_currentBreakWall; }
+  // A wall that breaks stands within reach of the target: it breaks in the row's next step (one
+  // wall a step). The flying boss waits on this before it lands.
+  bool HasWallToBreak() const;
 
   void Awake() override;
   void Update() override;
 
  private:
+  static constexpr int UNSET_BOSS_LEVEL = 9999;
+  static constexpr int UNSET_PLAYER_LEVEL = -1;
+
+  // Where wall `index` stands: its own transform, or the place the row gave it when its
+  // animator is missing.
+  engine::Vector3 WallPosition(int index) const;
+  int WallCount() const { return static_cast<int>(m_wallAnim.size()); }
+  void Missing(const char* what, unsigned bit) const;
+
   int m_currentBreakWall = 0;
-  int m_bossLevel = 9999;
-  int m_playerLevel = -1;
+  int m_bossLevel = UNSET_BOSS_LEVEL;
+  int m_playerLevel = UNSET_PLAYER_LEVEL;
+  mutable unsigned reportedMissing_ = 0;  // each missing reference is logged once
 };
 
 // A wall's two-digit number, and the part of the wall that the last wall of the row hides.
@@ -49,8 +62,14 @@ class BreakWallNum : public engine::Behaviour {
   engine::Ref<SpriteListDisplay> m_spriteListDisplay1;  // tens
   engine::Ref<engine::GameObject> m_lastWall;
 
+  // Ones digit: num mod 10; tens digit: (num mod 100) div 10.
   void SetNum(int num);
+  // Shows or hides m_lastWall.
   void SetActive(bool active);
+
+ private:
+  bool missingDigitLogged_ = false;
+  bool missingPartLogged_ = false;
 };
 
 // Beside a wall's trigger collider: anything entering it starts the wall's break.
@@ -59,6 +78,9 @@ class BreakWall : public engine::Behaviour {
   engine::Ref<engine::Animator> m_anim;  // design time
 
   void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  bool missingLogged_ = false;
 };
 
 }  // namespace game

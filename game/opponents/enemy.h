@@ -5,6 +5,7 @@
 // disappears. The stage resets every enemy with its level whenever it generates the course.
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/engine.h"
@@ -89,6 +90,12 @@ class Enemy : public engine::Behaviour {
   bool FirstFrame(State s) const { return m_beforeState != s; }
   void TakeBattleStart();
   void Turn();
+  void Death();
+  void RequestAnimation(AnimController::AnimState state, bool lock, bool force,
+                        std::function<void()> callback);
+  // The palette's colour of m_EnemyParam.colorType; false (logged) without a palette entry.
+  bool PaletteColor(engine::Color& out) const;
+  void Missing(const char* what, unsigned bit) const;
 
   engine::Vector3 m_moveVector{0.0f};
   bool m_isMove = false;
@@ -100,6 +107,7 @@ class Enemy : public engine::Behaviour {
   std::array<UPDATE_FUNC, static_cast<size_t>(State::MAX)> m_func{};
   float m_animDelay = 1.2f;
   bool m_isLose = false;
+  mutable unsigned reportedMissing_ = 0;  // each missing reference is logged once
 };
 
 }  // namespace game

@@ -4,8 +4,14 @@
 // with its level. A stronger player knocks the boss back along the course through the numbered
 // walls, and the landing clears the stage; a stronger boss attacks and cheers; equal levels: the
 // boss attacks and dies, and the player dies too.
+//
+// The flight: the boss moves along +z at m_blowVelo until it passes the wall row's stop position,
+// stops there, and lands once the row has broken every wall that breaks (the row breaks one a
+// frame, so a fast flight may wait a frame or two at the stop). The landing puts the time scale
+// back to 1; more than 2 s of game time later the boss clears the stage (GameMain's Success).
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "engine/engine.h"
@@ -43,7 +49,9 @@ class LastBoss : public engine::Behaviour {
   std::shared_ptr<game::PlayerParam> m_playerParam;  // for the size-by-level curve
   engine::Ref<AnimController> m_animController;
   engine::Ref<engine::Transform> m_modelTransform;
-  float m_blowVelo = 10.0f;  // knock-back speed along +z, units per second (positive)
+  // Knock-back speed along +z, units per second. A speed of 0 or less would never end the
+  // flight: it is logged once and the boss is put at its stop position at once.
+  float m_blowVelo = 10.0f;
   engine::Ref<engine::Transform> m_moveTarget;  // where the player stands for the fight
   engine::Ref<game::BreakWalls> m_breakWalls;
   int m_level = 10;
@@ -53,12 +61,14 @@ class LastBoss : public engine::Behaviour {
   // Shows the boss with `level` (0 or below keeps the present level), its badge and its size.
   // The state, the animation and the position stay as they are.
   void _Reset(int level);
-  // The player has arrived and turned: wait for its blow, draw, or attack.
+  // The player has arrived and turned: hide the badge, then wait for its blow (player higher),
+  // draw (equal) or attack (boss higher).
   void EnterBattle(int playerLevel);
   // The state alone; its entry actions run in its first frame.
   void ChangeState(State state);
   int GetLevel() const { return m_level; }
   State CurrentState() const { return m_state; }
+  // The spot's world position; the boss's own without a spot (logged once).
   engine::Vector3 MovePos() const;
   game::BreakWalls* BreakWalls() const { return m_breakWalls.get(); }
   void _Update();
@@ -85,6 +95,11 @@ class LastBoss : public engine::Behaviour {
 
   void SetState(State next);  // every change of m_state goes here (it is reported)
   bool FirstFrame(State s) const { return m_beforeState != s; }
+  void FlightStart();
+  void Landing();
+  void RequestAnimation(AnimController::AnimState state, bool lock, bool force,
+                        std::function<void()> callback, float delay = 0.0f);
+  void Missing(const char* what, unsigned bit) const;
 
   engine::Quaternion m_blowstartQuat{1.0f, 0.0f, 0.0f, 0.0f};
   float m_deathAnimDelay = 1.2f;
@@ -93,6 +108,7 @@ class LastBoss : public engine::Behaviour {
   State m_beforeState = State::none;
   std::array<UPDATE_FUNC, static_cast<size_t>(State::MAX)> m_func{};
   float m_count = 0.0f;
+  mutable unsigned reportedMissing_ = 0;  // each missing reference is logged once
 };
 
 // The trigger zone on the course in front of the boss, beside a trigger collider: the player
@@ -102,6 +118,10 @@ class LastBossTrigger : public engine::Behaviour {
   engine::Ref<LastBoss> m_lastBoss;  // design time
 
   void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  void Missing(const char* what, unsigned bit);
+  unsigned reportedMissing_ = 0;
 };
 
 }  // namespace game
