@@ -221,7 +221,7 @@ TEST_F(PlayerTest, DumbbellsTouchedInOneStepEachCountAndHide) {
   events.clear();
   PutOnPlayer(a.gameObject(), {0.2f, 0, 0});
   PutOnPlayer(b.gameObject(), {-0.2f, 0, 0});
-  Frames(1);
+  StepFrame();
   EXPECT_EQ(player->GetLevel(), 7);
   EXPECT_FALSE(a.gameObject().activeSelf());
   EXPECT_FALSE(b.gameObject().activeSelf());
@@ -240,7 +240,7 @@ TEST_F(PlayerTest, DumbbellsTouchedInOneStepEachCountAndHide) {
   player->SetLevel(69);
   game::Dumbbell& c = MakeDumbbell("Dumbbell_1_0");
   PutOnPlayer(c.gameObject());
-  Frames(1);
+  StepFrame();
   EXPECT_EQ(player->GetLevel(), 70);
 }
 

@@ -68,7 +68,8 @@ struct Tuning {
       {1, Color(1, 0, 0)}, {10, Color(0, 1, 0)}, {25, Color(0, 0, 1)}};
 };
 
-inline std::shared_ptr<engine::AnimatorController> ModelClips() {
+// `without` leaves a state out.
+inline std::shared_ptr<engine::AnimatorController> ModelClips(const std::string& without = "") {
   auto c = std::make_shared<engine::AnimatorController>();
   struct Spec {
     const char* name;
@@ -79,12 +80,19 @@ inline std::shared_ptr<engine::AnimatorController> ModelClips() {
                {"Attack_1", 1.0f, false},
                {"Death", 1.0f, false}};
   for (const Spec& s : specs) {
+    if (without == s.name) continue;
     auto clip = std::make_shared<engine::AnimationClip>(s.name, s.length, s.loop);
     clip->Track("Bone").Rot(0.0f, {0, 0, 0}).Rot(s.length * 0.5f, {20, 0, 0});
     c->AddState(s.name, clip);
   }
   return c;
 }
+
+// Counts physics steps: at 60 frames a second one frame in six has none.
+struct StepCounter : engine::Behaviour {
+  int steps = 0;
+  void FixedUpdate() override { ++steps; }
+};
 
 class PlayerTest : public testsupport::RuntimeTest {
  protected:
@@ -144,6 +152,7 @@ class PlayerTest : public testsupport::RuntimeTest {
     param->OnLoad();
     material = engine::Material::Create(Color::White(), "PlayerBody");
     Build([&] {
+      stepCounter = &GameObject::Create("Steps").AddComponent<StepCounter>();
       GameObject& flow = GameObject::Create("GameMain");
       game = &flow.AddComponent<game::GameMain>();
       GameObject& course = GameObject::Create("Course");
@@ -288,6 +297,13 @@ class PlayerTest : public testsupport::RuntimeTest {
     go.transform().SetPosition(player->transform().position() + offset);
   }
 
+  // One frame, or two when the first runs no physics step: a contact set up before is seen.
+  void StepFrame() {
+    int before = stepCounter->steps;
+    Frames(1);
+    if (stepCounter->steps == before) Frames(1);
+  }
+
   // Steps frames until `done` holds (at most `limit`); the number of frames stepped, or -1.
   int FramesUntil(const std::function<bool()>& done, int limit = 600) {
     for (int i = 0; i < limit; ++i) {
@@ -330,6 +346,8 @@ class PlayerTest : public testsupport::RuntimeTest {
     const auto& pool = particles->Pool(type);
     return pool.empty() ? nullptr : pool.back().get();
   }
+  // The body model shown now.
+  const Model& Body() const { return models[size_t(player->CurrentModelType())]; }
   bool Shown(int model) const { return models[size_t(model)].object->activeSelf(); }
   engine::Transform& ModelOf(int model) const { return models[size_t(model)].object->transform(); }
 
@@ -338,6 +356,7 @@ class PlayerTest : public testsupport::RuntimeTest {
   game::GameMain* game = nullptr;
   game::Stage* stage = nullptr;
   game::ParticleMain* particles = nullptr;
+  StepCounter* stepCounter = nullptr;
   Player* player = nullptr;
   engine::Rigidbody* body = nullptr;
   engine::SphereCollider* collider = nullptr;
