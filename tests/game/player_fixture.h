@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -363,7 +364,7 @@ class PlayerTest : public testsupport::RuntimeTest {
   game::LevelUi* badge = nullptr;
   game::BreakWalls* walls = nullptr;
   std::vector<Model> models;
-  std::vector<Recorded> events;
+  std::deque<Recorded> events;  // growing keeps earlier entries in place
   int sink = 0;
   float px = 540, py = 960;
 };
