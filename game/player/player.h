@@ -7,7 +7,9 @@
 // A state machine of its own (table-driven, as GameMain's): it stands, walks where the finger
 // slides, gains levels from dumbbells, fights enemies by level and fights the boss at the end of
 // the course. Touching things arrives through the trigger: dumbbells raise the level in every
-// state, enemies start a fight while walking, the boss's zone starts the boss fight.
+// state (each once), enemies start a fight while the character walks and the enemy stands
+// waiting, the boss's zone starts the boss fight. A slide with no length walks nowhere and keeps
+// the facing. Missing design-time pieces are logged once each and what needs them is skipped.
 
 #include <array>
 #include <memory>
@@ -76,8 +78,10 @@ class Player : public engine::Behaviour {
   std::vector<ChangeModelParam> m_modelParam;  // in order of growth; index = model number
   std::shared_ptr<engine::Material> m_playerMaterial;
 
-  // Back to the start of a run: state Init, level 1 and its colour (the dumbbells' too, at once),
-  // the badge on the reset target, standing idle. The game flow calls it in its Init state.
+  // Back to the start of a run: state Init, level 1 in the first body with level 1's colour (the
+  // dumbbells' too, at once), shown with its badge on the reset target, standing idle, a loss's
+  // delay back to 0.75 s. The body's size is left as it is. The game flow calls it in its Init
+  // state.
   void _Reset();
   // One step of the state machine.
   void _Update();
@@ -90,9 +94,9 @@ class Player : public engine::Behaviour {
   // The state alone; its entry actions run in its first frame. `none`, `MAX` and values outside
   // the states have no function: they are refused with an error line.
   void ChangeState(State state);
-  // The boss's zone was entered: walk to the boss's spot, turn, fight (outcome fixed now). Once
-  // the boss fight has begun, or while a lost or drawn fight is ending the run, a zone entered
-  // again changes nothing.
+  // The boss's zone was entered: walk to the boss's spot (arriving within 0.5 of it in the ground
+  // plane), turn, fight (outcome fixed now). Once the boss fight has begun, or while a lost or
+  // drawn fight is ending the run, it changes nothing.
   void TriggerLastBoss(game::LastBoss* boss);
 
   engine::Transform* ModelTransfrom() const { return m_modelTransform.get(); }

@@ -72,7 +72,7 @@ struct Tuning {
 // `without` leaves a state out.
 inline std::shared_ptr<engine::AnimatorController> ModelClips(const std::string& without = "") {
   auto c = std::make_shared<engine::AnimatorController>();
-  struct Spec {
+  struct ClipInfo {
     const char* name;
     float length;
     bool loop;
@@ -80,7 +80,7 @@ inline std::shared_ptr<engine::AnimatorController> ModelClips(const std::string&
                {"Move", 0.5f, true},
                {"Attack_1", 1.0f, false},
                {"Death", 1.0f, false}};
-  for (const Spec& s : specs) {
+  for (const ClipInfo& s : specs) {
     if (without == s.name) continue;
     auto clip = std::make_shared<engine::AnimationClip>(s.name, s.length, s.loop);
     clip->Track("Bone").Rot(0.0f, {0, 0, 0}).Rot(s.length * 0.5f, {20, 0, 0});
