@@ -7,7 +7,9 @@
 // A state machine of its own (table-driven, as GameMain's): it stands, walks where the finger
 // slides, gains levels from dumbbells, fights enemies by level and fights the boss at the end of
 // the course. Touching things arrives through the trigger: dumbbells raise the level in every
-// state, enemies start a fight while walking, the boss's zone starts the boss fight.
+// state (each once), enemies start a fight while the character walks and the enemy stands
+// waiting, the boss's zone starts the boss fight. A slide with no length walks nowhere and keeps
+// the facing. Missing design-time pieces are logged once each and what needs them is skipped.
 
 #include <array>
 #include <memory>
@@ -25,6 +27,7 @@ class BreakWalls;
 class Dumbbell;
 class Enemy;
 class GameInput;
+class GameMain;
 class LastBoss;
 class LevelUi;
 
@@ -75,8 +78,10 @@ class Player : public engine::Behaviour {
   std::vector<ChangeModelParam> m_modelParam;  // in order of growth; index = model number
   std::shared_ptr<engine::Material> m_playerMaterial;
 
-  // Back to the start of a run: state Init, level 1 and its colour (the dumbbells' too, at once),
-  // the badge on the reset target, standing idle. The game flow calls it in its Init state.
+  // Back to the start of a run: state Init, level 1 in the first body with level 1's colour (the
+  // dumbbells' too, at once), shown with its badge on the reset target, standing idle, a loss's
+  // delay back to 0.75 s. The body's size is left as it is. The game flow calls it in its Init
+  // state.
   void _Reset();
   // One step of the state machine.
   void _Update();
@@ -86,9 +91,12 @@ class Player : public engine::Behaviour {
   // follow (all of them also when the level did not change).
   void SetLevel(int level);
   void LevelUp(int level) { SetLevel(m_level + level); }
-  // The state alone; its entry actions run in its first frame.
+  // The state alone; its entry actions run in its first frame. `none`, `MAX` and values outside
+  // the states have no function: they are refused with an error line.
   void ChangeState(State state);
-  // The boss's zone was entered: walk to the boss's spot, turn, fight (outcome fixed now).
+  // The boss's zone was entered: walk to the boss's spot (arriving within 0.5 of it in the ground
+  // plane), turn, fight (outcome fixed now). Once the boss fight has begun, or while a lost or
+  // drawn fight is ending the run, it changes nothing.
   void TriggerLastBoss(game::LastBoss* boss);
 
   engine::Transform* ModelTransfrom() const { return m_modelTransform.get(); }
@@ -110,6 +118,8 @@ class Player : public engine::Behaviour {
   void Update() override;
   void FixedUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;
+  // A character taken away during its slow-motion strike gives the game its normal speed back.
+  void OnDestroy() override;
 
  private:
   // State functions.
@@ -140,12 +150,16 @@ class Player : public engine::Behaviour {
   void SetState(State next);  // every change of m_state goes here (it is reported)
   bool FirstFrame(State s) const { return m_beforeState != s; }
   // m_timeCount grows by the frame's time, then the shown model turns from m_battlestart toward
-  // `target` (a world position) with m_timeCount clamped to [0, 1].
-  void Turn(const engine::Vector3& target);
+  // the opponent's root `target` with m_timeCount clamped to [0, 1] (no opponent: no turn).
+  void Turn(const engine::Transform* target);
+  engine::Transform* EnemyRoot() const;
+  engine::Transform* BossRoot() const;
   // The death: the locked Death with BattleLoseAfter and the effect, scaled by `effectScaleX`.
   void StartDeath(float effectScaleX);
   void RequestAnimation(AnimController::AnimState state, bool lock = false, bool force = false,
                         std::function<void()> callback = nullptr);
+  // The game's state machine, or nullptr (logged once).
+  game::GameMain* Flow();
   void Missing(const char* what, unsigned bit);
 
   int m_level = 1;
@@ -158,7 +172,8 @@ class Player : public engine::Behaviour {
   float m_timeCount = 0.0f;
   engine::Ref<game::Enemy> m_battleTarget;
   engine::Quaternion m_battlestart{1.0f, 0.0f, 0.0f, 0.0f};
-  GameInput* m_input = nullptr;  // owned by GameMain, which outlives this scene's character
+  GameInput* m_input = nullptr;  // owned by m_inputOwner
+  engine::Ref<game::GameMain> m_inputOwner;
   engine::Vector3 m_lastMoveTarget{0.0f};
   engine::Ref<game::LastBoss> m_lastBoss;
   bool m_isDraw = false;

@@ -62,7 +62,9 @@ TEST_F(GameMainTest, TheFirstFrameResetsTheCharacterThenStartsTheFadeIn) {
   EXPECT_EQ(gm.CurrentState(), State::Init);
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeIn);
-  EXPECT_EQ(gm.Player()->CurrentState(), game::Player::State::Init);
+  // The character steps after the flow: reset to Init, whose step then passed on to Move.
+  EXPECT_EQ(gm.Player()->GetLevel(), 1);
+  EXPECT_EQ(gm.Player()->CurrentState(), game::Player::State::Move);
   EXPECT_FALSE(game::FadeMain::Instance()->busy());  // the fade is requested in the next frame
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeInWait);
