@@ -232,19 +232,23 @@ class StrictBuilder {
     return at;
   }
 
+  // The path of the innermost open container.
   std::string ContainerPath() const {
     std::string path;
-    for (size_t i = 0; i + 1 < stack_.size(); ++i) path += Segment(stack_[i]);
+    for (size_t i = 0; i + 1 < stack_.size(); ++i) path += Segment(stack_[i], true);
     return path.empty() ? "/" : path;
   }
+  // The path of the value being parsed (not yet placed in its container).
   std::string ValuePath() const {
     std::string path;
-    for (const Frame& f : stack_) path += Segment(f);
+    for (size_t i = 0; i < stack_.size(); ++i) path += Segment(stack_[i], i + 1 < stack_.size());
     return path.empty() ? "/" : path;
   }
-  static std::string Segment(const Frame& f) {
+  // An open child is already in its array, as the last element.
+  static std::string Segment(const Frame& f, bool childOpen) {
     std::string s(1, '/');
-    s += f.node->is_array() ? std::to_string(f.node->size()) : Printable(f.key);
+    s += f.node->is_array() ? std::to_string(f.node->size() - (childOpen ? 1 : 0))
+                            : Printable(f.key);
     return s;
   }
 
