@@ -1,8 +1,16 @@
 // The game's executable: reads the command line and the data files, sets up the runtime and the
 // outside services, picks a platform driver and plays from the boot scene.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +42,82 @@
 #endif
 
 namespace {
+
+// The signal that asked the run to end (SIGINT, SIGTERM), or 0.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+// The run ends at its next frame as at its last one. The handler is used once: a second signal
+// ends the process at once, for a run that does not get as far as its next frame.
+#ifndef GAME_HAS_WEB
+extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+
+void CatchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+#endif
+
+const char* SignalName(int sig) {
+  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// Why `path` cannot be written, or empty when it can. Changes nothing on disk: an existing file
+// is opened for appending (not emptied), a new one is only looked for in its folder.
+std::string Unwritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a directory";
+    // Non-blocking: a named pipe without a reader is refused instead of waited for.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return "a named pipe nothing reads";
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return "";
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::stat(folder.c_str(), &st) != 0) return "its folder " + folder.string() + " does not exist";
+  if (!S_ISDIR(st.st_mode)) return folder.string() + " is not a folder";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "no file can be made in " + folder.string() + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+// The outputs, checked before anything runs (or is emptied).
+bool CheckOutputs(const app::Options& o) {
+  const struct {
+    const std::string& path;
+    const char* what;
+  } outputs[] = {{o.tracePath, "the trace file"},
+                 {o.sdkJournalPath, "the service journal"},
+                 {o.screenshotPath, "the screenshot"}};
+  for (const auto& out : outputs) {
+    if (out.path.empty()) continue;
+    std::string why = Unwritable(out.path);
+    if (!why.empty()) {
+      std::fprintf(stderr, "game: %s %s cannot be written: %s\n", out.what, out.path.c_str(),
+                   why.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// What ended a run, for the trace's last line.
+const char* EndReason(engine::Runtime& rt, const engine::RunOptions& run, int status) {
+  if (g_stopSignal) return "signal";
+  if (rt.quitRequested()) return "quit";
+  if (status != 0) return "error";
+  if (!run.screenshotPath.empty()) return "screenshot";
+  if (run.frames >= 0 && rt.time().frameCount >= run.frames) return "frames";
+  return "closed";  // the window was closed
+}
 
 void ConfigureServices(const app::Options& o) {
   engine::ServiceSettings& s = engine::Services::Current().settings();
@@ -87,7 +171,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Everything from outside is read and checked before the first frame.
+  // Everything from outside is read and checked before the first frame, and before any output
+  // is opened.
   try {
     content::SetData(content::LoadGameData(o.dataFiles));
   } catch (const engine::DataError& e) {
@@ -103,6 +188,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!CheckOutputs(o)) return 2;
 
   std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
   if (!platform) {
@@ -128,10 +214,18 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  content::RegisterScenes(rt);
+  const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
+  if (!rt.HasScene(start)) {
+    std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
+    return 2;
+  }
+
   std::optional<app::Trace> traceSlot;
   app::Trace& trace = FrameStorage(traceSlot);
   if (!o.tracePath.empty() && !trace.Open(o.tracePath)) {
-    std::fprintf(stderr, "game: the trace file %s cannot be written\n", o.tracePath.c_str());
+    std::fprintf(stderr, "game: the trace file %s cannot be written: %s\n", o.tracePath.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   trace.Attach(rt);
@@ -143,12 +237,9 @@ int main(int argc, char** argv) {
   app::Summary& summary = FrameStorage(summarySlot);
   if (o.summary) summary.Attach(rt);
 
-  content::RegisterScenes(rt);
-  const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
-  if (!rt.HasScene(start)) {
-    std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
-    return 2;
-  }
+#ifndef GAME_HAS_WEB
+  CatchStopSignals();
+#endif
   rt.LoadSceneNow(start);
 
   engine::RunOptions run;
@@ -166,6 +257,7 @@ int main(int argc, char** argv) {
   }
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
+  run.stop = &g_stopSignal;
   app::Replay* liveReplay = replay.get();
   std::shared_ptr<app::ResultDirector> director;
   if (!o.forceResult.empty()) {
@@ -185,17 +277,38 @@ int main(int argc, char** argv) {
   return 0;
 #endif
   int status = platform->Run(rt, run);
+  const char* endReason = EndReason(rt, run, status);
 
+  // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
+  const int stopSignal = g_stopSignal;
+  if (stopSignal) {
+    std::fprintf(stderr, "game: %s ended the run after %d frames\n", SignalName(stopSignal),
+                 rt.time().frameCount);
+  }
   if (o.summary) {
     summary.Print(rt, stdout);
     if (game::GameMain* gm = game::GameMain::Instance()) {
       std::printf("The game flow ended in %s.\n", game::GameMain::StateName(gm->CurrentState()));
     }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "game: writing the summary failed: %s\n", std::strerror(errno));
+      status = status ? status : 1;
+    }
   }
+  std::string why;
   if (!o.sdkJournalPath.empty() &&
-      !engine::Services::Current().journal().AppendTo(o.sdkJournalPath)) {
+      !engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why)) {
+    std::fprintf(stderr, "game: writing the service journal to %s failed: %s\n",
+                 o.sdkJournalPath.c_str(), why.c_str());
     status = status ? status : 1;
   }
+  trace.Emit({{"event", "end"}, {"reason", endReason}});
   trace.Detach();
+  if (!trace.Close()) {
+    std::fprintf(stderr, "game: writing the trace to %s failed: %s\n", trace.filePath().c_str(),
+                 trace.error().c_str());
+    status = status ? status : 1;
+  }
+  if (stopSignal) status = 128 + stopSignal;
   return status;
 }

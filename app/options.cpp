@@ -48,7 +48,14 @@ With no options the game opens its window and plays.
                          as soon as play begins: for screenshots of the result screens
   --help                 show this text
 
-Exit status: 0 for a run that went as asked, 2 for a bad command line or data file.
+Everything is checked before the first frame: the options, the data files, the replay, and
+that the trace, the journal and the screenshot can be written (no file is emptied before).
+SIGINT and SIGTERM end the run as its last frame would: the summary, the journal and the
+trace's last line ({"event": "end", "reason": "signal"}) are still written.
+
+Exit status: 0 for a run that went as asked; 1 when it could not go on or a write failed (no
+window, a full disk); 2 for a bad command line, data file, replay or output path (nothing runs);
+130 or 143 when SIGINT or SIGTERM ended it.
 )";
 }
 
@@ -138,6 +145,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     return std::nullopt;
   }
   if (!o.screenshotPath.empty() && o.atFrame < 0) o.atFrame = 1;
+  if (!o.screenshotPath.empty() && o.frames >= 0 && o.atFrame >= o.frames) {
+    error = "--at-frame " + std::to_string(o.atFrame) + " is not before --frames " +
+            std::to_string(o.frames) + ": the run would end before the screenshot";
+    return std::nullopt;
+  }
+  if (!o.screenshotPath.empty() && o.headless) {
+    error = "--screenshot needs a picture, and --headless draws none";
+    return std::nullopt;
+  }
   return o;
 }
 

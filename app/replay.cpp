@@ -1,18 +1,22 @@
 #include "app/replay.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
-#include <stdexcept>
+
+#include "engine/core/data.h"
 
 namespace app {
 
+namespace {
+
+// A replay of hours of play with a move on every frame stays well below these.
+constexpr size_t kMaxReplayBytes = 64u << 20;
+constexpr size_t kMaxLineBytes = 4096;
+constexpr int kMaxFrame = 100000000;
+
+}  // namespace
+
 Replay Replay::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("replay " + path + ": cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), path);
+  return Parse(engine::ReadDataFile(path, kMaxReplayBytes, "replay " + path), path);
 }
 
 Replay Replay::Parse(const std::string& text, const std::string& name) {
@@ -21,28 +25,21 @@ Replay Replay::Parse(const std::string& text, const std::string& name) {
   std::string line;
   int lineNo = 0;
   int lastFrame = -1;
+  engine::DataLimits limits;
+  limits.maxBytes = kMaxLineBytes;
   while (std::getline(lines, line)) {
     ++lineNo;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto fail = [&](const std::string& why) {
-      throw std::runtime_error("replay " + name + ", line " + std::to_string(lineNo) + ": " + why);
-    };
-    nlohmann::json j;
-    try {
-      j = nlohmann::json::parse(line);
-    } catch (const nlohmann::json::parse_error&) {
-      fail("not a JSON object");
+    const std::string where = "replay " + name + ", line " + std::to_string(lineNo);
+    engine::DataReader j = engine::DataReader::Parse(line, where, limits);
+    engine::DataReader frameField = j["frame"];
+    int frame = frameField.IntIn(0, kMaxFrame);
+    if (frame < lastFrame) {
+      frameField.Fail("a frame from " + std::to_string(lastFrame) +
+                      " on (the lines go in order of frames)");
     }
-    if (!j.is_object()) fail("not a JSON object");
-    if (!j.contains("frame") || !j["frame"].is_number_integer() ||
-        j["frame"].get<long long>() < 0 || j["frame"].get<long long>() > 100000000)
-      fail("\"frame\" must be a frame number (a whole number from 0)");
-    int frame = static_cast<int>(j["frame"].get<long long>());
-    if (frame < lastFrame)
-      fail("frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame));
-    if (!j.contains("pointer") || !j["pointer"].is_string())
-      fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
-    std::string p = j["pointer"].get<std::string>();
+    engine::DataReader pointer = j["pointer"];
+    std::string p = pointer.String();
     engine::PointerPhase phase;
     if (p == "down") {
       phase = engine::PointerPhase::Down;
@@ -51,13 +48,11 @@ Replay Replay::Parse(const std::string& text, const std::string& name) {
     } else if (p == "up") {
       phase = engine::PointerPhase::Up;
     } else {
-      fail("\"pointer\" must be \"down\", \"move\" or \"up\", not \"" + p + "\"");
+      pointer.Fail("\"down\", \"move\" or \"up\"");
     }
-    for (const char* axis : {"x", "y"}) {
-      if (!j.contains(axis) || !j[axis].is_number())
-        fail(std::string("\"") + axis + "\" must be a number of pixels");
-    }
-    float x = j["x"].get<float>(), y = j["y"].get<float>();
+    // Float() refuses what a float cannot hold: a position is always a finite number of pixels.
+    float x = j["x"].Float(), y = j["y"].Float();
+    j.RejectUnknownKeys();
     r.events_.push_back({frame, {phase, x, y}});
     lastFrame = frame;
   }

@@ -17,7 +17,10 @@ struct ReplayEvent {
 
 class Replay {
  public:
-  // Reads and checks the whole file. Throws std::runtime_error naming the file and the line.
+  // Reads and checks the whole file: a regular file of at most 64 MiB, every line an object
+  // with exactly these four members, frames in order, finite positions. Throws
+  // engine::DataError naming the file as given and the line:
+  //   replay r.jsonl, line 3: /pointer: expected "down", "move" or "up", found "sideways"
   static Replay Load(const std::string& path);
   static Replay Parse(const std::string& text, const std::string& name);
 

@@ -8,9 +8,14 @@
 //   {"event": "pointer", "phase": "down", "x": 540, "y": 960}  the primary pointer: presses,
 //                                                              releases, moves while held
 //   {"event": "time_scale", "value": 0.5}                      the global time scale changed
+//   {"event": "end", "reason": "frames"}                       the last line of a run that ended
+//                                                              normally: "frames", "quit",
+//                                                              "closed", "screenshot", "signal"
+//                                                              or "error"
 // and every event the game reports (game/flow/game_events.h): "state" (with "id"), "level",
 // "pickup", "fight", "boss", "wall_break", "camera_mode", "result", "sound", "particle".
-// The format is stable: later events add kinds, never change these.
+// The format is stable: later events add kinds, never change these. A line is written whole or
+// not at all: a trace without its "end" line was cut off.
 
 #include <cstdio>
 #include <functional>
@@ -30,6 +35,12 @@ class Trace {
 
   // Writes to `path` (truncated). False when it cannot be opened.
   bool Open(const std::string& path);
+  // Closes the file. False when writing it failed at any point (see error()).
+  bool Close();
+  // Why writing the file failed ("No space left on device"), or empty. After a failure nothing
+  // more is written and the file ends with the last whole line.
+  const std::string& error() const { return error_; }
+  const std::string& filePath() const { return path_; }
   // Every line also goes here (the browser build hands them to the page).
   void SetLineSink(std::function<void(const std::string&)> sink) { lineSink_ = std::move(sink); }
   // Listens to the runtime's scenes, the log, the game's state machines and the services.
@@ -37,11 +48,17 @@ class Trace {
   void Detach();
 
   void Emit(nlohmann::ordered_json fields);
-  bool active() const { return file_ != nullptr || lineSink_ != nullptr; }
+  bool active() const { return fd_ >= 0 || lineSink_ != nullptr; }
 
  private:
+  void Write(const std::string& line);
+  void Failed(int err);
+
   engine::Runtime* rt_ = nullptr;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+  long long written_ = 0;  // bytes of whole lines in the file
   std::function<void(const std::string&)> lineSink_;
   int logSink_ = 0;
   int eventSink_ = 0;

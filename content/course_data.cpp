@@ -92,7 +92,7 @@ CourseData::Boss ReadBoss(const DataReader& r, int levelMax) {
   b.level = r["level"].IntIn(1, levelMax);
   b.blowVelocity = r["blowVelocity"].FloatIn(0.1f, 1000.0f);
   b.spot = Position(r["spot"]);
-  DataReader zone = r["zone"];
+  DataReader zone = r.Section("zone");
   b.zoneCenter = Position(zone["center"]);
   b.zoneSize = zone["size"].Vec3();
   for (size_t i = 0; i < 3; ++i) {
@@ -142,8 +142,8 @@ CourseData::Camera ReadCamera(const DataReader& r) {
     r["offset"].Fail("an offset of some length");
   }
   c.fieldOfView = r["fieldOfView"].FloatIn(10.0f, 120.0f);
-  DataReader modes = r["modes"];
-  for (int i = 0; i < 4; ++i) c.modes[i] = ReadMode(modes[kCameraModeNames[i]]);
+  DataReader modes = r.Section("modes");
+  for (int i = 0; i < 4; ++i) c.modes[i] = ReadMode(modes.Section(kCameraModeNames[i]));
   return c;
 }
 
@@ -151,9 +151,9 @@ CourseData::Camera ReadCamera(const DataReader& r) {
 
 CourseData ReadCourse(const DataReader& root, int levelMax) {
   CourseData c;
-  c.ground = ReadGround(root["ground"]);
-  c.player = ReadPlayer(root["player"]);
-  c.dumbbell = ReadDumbbell(root["dumbbell"]);
+  c.ground = ReadGround(root.Section("ground"));
+  c.player = ReadPlayer(root.Section("player"));
+  c.dumbbell = ReadDumbbell(root.Section("dumbbell"));
   DataReader slots = root["slots"];
   if (slots.size() < static_cast<size_t>(kMinCourseSlots)) {
     slots.Fail("at least " + std::to_string(kMinCourseSlots) + " stage slots");
@@ -162,13 +162,13 @@ CourseData ReadCourse(const DataReader& root, int levelMax) {
     DataReader s = slots[i];
     CourseData::Slot slot;
     if (!s.Has("cluster")) s.Fail("a slot with its dumbbell cluster (\"cluster\")");
-    slot.cluster = ReadCluster(s["cluster"]);
-    if (s.Has("enemy")) slot.enemy = ReadEnemy(s["enemy"], levelMax);
+    slot.cluster = ReadCluster(s.Section("cluster"));
+    if (s.Has("enemy")) slot.enemy = ReadEnemy(s.Section("enemy"), levelMax);
     c.slots.push_back(std::move(slot));
   }
-  c.boss = ReadBoss(root["boss"], levelMax);
-  c.walls = ReadWalls(root["walls"], c.boss.position.z);
-  c.camera = ReadCamera(root["camera"]);
+  c.boss = ReadBoss(root.Section("boss"), levelMax);
+  c.walls = ReadWalls(root.Section("walls"), c.boss.position.z);
+  c.camera = ReadCamera(root.Section("camera"));
   return c;
 }
 

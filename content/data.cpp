@@ -1,10 +1,7 @@
 #include "content/data.h"
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 
 #include "embedded_data.h"
 
@@ -25,10 +22,14 @@ GameParamData ReadGameParam(const DataReader& r) {
   d.startStage = r.Get("startStage", 1);
   d.stageMax = r.Get("stageMax", 5);
   d.isStageRandom = r.Get("isStageRandom", false);
-  DataReader palette = r["palette"];
+  DataReader palette = r.Section("palette");
   for (const char* name : kColorTypeNames) d.palette.push_back(palette[name].ColorValue());
   if (d.startStage < 1) r["startStage"].Fail("a stage number of 1 or more");
   if (d.stageMax < 1) r["stageMax"].Fail("a stage count of 1 or more");
+  if (d.startStage > d.stageMax) {
+    r["startStage"].Fail("a stage number no higher than stageMax (" + std::to_string(d.stageMax) +
+                         ")");
+  }
   return d;
 }
 
@@ -58,16 +59,18 @@ PlayerParamData ReadPlayer(const DataReader& r) {
     if (!(k.value > 0.0f)) r["addScale"].Fail("a curve of sizes above 0");
   }
   DataReader models = r["charaModel"];
-  d.charaModel = models.IntList();
-  if (d.charaModel.empty()) models.Fail("one level threshold per body model");
-  for (size_t i = 1; i < d.charaModel.size(); ++i) {
-    if (d.charaModel[i] < d.charaModel[i - 1]) models[i].Fail("thresholds in ascending order");
+  if (models.size() == 0) models.Fail("one level threshold per body model");
+  for (size_t i = 0; i < models.size(); ++i) {
+    d.charaModel.push_back(models[i].IntIn(0, d.levelMax));
+    if (i > 0 && d.charaModel[i] < d.charaModel[i - 1]) {
+      models[i].Fail("thresholds in ascending order");
+    }
   }
   DataReader colors = r["colorData"];
   if (colors.size() == 0) colors.Fail("at least one {\"level\", \"color\"} entry");
   for (size_t i = 0; i < colors.size(); ++i) {
     PlayerParamData::LevelColor c;
-    c.level = colors[i]["level"].Int();
+    c.level = colors[i]["level"].IntIn(0, d.levelMax);
     c.color = colors[i]["color"].ColorValue();
     if (!d.colorData.empty() && c.level < d.colorData.back().level) {
       colors[i]["level"].Fail("levels in ascending order");
@@ -75,14 +78,6 @@ PlayerParamData ReadPlayer(const DataReader& r) {
     d.colorData.push_back(c);
   }
   return d;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path + ": cannot be read");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 }  // namespace
@@ -98,27 +93,45 @@ std::vector<std::string> BuiltInFileNames() {
   return out;
 }
 
-GameData LoadGameData(const std::vector<std::string>& overridePaths) {
-  std::map<std::string, std::string> texts;
-  for (const std::string& name : BuiltInFileNames()) texts[name] = std::string(BuiltInFile(name));
+DataFiles::DataFiles(const std::vector<std::string>& overridePaths) {
+  for (const std::string& name : BuiltInFileNames()) {
+    files_[name] = {std::string(BuiltInFile(name)), name, false};
+  }
   for (const std::string& path : overridePaths) {
     std::string name = std::filesystem::path(path).filename().string();
-    if (!texts.count(name)) {
+    auto it = files_.find(name);
+    if (it == files_.end()) {
       std::string known;
-      for (auto& [n, t] : texts) known += (known.empty() ? "" : ", ") + n;
+      for (auto& [n, f] : files_) known += (known.empty() ? "" : ", ") + n;
       throw DataError(path + ": not one of the game's data files (" + known + ")");
     }
-    texts[name] = ReadFile(path);
+    // Two replacements of one file: whichever was meant, the other would be dropped unseen.
+    if (it->second.replaced) {
+      throw DataError(path + ": " + it->second.label + " already replaces " + name +
+                      "; give --data once for each file");
+    }
+    it->second = {engine::ReadDataFile(path, engine::DataLimits().maxBytes), path, true};
   }
+}
 
+DataReader DataFiles::Parse(const std::string& name) const {
+  auto it = files_.find(name);
+  if (it == files_.end()) throw DataError(name + ": there is no such data file built in");
+  return DataReader::Parse(it->second.text, it->second.label);
+}
+
+GameData LoadGameData(const std::vector<std::string>& overridePaths) {
+  DataFiles files(overridePaths);
   GameData data;
-  DataReader tuning = DataReader::Parse(texts["tuning.json"], "tuning.json");
-  data.gameParam = ReadGameParam(tuning["gameParam"]);
-  data.fade = ReadFade(tuning["fade"]);
-  data.title = ReadTitle(tuning["title"]);
-  data.player = ReadPlayer(tuning["player"]);
-  DataReader course = DataReader::Parse(texts["course.json"], "course.json");
+  DataReader tuning = files.Parse("tuning.json");
+  data.gameParam = ReadGameParam(tuning.Section("gameParam"));
+  data.fade = ReadFade(tuning.Section("fade"));
+  data.title = ReadTitle(tuning.Section("title"));
+  data.player = ReadPlayer(tuning.Section("player"));
+  tuning.RejectUnknownKeys();
+  DataReader course = files.Parse("course.json");
   data.course = ReadCourse(course, data.player.levelMax);
+  course.RejectUnknownKeys();
   return data;
 }
 

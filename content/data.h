@@ -2,6 +2,7 @@
 // The design-time data of the game, read from the data files built into the program
 // (content/data/*.json), each of which `--data FILE` can replace.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,30 @@ struct GameData {
   CourseData course;
 };
 
+// The texts of the data files: the built-in ones, each replaced by the `--data` file of the same
+// name. Refuses (engine::DataError, naming the path as given) a name that is not one of the
+// data files, two replacements of one file, and a replacement that cannot be read or is not a
+// regular file (engine::ReadDataFile).
+class DataFiles {
+ public:
+  explicit DataFiles(const std::vector<std::string>& overridePaths = {});
+  // Parses the data file `name` ("tuning.json"); its errors name the replacement's path where
+  // there is one, else the built-in name.
+  engine::DataReader Parse(const std::string& name) const;
+
+ private:
+  struct File {
+    std::string text;
+    std::string label;
+    bool replaced = false;
+  };
+  std::map<std::string, File> files_;
+};
+
 // Reads every data file, taking an override's text in place of the built-in file of the same
-// name. Throws engine::DataError with the file, the JSON path and what was expected.
+// name. Throws engine::DataError with the file, the JSON path and what was expected. Each file
+// is read strictly: sections must be objects, values must make sense together, and members
+// that are not read are refused (DataReader::RejectUnknownKeys).
 GameData LoadGameData(const std::vector<std::string>& overridePaths = {});
 
 // The data the scenes are built from; LoadGameData's result once the app has set it, else the

@@ -2,6 +2,7 @@
 // Platform drivers run the frame loop: they feed input and the screen into the runtime, call
 // Runtime::Frame, and (with a window) draw. The app picks one.
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,10 @@ struct RunOptions {
   // Where a driver with pictures writes a PNG of frame `screenshotFrame`, then stops.
   std::string screenshotPath;
   int screenshotFrame = -1;
+  // When set and non-zero (a signal handler sets it), the run ends before the next frame as if
+  // the frame count had been reached; Run returns as usual.
+  const volatile std::sig_atomic_t* stop = nullptr;
+  bool Stopped() const { return stop && *stop != 0; }
 };
 
 class Platform {

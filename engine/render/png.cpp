@@ -15,9 +15,17 @@
 namespace engine {
 
 namespace {
+struct Output {
+  std::FILE* file;
+  int error = 0;  // the first failed write's errno
+};
+
 void ToFile(void* context, void* data, int size) {
-  auto* f = static_cast<std::FILE*>(context);
-  std::fwrite(data, 1, static_cast<size_t>(size), f);
+  auto* out = static_cast<Output*>(context);
+  if (out->error) return;
+  if (std::fwrite(data, 1, static_cast<size_t>(size), out->file) != static_cast<size_t>(size)) {
+    out->error = errno ? errno : EIO;
+  }
 }
 }  // namespace
 
@@ -34,10 +42,16 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   }
   // A negative stride starting at the last row writes the picture top row first.
   const uint8_t* last = rgba.data() + static_cast<size_t>(height - 1) * width * 4;
-  int ok = stbi_write_png_to_func(ToFile, f, width, height, 4, last, -width * 4);
-  bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    if (error) *error = "cannot write " + path;
+  Output out{f};
+  int ok = stbi_write_png_to_func(ToFile, &out, width, height, 4, last, -width * 4);
+  // A full disk shows in the last buffered write, which only flushing makes.
+  if (!out.error && (std::fflush(f) != 0 || std::ferror(f))) out.error = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !out.error) out.error = errno ? errno : EIO;
+  if (!ok || out.error) {
+    if (error) {
+      *error =
+          "cannot write " + path + (out.error ? ": " + std::string(std::strerror(out.error)) : "");
+    }
     return false;
   }
   return true;

@@ -1,6 +1,11 @@
 #include "engine/services/services.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -34,14 +39,39 @@ std::string ServiceJournal::ToJson(const ServiceCall& c) {
   return j.dump();
 }
 
-bool ServiceJournal::AppendTo(const std::string& path) const {
-  std::ofstream out(path, std::ios::app);
-  if (!out) {
-    Log::Error("The service journal cannot be written to " + path);
+bool ServiceJournal::AppendTo(const std::string& path, std::string* error) const {
+  auto fail = [&](int err) {
+    std::string why = std::strerror(err);
+    if (error) {
+      *error = why;
+    } else {
+      Log::Error("The service journal cannot be written to " + path + ": " + why);
+    }
     return false;
+  };
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string text;
+  for (const ServiceCall& c : calls_) text += ToJson(c) + '\n';
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      // What was there stays, and no half line is left after it.
+      if (regular && ::ftruncate(fd, st.st_size) != 0) {
+        // The file keeps the cut-off part; the failure is reported all the same.
+      }
+      ::close(fd);
+      return fail(err);
+    }
+    done += static_cast<size_t>(n);
   }
-  for (const ServiceCall& c : calls_) out << ToJson(c) << '\n';
-  return static_cast<bool>(out);
+  if (::close(fd) != 0) return fail(errno);
+  return true;
 }
 
 // ---------------------------------------------------------------- social
@@ -83,7 +113,10 @@ void LocalAttributionSdk::Start(const std::string& appKey) {
   // The key is a secret of the build: the journal says whether one was given, never its value.
   journal_.Record({"attribution", "start", {{"hasKey", appKey.empty() ? "false" : "true"}}, {}});
   started_ = !settings_.attributionFails;
-  if (!started_) journal_.Record({"attribution", "startFailed", {}, {}});
+  if (!started_) {
+    journal_.Record({"attribution", "startFailed", {}, {}});
+    Log::Warning("The attribution service failed to start");
+  }
 }
 
 void LocalAttributionSdk::SendEvent(const std::string& name, const EventParams& params) {
@@ -94,7 +127,12 @@ void LocalAttributionSdk::SendEvent(const std::string& name, const EventParams& 
 
 void LocalAnalyticsSdk::Initialize() {
   journal_.Record({"analytics", "initialize", {}, {}});
-  if (!settings_.analyticsFails) initialized_ = true;
+  if (settings_.analyticsFails) {
+    journal_.Record({"analytics", "initializeFailed", {}, {}});
+    Log::Warning("The analytics service failed to initialise");
+    return;
+  }
+  initialized_ = true;
 }
 
 // ---------------------------------------------------------------- the runtime's services

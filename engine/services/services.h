@@ -34,8 +34,10 @@ class ServiceJournal {
   const std::vector<ServiceCall>& calls() const { return calls_; }
   int Count(const std::string& service, const std::string& call) const;
   // Appends every call as one JSON line: {"service":..,"call":..,<fields>,"params":{..}}.
-  // Returns false (with an error line in the log) when the file cannot be written.
-  bool AppendTo(const std::string& path) const;
+  // Returns false when the file cannot be opened or a write fails (a full disk), with the
+  // reason in `error` when given, else in an error line of the log. A failed append takes its
+  // part back where the file allows, so what was there before stays and ends with a whole line.
+  bool AppendTo(const std::string& path, std::string* error = nullptr) const;
   static std::string ToJson(const ServiceCall& c);
   // Called for each new call (the trace listens here).
   std::function<void(const ServiceCall&)> onCall;
@@ -88,6 +90,9 @@ class AnalyticsSdk {
 // ---------------------------------------------------------------- local implementations
 
 struct ServiceSettings {
+  // A failing service records its failure in the journal ("initFailed", "startFailed",
+  // "initializeFailed"); the attribution and analytics services also log a warning (the game
+  // itself reports a failed social start).
   bool socialFails = false;       // the social service's initialisation reports failure
   bool attributionFails = false;  // the attribution service never starts (stays stopped)
   bool analyticsFails = false;    // the analytics service never initialises

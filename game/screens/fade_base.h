@@ -8,7 +8,8 @@
 // "fade-out" ramps up to opaque, the title's "fade-in" ramps up to visible).
 //
 // Derived supplies: `bool& RampsDown()` (its direction flag), `void SetAlpha(float)`,
-// `void OnFadeStart()` and `void OnRampUpClosed()`.
+// `void OnFadeStart()` and `void OnRampUpClosed()`. A SetAlpha whose picture is missing reports
+// it with ReportMissing, which logs once, however many steps follow.
 
 #include <functional>
 
@@ -105,6 +106,13 @@ class FadeBase : public engine::Behaviour {
     self().RampsDown() = down;
   }
 
+  // A missing design-time piece is a scene error: logged the first time, not on every step.
+  void ReportMissing(const char* message) {
+    if (reportedMissing_) return;
+    reportedMissing_ = true;
+    engine::Log::Error(message);
+  }
+
   State m_state = static_cast<State>(kNone);
   std::function<void()> m_fadeEndCallback;
   bool m_isFade = false;
@@ -113,6 +121,7 @@ class FadeBase : public engine::Behaviour {
   float m_count = 0.0f;
 
  private:
+  bool reportedMissing_ = false;
   Derived& self() { return static_cast<Derived&>(*this); }
   // A zero-length ramp is at its end at once (and never divides by zero).
   float Progress() const { return m_time > 0.0f ? m_count / m_time : 1.0f; }

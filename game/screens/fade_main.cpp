@@ -21,7 +21,7 @@ float FadeMain::alpha() const {
 void FadeMain::SetAlpha(float a) {
   engine::Image* img = m_fadeImage.get();
   if (!img) {
-    engine::Log::Error("FadeMain: the cover image is not set");
+    ReportMissing("FadeMain: the cover image is not set");
     return;
   }
   img->color.a = engine::math::Clamp01(a);

@@ -106,9 +106,11 @@ void ResultUi::Timed() {
 
 void ResultUi::ActEnd() {
   m_count = 0.0f;
-  // The state is none before the callback runs, so a callback may start another sequence.
+  // The state is none before the callback runs, so a callback may start another sequence. That
+  // replaces the stored callback, so the one called is a copy: the stored one would be freed
+  // while it runs.
   m_actState = ActState::none;
-  if (m_finishCallback) m_finishCallback();
+  if (std::function<void()> finished = m_finishCallback) finished();
 }
 
 void ResultUi::Update() {

@@ -10,7 +10,7 @@ void TitleUi::Awake() {
 void TitleUi::SetAlpha(float a) {
   engine::CanvasGroup* g = m_fadeImage.get();
   if (!g) {
-    engine::Log::Error("TitleUi: the overlay's canvas group is not set");
+    ReportMissing("TitleUi: the overlay's canvas group is not set");
     return;
   }
   g->alpha = engine::math::Clamp01(a);

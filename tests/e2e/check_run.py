@@ -5,11 +5,17 @@ Usage: check_run.py GAME FIXTURES CASE
 """
 import json
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 GAME, FIXTURES, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+# The built-in tuning file, which the hostile-data cases take apart.
+TUNING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data",
+                      "tuning.json")
 
 
 def fail(msg):
@@ -17,8 +23,23 @@ def fail(msg):
     sys.exit(1)
 
 
-def run(*args):
-    return subprocess.run([GAME, *args], capture_output=True, text=True, timeout=120)
+def run(*args, **kwargs):
+    kwargs.setdefault("timeout", 120)
+    return subprocess.run([GAME, *args], capture_output=True, text=True, **kwargs)
+
+
+def refused(r, what, *parts):
+    """A run refused before its first frame: exit 2, one line naming `parts`, nothing run."""
+    lines = r.stderr.splitlines()
+    if r.returncode != 2:
+        fail(f"{what}: exit {r.returncode}, {r.stderr!r}")
+    if len(lines) != 1:
+        fail(f"{what}: wanted one line, got {r.stderr!r}")
+    for part in parts:
+        if part not in lines[0]:
+            fail(f"{what}: the message lacks {part!r}: {lines[0]!r}")
+    if r.stdout:
+        fail(f"{what}: something ran: {r.stdout!r}")
 
 
 def read_trace(path):
@@ -140,6 +161,215 @@ def case_command_line():
         r = run(*args)
         if r.returncode != 2 or text not in r.stderr:
             fail(f"{args}: exit {r.returncode}, {r.stderr!r}")
+
+
+def tuning_with(old, new):
+    with open(TUNING) as f:
+        text = f.read()
+    if old not in text:
+        fail(f"the built-in tuning file has no {old!r}")
+    return text.replace(old, new, 1)
+
+
+def case_hostile_data():
+    fade = '"fade": {\n    "fadeTime": 1.0,\n    "startFadeIn": true,\n    "color": [1.0, 1.0, 1.0]\n  }'
+    deep = "[" * 70000 + "]" * 70000
+    table = [
+        # (what is replaced, by what, what the message names)
+        ('"stageMax": 5', '"stageMax": 1e400', ["line 4", "/gameParam/stageMax", "1e400"]),
+        ('"isStageRandom": false', '"isStageRandom": ' + deep, ["line 5", "nested deeper"]),
+        ('{"level": 1,', '{"level": 18446744073709551615,',
+         ["/player/colorData/0/level", "18446744073709551615"]),
+        ('"startStage": 1', '"startStag": 1', ['unknown member "startStag"', '"startStage"']),
+        ('"stageMax": 5,', '"stageMax": 5, "stageMax": 6,', ["line 4", '"stageMax" is given twice']),
+        ('"startStage": 1', '"startStage": 6', ["/gameParam/startStage", "stageMax (5)"]),
+        ('"title": {', '"title": null, "titl": {', ["/title", "expected an object", "null"]),
+        ('"levelMax": 70', '"levelMx": 70', ['"levelMax"', '"levelMx" is given']),
+    ] + [(fade, '"fade": ' + v, ["/fade", "expected an object"]) for v in ('"white"', "1", "null", "[]")]
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "tuning.json")
+        for old, new, parts in table:
+            with open(path, "w") as f:
+                f.write(tuning_with(old, new))
+            r = run("--headless", "--frames", "10", "--data", path)
+            refused(r, f"{new[:40]!r}", path, *parts)
+
+
+def case_hostile_files():
+    with tempfile.TemporaryDirectory() as d:
+        # Not regular files: a directory and a named pipe with no writer, each under the name of
+        # a data file. Neither is read as an empty file, nor waited on.
+        folder = os.path.join(d, "folder", "tuning.json")
+        os.makedirs(folder)
+        pipe = os.path.join(d, "tuning.json")
+        os.mkfifo(pipe)
+        for path, kind in ((folder, "a directory"), (pipe, "a named pipe")):
+            for option in ("--data", "--replay"):
+                try:
+                    r = run("--headless", "--frames", "10", option, path, timeout=20)
+                except subprocess.TimeoutExpired:
+                    fail(f"{option} {kind}: the game waited on it")
+                refused(r, f"{option} {kind}", path, kind)
+        # Two replacements of one data file: neither is dropped unseen.
+        other = os.path.join(d, "other")
+        os.makedirs(other)
+        with open(os.path.join(other, "tuning.json"), "w") as f:
+            f.write(tuning_with("{", "{"))
+        first = os.path.join(other, "tuning.json")
+        second = os.path.join(d, "folder2", "tuning.json")
+        os.makedirs(os.path.dirname(second))
+        with open(second, "w") as f:
+            f.write(tuning_with("{", "{"))
+        refused(run("--headless", "--data", first, "--data", second), "two tuning files", first,
+                second)
+        # Replay lines: positions a float cannot hold, a number no double holds, stray members.
+        replay = os.path.join(d, "r.jsonl")
+        for line, parts in (('{"frame": 5, "pointer": "down", "x": 1e300, "y": 9}', ["/x", "finite"]),
+                            ('{"frame": 5, "pointer": "down", "x": 1e400, "y": 9}', ["/x", "1e400"]),
+                            ('{"frame": 5, "pointer": "down", "x": 1, "y": 9, "frme": 6}',
+                             ['unknown member "frme"', '"frame"']),
+                            ('{"frame": 18446744073709551615, "pointer": "up", "x": 1, "y": 9}',
+                             ["/frame"])):
+            with open(replay, "w") as f:
+                f.write('{"frame": 1, "pointer": "down", "x": 1, "y": 9}\n' + line + "\n")
+            refused(run("--headless", "--frames", "10", "--replay", replay), line, replay, "line 2",
+                    *parts)
+
+
+def case_outputs_checked_first():
+    with tempfile.TemporaryDirectory() as d:
+        trace = os.path.join(d, "t.jsonl")
+        with open(trace, "w") as f:
+            f.write("earlier run\n")
+        missing = os.path.join(d, "no-such-folder", "out")
+        for args, parts in (
+                (["--headless", "--scene", "Nope"], ["no scene"]),
+                (["--headless", "--data", os.path.join(FIXTURES, "bad_tuning", "tuning.json")],
+                 ["bad_tuning"]),
+                (["--headless", "--sdk-journal", missing], [missing, "does not exist"]),
+                (["--headless", "--sdk-journal", d], [d, "directory"]),
+                (["--screenshot", missing + ".png"], [missing + ".png"]),
+                (["--screenshot", os.path.join(d, "s.png"), "--at-frame", "50", "--frames", "40"],
+                 ["--at-frame 50", "--frames 40"]),
+                (["--screenshot", os.path.join(d, "s.png"), "--headless"], ["--headless"])):
+            r = run("--trace", trace, *args)
+            refused(r, f"{args}", *parts)
+            with open(trace) as f:
+                if f.read() != "earlier run\n":
+                    fail(f"{args}: the trace file was emptied before the run was refused")
+        refused(run("--headless", "--trace", d), "a folder as the trace", d, "directory")
+
+
+def limited_file_size(size):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write past the limit fails instead
+    return limit
+
+
+def case_full_disk():
+    for option, what in (("--trace", "the trace"), ("--sdk-journal", "the service journal")):
+        r = run("--headless", "--frames", "60", "--summary", option, "/dev/full")
+        if r.returncode != 1:
+            fail(f"{option} /dev/full: exit {r.returncode}")
+        want = f"game: writing {what} to /dev/full failed: No space left on device"
+        if want not in r.stderr.splitlines():
+            fail(f"{option} /dev/full: no {want!r} in {r.stderr!r}")
+        if "Ran 60 frames" not in r.stdout:
+            fail(f"{option} /dev/full: the summary is missing: {r.stdout!r}")
+    # A disk that fills up part way through a line: the files end with their last whole line.
+    with tempfile.TemporaryDirectory() as d:
+        trace, journal = os.path.join(d, "t.jsonl"), os.path.join(d, "j.jsonl")
+        before = '{"service":"earlier","call":"run"}\n' * 12
+        with open(journal, "w") as f:
+            f.write(before)
+        r = run("--headless", "--frames", "300", "--trace", trace, "--sdk-journal", journal,
+                preexec_fn=limited_file_size(500))
+        if r.returncode != 1 or "game: writing the trace to " + trace + " failed" not in r.stderr:
+            fail(f"a trace cut short: exit {r.returncode}, {r.stderr!r}")
+        if "writing the service journal" not in r.stderr:
+            fail(f"a journal cut short went unsaid: {r.stderr!r}")
+        with open(trace, "rb") as f:
+            data = f.read()
+        if not data or not data.endswith(b"\n") or len(data) > 500:
+            fail(f"the trace does not end with a whole line: {data[-80:]!r}")
+        read_trace(trace)
+        with open(journal) as f:
+            if f.read() != before:
+                fail("the journal lost what it had, or kept half a line")
+
+
+def case_screenshot_full_disk():
+    r = run("--screenshot", "/dev/full", "--at-frame", "3")
+    if r.returncode != 1:
+        fail(f"exit {r.returncode}: {r.stderr!r}")
+    if "saved" in r.stderr.replace("could not be saved", "") or "No space left" not in r.stderr:
+        fail(f"the log does not say the screenshot failed: {r.stderr!r}")
+
+
+def case_signals():
+    with tempfile.TemporaryDirectory() as d:
+        trace, journal = os.path.join(d, "t.jsonl"), os.path.join(d, "j.jsonl")
+        ev = traced_run("--frames", "30")
+        if ev[-1]["event"] != "end" or ev[-1]["reason"] != "frames":
+            fail(f"a whole trace ends with {ev[-1]}")
+        for sig, status, name in ((signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM")):
+            for f in (trace, journal):
+                if os.path.exists(f):
+                    os.remove(f)
+            p = subprocess.Popen([GAME, "--headless", "--frames", "100000000", "--trace", trace,
+                                  "--summary", "--sdk-journal", journal],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            deadline = time.time() + 60
+            # Until the title shows: frames are running and the services have been called.
+            while time.time() < deadline:
+                if os.path.exists(trace) and '"to":"Title"' in open(trace).read():
+                    break
+                time.sleep(0.02)
+            else:
+                p.kill()
+                fail(f"{name}: the run never reached the title")
+            p.send_signal(sig)
+            try:
+                out, err = p.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                fail(f"{name}: the run did not end")
+            if p.returncode != status:
+                fail(f"{name}: exit {p.returncode}, {err!r}")
+            if "Ran " not in out or "The game flow ended in Title." not in out:
+                fail(f"{name}: no summary: {out!r}")
+            if f"game: {name} ended the run" not in err:
+                fail(f"{name}: nothing said: {err!r}")
+            with open(journal) as f:
+                calls = [json.loads(line)["call"] for line in f]
+            if "activateApp" not in calls:
+                fail(f"{name}: the journal has {calls}")
+            ev = read_trace(trace)
+            if ev[-1]["event"] != "end" or ev[-1]["reason"] != "signal":
+                fail(f"{name}: the trace ends with {ev[-1]}")
+
+
+def case_failed_services():
+    for service, call, text in (("social", "initFailed", "Failed to Initialize the Facebook SDK"),
+                                ("attribution", "startFailed", "The attribution service failed"),
+                                ("analytics", "initializeFailed", "The analytics service failed")):
+        with tempfile.TemporaryDirectory() as d:
+            journal = os.path.join(d, "j.jsonl")
+            ev = traced_run("--frames", "30", "--fail-service", service, "--sdk-journal", journal)
+            traced = [e["call"] for e in ev if e["event"] == "analytics" and e["service"] == service]
+            if call not in traced:
+                fail(f"{service}: the trace has {traced}")
+            logs = [e["text"] for e in ev if e["event"] == "log"]
+            if not any(text in t for t in logs):
+                fail(f"{service}: no {text!r} in the log {logs}")
+            with open(journal) as f:
+                if not any(json.loads(line) == {"service": service, "call": call} for line in f):
+                    fail(f"{service}: the journal has no {call}")
+        # The other services are untouched by one's failure.
+        others = [e["call"] for e in ev if e["event"] == "analytics" and e["service"] != service]
+        if any(c.endswith("Failed") for c in others):
+            fail(f"--fail-service {service} failed others too: {others}")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

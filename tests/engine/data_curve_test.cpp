@@ -1,6 +1,11 @@
-// Data files and curves: what a bad file says, and how curves read between and beyond their keys.
+// Data files and curves: what a bad file says (whatever its bytes), and how curves read between
+// and beyond their keys.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include "engine/core/data.h"
 #include "engine/core/random.h"
@@ -47,6 +52,152 @@ TEST(DataReaderTest, ErrorsNameTheFileThePathAndWhatWasExpected) {
     std::string err = ErrorOf(c.json, c.read);
     EXPECT_EQ(err.rfind(c.message, 0), 0u) << "got: " << err << "\nwanted: " << c.message;
   }
+}
+
+// What parsing alone refuses, whatever a reader would ask: each message is one line naming the
+// file, the place and what is wrong.
+TEST(DataReaderTest, ParsingRefusesDuplicatesDeepNestingAndNumbersNoReaderCanTake) {
+  const std::string deep = "{\"a\": " + std::string(70000, '[') + std::string(70000, ']') + "}";
+  struct Case {
+    std::string json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{\"a\": {\"b\": 1,\n \"b\": 2}}",
+       "t.json: line 2, column 4: /a: the member \"b\" is given twice"},
+      {deep, "t.json: column 70: arrays and objects nested deeper than 64 levels"},
+      {"{\"a\": [1,\n 1e400]}",
+       "t.json: line 2, column 6: /a/1: expected a number a double can hold, found 1e400"},
+      {"{\"a\": [{}, {\"b\": [0, 18446744073709551615]}]}",
+       "t.json: column 41: /a/1/b/1: expected a whole number"},
+      {"[[], {\"k\": 1, \"k\": 2}]", "t.json: column 17: /1: the member \"k\" is given twice"},
+      {"{\"level\": 18446744073709551615}",
+       "t.json: column 30: /level: expected a whole number from -2^63 to 2^63 - 1"},
+      {"{\"a\": 1}\n{}", "t.json: not valid JSON at line 2, column 1"},
+      {"{\"a\": \"\xff\"}", "t.json: not valid JSON at column 8"},
+      {"", "t.json: not valid JSON at column 1"},
+  };
+  for (const Case& c : cases) {
+    std::string err = ErrorOf(c.json, [](const DataReader&) {});
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << "got: " << err << "\nwanted: " << c.message;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  }
+  DataLimits small;
+  small.maxBytes = 8;
+  small.maxDepth = 2;
+  try {
+    DataReader::Parse("[[1]]", "t.json", small);
+    DataReader::Parse("[[[1]]]", "t.json", small);
+    ADD_FAILURE() << "three levels accepted";
+  } catch (const DataError& e) {
+    EXPECT_STREQ(e.what(), "t.json: column 3: arrays and objects nested deeper than 2 levels");
+  }
+  EXPECT_THROW(DataReader::Parse("[1, 2, 3, 4]", "t.json", small), DataError);
+}
+
+TEST(DataReaderTest, ReadsRefuseWrongKindsAndValuesOutOfRange) {
+  struct Case {
+    const char* json;
+    std::function<void(const DataReader&)> read;
+    const char* message;
+  };
+  const Case cases[] = {
+      // A section of the wrong kind is an error, not a section of defaults.
+      {R"({"fade": "white"})", [](const DataReader& r) { r.Section("fade"); },
+       "t.json: /fade: expected an object, found \"white\""},
+      {R"({"fade": [1]})", [](const DataReader& r) { r["fade"].Get("fadeTime", 1.0f); },
+       "t.json: /fade: expected an object, found [1]"},
+      {R"({"fade": null})", [](const DataReader& r) { r["fade"].Has("color"); },
+       "t.json: /fade: expected an object, found null"},
+      {R"({"n": 9223372036854775807})", [](const DataReader& r) { r["n"].Int(); },
+       "t.json: /n: expected a 32-bit integer"},
+      {R"({"n": 4294967295})", [](const DataReader& r) { r["n"].Int(); },
+       "t.json: /n: expected a 32-bit integer"},
+      {R"({"n": -3e9})", [](const DataReader& r) { r["n"].Int(); },
+       "t.json: /n: expected a 32-bit integer"},
+      {R"({"x": 1e300})", [](const DataReader& r) { r["x"].Float(); },
+       "t.json: /x: expected a finite 32-bit number"},
+      {R"({"levelMx": 70})", [](const DataReader& r) { r["levelMax"]; },
+       "t.json: /: missing the member \"levelMax\" (\"levelMx\" is given: a misspelling?)"},
+  };
+  for (const Case& c : cases) {
+    std::string err = ErrorOf(c.json, c.read);
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << "got: " << err << "\nwanted: " << c.message;
+  }
+}
+
+TEST(DataReaderTest, MembersNoReadAskedForAreRefusedWithTheNameProbablyMeant) {
+  auto read = [](const DataReader& r) {
+    DataReader game = r.Section("gameParam");
+    game.Get("startStage", 1);  // optional and absent: still a known name
+    game["stageMax"].Int();
+    DataReader colors = r["colors"];
+    for (size_t i = 0; i < colors.size(); ++i) colors[i]["level"].Int();
+    r.Section("empty");
+    r.RejectUnknownKeys();
+  };
+  struct Case {
+    const char* json;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"gameParam": {"stageMax": 5}, "colors": [{"level": 1}], "empty": {}})", ""},
+      {R"({"gameParam": {"stageMax": 5, "startStag": 2}, "colors": [], "empty": {}})",
+       "t.json: /gameParam: unknown member \"startStag\" (did you mean \"startStage\"?)"},
+      {R"({"gameParam": {"StageMax": 5, "stageMax": 5}, "colors": [], "empty": {}})",
+       "t.json: /gameParam: unknown member \"StageMax\" (did you mean \"stageMax\"?)"},
+      {R"({"gameParam": {"stageMax": 5}, "colors": [{"level": 1}, {"level": 2, "x": 0}],
+           "empty": {}})",
+       "t.json: /colors/1: unknown member \"x\""},
+      {R"({"gameParam": {"stageMax": 5}, "colors": [], "empty": {"what": 1}})",
+       "t.json: /empty: unknown member \"what\""},
+      {R"({"gameParam": {"stageMax": 5}, "colors": [], "empty": {}, "palete": {}})",
+       "t.json: /: unknown member \"palete\""},
+  };
+  for (const Case& c : cases) {
+    std::string err = ErrorOf(c.json, read);
+    if (*c.message == '\0') {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, c.message);
+    }
+  }
+  // Names taken whole count as read; what lies below them is the caller's.
+  DataReader r = DataReader::Parse(R"({"names": {"a": 1, "b": {"c": 2}}})", "t.json");
+  EXPECT_EQ(r.Section("names").Keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_NO_THROW(r.RejectUnknownKeys());
+}
+
+TEST(DataReaderTest, FilesThatAreNotPlainFilesAreRefusedWithoutWaiting) {
+  const std::string dir = testing::TempDir();
+  const std::string fifo = dir + "/data_reader_fifo";
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // nobody writes to it
+  const std::string big = dir + "/data_reader_big.json";
+  { std::ofstream(big) << std::string(100, ' ') << "{}"; }
+  struct Case {
+    std::string path;
+    size_t maxBytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir, 1000, dir + ": not a regular file (a directory)"},
+      {fifo, 1000, fifo + ": not a regular file (a named pipe)"},
+      {dir + "/no-such-file.json", 1000,
+       dir + "/no-such-file.json: cannot be read: No such file or directory"},
+      {big, 64, big + ": larger than the limit of 64 bytes"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadDataFile(c.path, c.maxBytes);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(ReadDataFile(big, 102), std::string(100, ' ') + "{}");
+  std::remove(fifo.c_str());
+  std::remove(big.c_str());
 }
 
 TEST(DataReaderTest, OptionalMembersTakeTheirDefaults) {

@@ -191,14 +191,23 @@ TEST_F(FadeTest, SimpleFadeOutReplacesARunningFadeInAndKeepsItsCallback) {
   EXPECT_FLOAT_EQ(group->alpha, 0.0f);
 }
 
-TEST_F(FadeTest, AMissingCoverIsLoggedNotFollowed) {
+TEST_F(FadeTest, AMissingPictureIsLoggedOnceAndTheFadeStillEnds) {
   FadeMain* f = nullptr;
+  TitleUi* t = nullptr;
   LogCapture log;
-  Build([&] { f = &GameObject::Create("Fade").AddComponent<FadeMain>(); });
-  ASSERT_TRUE(f->StartFadeIn(0.1f, 0.0f, nullptr));
-  Frames(10);
+  Build([&] {
+    f = &GameObject::Create("Fade").AddComponent<FadeMain>();
+    t = &GameObject::Create("Title").AddComponent<TitleUi>();
+  });
+  ASSERT_TRUE(f->StartFadeIn(0.5f, 0.0f, nullptr));
+  ASSERT_TRUE(t->StartFadeOut(0.5f, 0.0f, nullptr));
+  Frames(60);
   EXPECT_TRUE(f->EndedFadeIn());
-  EXPECT_TRUE(log.Contains("cover image"));
+  EXPECT_TRUE(t->EndedFadeOut());
+  ASSERT_TRUE(f->StartFadeOut(0.5f, 0.0f, nullptr));  // a second fade says nothing new
+  Frames(60);
+  EXPECT_EQ(log.Count(LogLevel::Error, "FadeMain: the cover image is not set"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error, "TitleUi: the overlay's canvas group is not set"), 1);
 }
 
 }  // namespace

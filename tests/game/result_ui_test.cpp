@@ -240,6 +240,24 @@ TEST_F(ResultUiTest, StartingTheClearSequenceMidFailureRestartsFromItsFirstState
   EXPECT_EQ(ui.failedStarts(), 1);
 }
 
+TEST_F(ResultUiTest, AFinishCallbackMayStartTheNextSequence) {
+  ResultUi& ui = MakeOverlay();
+  std::vector<std::string> finished;
+  // Large captures keep the callbacks on the heap, where replacing the stored one frees it.
+  const std::string first(200, 'f'), second(200, 's');
+  ui.StartFailedAct([&, first] {
+    EXPECT_EQ(ui.actState(), Act::none);
+    ui.StartClearAct([&, second] { finished.push_back(second); });
+    finished.push_back(first);  // reads its own capture after the replacement
+  });
+  Frames(17, kStep);
+  ASSERT_EQ(finished, std::vector<std::string>{first});
+  EXPECT_EQ(ui.actState(), Act::Clear_Init);
+  Frames(20, kStep);
+  EXPECT_EQ(finished, (std::vector<std::string>{first, second}));
+  EXPECT_TRUE(next->activeSelf());
+}
+
 TEST_F(ResultUiTest, ResetStopsTheSequenceAndHidesTheOverlayButKeepsTheCallback) {
   ResultUi& ui = MakeOverlay();
   int finished = 0;

@@ -215,7 +215,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
       auto last = std::chrono::steady_clock::now();
       for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         glfwPollEvents();
-        if (glfwWindowShouldClose(window) || rt.quitRequested()) break;
+        if (glfwWindowShouldClose(window) || rt.quitRequested() || options.Stopped()) break;
         int fw = 0, fh = 0;
         glfwGetFramebufferSize(window, &fw, &fh);
         if (fw <= 0 || fh <= 0) {  // minimised: wait without stepping the game
@@ -270,7 +270,7 @@ int DesktopPlatform::RunOffscreen(Runtime& rt, const RunOptions& options) {
   const bool screenshot = !options.screenshotPath.empty();
   bool shot = false;
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    if (rt.quitRequested()) break;
+    if (rt.quitRequested() || options.Stopped()) break;
     SetScreen(rt, width, height, 192.0f);
     if (options.beforeFrame) options.beforeFrame(rt, frame);
     rt.Frame(kFixedFrame);

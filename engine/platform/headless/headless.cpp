@@ -19,7 +19,7 @@ int HeadlessPlatform::Run(Runtime& rt, const RunOptions& options) {
     return 2;
   }
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    if (rt.quitRequested()) break;
+    if (rt.quitRequested() || options.Stopped()) break;
     if (options.beforeFrame) options.beforeFrame(rt, frame);
     rt.Frame(kFrameTime);
     if (options.afterFrame && !options.afterFrame(rt, frame)) break;

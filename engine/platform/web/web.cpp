@@ -223,7 +223,8 @@ void Stop(Loop& l, int status) {
 void Step(void* user) {
   Loop& l = *static_cast<Loop*>(user);
   if (l.hidden) return;
-  if (l.rt->quitRequested() || (l.options.frames >= 0 && l.frame >= l.options.frames)) {
+  if (l.rt->quitRequested() || l.options.Stopped() ||
+      (l.options.frames >= 0 && l.frame >= l.options.frames)) {
     Stop(l, 0);
     return;
   }
