@@ -66,6 +66,12 @@ bool ButtonAt(const engine::GameObject* go, Vector2& at) {
 
 }  // namespace
 
+bool Autoplay::OnNextTitle() const {
+  game::GameMain* gm = game::GameMain::Instance();
+  return attemptsEnded_ > 0 && attemptsStarted_ > attemptsEnded_ && gm && attempt_.get() == gm &&
+         gm->CurrentState() == State::Title;
+}
+
 void Autoplay::NewAttempt(game::GameMain* gm, int frame) {
   attempt_ = gm;
   attemptStart_ = frame;
@@ -102,7 +108,7 @@ void Autoplay::Step(engine::Runtime& rt) {
 
   game::GameMain* gm = game::GameMain::Instance();
   if (!gm) return;
-  if (gm != attempt_) {
+  if (attempt_.get() != gm) {
     // A held finger does not survive a scene load.
     if (held_) Release(rt);
     NewAttempt(gm, frame);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/math/math.h"
 
@@ -24,6 +25,8 @@ class Autoplay {
   int attemptsEnded() const { return attemptsEnded_; }
   // Attempts it has seen begin (a load of the main scene each).
   int attemptsStarted() const { return attemptsStarted_; }
+  // It has ended an attempt, and the next one shows its title.
+  bool OnNextTitle() const;
 
  private:
   struct Target {
@@ -38,7 +41,8 @@ class Autoplay {
   engine::Vector3 Avoid(game::GameMain& gm, const engine::Vector3& from, engine::Vector3 dir,
                         int level, float radius) const;
 
-  const game::GameMain* attempt_ = nullptr;  // the attempt's GameMain (a new one per load)
+  // The attempt's GameMain (a new one per load; the old one reads empty once it has gone).
+  engine::Ref<game::GameMain> attempt_;
   int attemptStart_ = 0;
   int tapUpFrame_ = -1;  // the frame of a tap's release
   engine::Vector2 tapAt_{0.0f};

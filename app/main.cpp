@@ -248,11 +248,9 @@ int main(int argc, char** argv) {
   if (o.autoplay) {
     bot = std::make_shared<app::Autoplay>();
     if (o.headless && o.frames < 0) {
-      // One whole attempt: up to the next attempt's start (at most ten minutes of game time).
+      // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
       run.frames = app::kAutoplayMaxFrames;
-      run.afterFrame = [bot](engine::Runtime&, int) {
-        return !(bot->attemptsEnded() > 0 && bot->attemptsStarted() > bot->attemptsEnded());
-      };
+      run.afterFrame = [bot](engine::Runtime&, int) { return !bot->OnNextTitle(); };
     }
   }
   run.screenshotPath = o.screenshotPath;

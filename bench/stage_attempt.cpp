@@ -72,8 +72,7 @@ Phase PhaseOf() {
   if (!p) return kOther;
   switch (p->CurrentState()) {
     case PlayerState::Move:
-      return gm->CurrentState() == game::GameMain::GameState::Game && p->IsMove() ? kWalk
-                                                                                 : kOther;
+      return gm->CurrentState() == game::GameMain::GameState::Game && p->IsMove() ? kWalk : kOther;
     case PlayerState::BattleAttack:
     case PlayerState::BattleLose:
     case PlayerState::BattleDraw:

@@ -132,15 +132,16 @@ def check_clear(ev, label):
     cams = [e["mode"] for e in of(att, "camera_mode")]
     if cams != ["Boss", "Blow", "BlowAfter"]:
         fail(f"{label}: camera modes {cams}")
-    # Next: the scene loads again into a fresh attempt that starts at level 1 on the title.
+    # Next: the scene loads again into a fresh attempt, which the bot's run follows to its title.
     loads = [e for e in of(ev, "scene") if e["name"] == "MainScene"]
     if len(loads) < 2:
         fail(f"{label}: Next did not load the scene again")
-    after = ev[ev.index(loads[1]):]
-    if [e["to"] for e in states(after, "GameMain")][:5] != ["Init", "FadeIn", "FadeInWait", "Title", "Game"][:len(states(after, "GameMain")[:5])]:
-        fail(f"{label}: the new attempt went {[e['to'] for e in states(after, 'GameMain')]}")
-    if of(after, "level") and of(after, "level")[0]["from"] != 1:
-        fail(f"{label}: the new attempt did not start at level 1: {of(after, 'level')[0]}")
+    after = ev[ev.index(of(att, "result")[0]):]
+    road = [(e["from"], e["to"]) for e in states(after, "GameMain")]
+    if ("none", "Init") not in road or road[-1] != ("FadeInWait", "Title"):
+        fail(f"{label}: after the clear the game went {road}")
+    if of(ev[ev.index(loads[1]):], "level"):
+        fail(f"{label}: the new attempt changed level on its own")
     fights = of(att, "fight")
     if any(f["outcome"] != "win" for f in fights):
         fail(f"{label}: the bot lost or drew a fight: {fights}")
@@ -153,7 +154,7 @@ def case_bot_clears():
         args = ["--autoplay", "--summary"] + (["--seed", seed] if seed else [])
         ev, r = traced(*args)
         check_clear(ev, f"seed {seed}")
-        if "Attempt 1: clear at level" not in r.stdout or "walls broken" not in r.stdout:
+        if "Attempt 1: clear at level" not in r.stdout or "Attempt 2: unfinished at level 1;" not in r.stdout:
             fail(f"seed {seed}: the summary lacks the attempt: {r.stdout}")
 
 
@@ -178,7 +179,7 @@ def expect_failure(ev, label, fight=None, boss=None):
     if not dead:
         fail(f"{label}: the character never went to its death")
     road = [e["to"] for e in states(att, "GameMain")]
-    if road[-2:] != ["Failed", "Bonus"]:
+    if road[-2:] != ["Failed", "Bonus"] and road[-3:-1] != ["Failed", "Bonus"]:
         fail(f"{label}: the game went {road}")
 
 
@@ -248,7 +249,9 @@ def case_second_enemy_ignored():
                                   "colorType": "Red"}
         c["slots"][1]["enemy"] = {"position": [0.0, 0.0, 8.0], "level": 0, "levelUpCount": 2,
                                   "colorType": "Blue"}
-        c["slots"][2]["cluster"].update({"position": [0.0, 0.0, 8.0], "grid": [1, 1], "count": 1})
+        # Just in front of the enemies, where the character's reach meets it in the same physics
+        # step as theirs (the enemies' contacts are heard first).
+        c["slots"][2]["cluster"].update({"position": [0.0, 0.0, 7.8], "grid": [1, 1], "count": 1})
     data = course_file(change, "two_enemies")
     replay = walk_replay("straight_up_3", (0, 1), release=420)
     ev, _ = traced("--frames", "700", "--replay", replay, "--data", data)
