@@ -174,7 +174,7 @@ bool Autoplay::ChooseTarget(game::GameMain& gm, const Vector3& from, int level, 
   }
   for (const auto& eRef : stage->m_enemy) {
     game::Enemy* e = eRef.get();
-    if (!e || Threat(*e, level)) continue;
+    if (!e || !Alive(e->gameObject()) || Threat(*e, level)) continue;
     consider(&e->gameObject(), e->transform().position(), 1.0f + e->GetAddLevel() * 0.5f);
   }
   return best < 1e29f;
