@@ -9,6 +9,7 @@
 #include "content/screens/screens.h"
 #include "content/stage/course_scene.h"
 #include "engine/engine.h"
+#include "game/effects/particle_main.h"
 #include "game/flow/game_main.h"
 #include "game/flow/game_param.h"
 #include "game/player/player.h"
@@ -87,7 +88,16 @@ void BuildMainScene(Runtime& rt) {
 
   BuildFade(data);
   BuildGameParam(data);
-  BuildEffects(nullptr);
+  Effects effects = BuildEffects(nullptr);
+  // The pools live as long as the game, made before play: every attempt reuses them, and a burst
+  // on every dumbbell of the course copies nothing.
+  effects.particles->m_IsDontDestory = true;
+  using Fx = game::ParticleMain::ParticleType;
+  effects.particles->m_prewarm[size_t(Fx::PlayerAttack)] = 2;
+  effects.particles->m_prewarm[size_t(Fx::EnemyAttack)] = 2;
+  effects.particles->m_prewarm[size_t(Fx::GetDumbbell)] = 8;
+  effects.particles->m_prewarm[size_t(Fx::ChangeDumbbellColor)] = 64;
+  effects.particles->m_prewarm[size_t(Fx::WallBreak)] = 16;
 
   GameObject& gameUi = CreateCanvas("GameUi", kGameUiLayer);
   Course course = BuildCourse(data, gameUi.transform());

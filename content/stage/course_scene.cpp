@@ -207,6 +207,7 @@ game::BreakWalls& BuildWalls(const CourseData::Walls& w, game::LastBoss& boss) {
     box.SetIsTrigger(true);
     model.root->AddComponent<game::BreakWall>().m_anim = model.animator;
     walls.m_wallAnim.emplace_back(model.animator);
+    model.animator->Rebind();  // now, not at the break
   }
   boss.m_breakWalls = &walls;
   return walls;
@@ -233,6 +234,8 @@ game::Player& BuildPlayer(const CourseData::PlayerStart& p, const GameData& data
     HumanoidModel model = BuildPlayerModel(p.models[i], &go.transform(), skin);
     model.root->SetName(Numbered("Body", i));
     if (i > 0) model.root->SetActive(false);
+    // Bound now, not when the body is first shown in play.
+    model.animator->Rebind();
     player.m_modelParam.push_back({model.root, model.levelUiTarget, model.animController});
     if (i == 0) {
       player.m_animController = model.animController;

@@ -22,7 +22,17 @@ constexpr const char* kTypeNames[ParticleMain::TYPE_COUNT] = {
 
 void ParticleMain::Awake() {
   SingletonBehaviour<ParticleMain>::Awake();
+  if (Instance() != this) return;  // a duplicate, on its way out
   Init();
+  for (int t = 0; t < TYPE_COUNT; ++t) {
+    auto& list = m_particleSystems[size_t(t)];
+    for (int i = 0; i < m_prewarm[size_t(t)]; ++i) {
+      ParticleSystem* ps = Particle(static_cast<ParticleType>(t));
+      if (!ps) break;  // no template (already logged)
+      ps->gameObject().SetActive(false);
+      list.emplace_back(ps);
+    }
+  }
 }
 
 void ParticleMain::Init() {

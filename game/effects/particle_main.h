@@ -34,6 +34,9 @@ class ParticleMain : public SingletonBehaviour<ParticleMain> {
   engine::Template m_changeDumbbellColor;
   engine::Template m_wallBreak;
   engine::Ref<engine::Transform> m_parentTransform;
+  // Idle instances made at creation, per type: effects started in play copy nothing while the
+  // pool is big enough (a burst on every dumbbell of the course needs as many as there are).
+  std::array<int, TYPE_COUNT> m_prewarm{};
 
   // Place an instance (world position, local scale) and play it with its child systems. The
   // rotation is left as it was: a reused instance keeps its last one, a new one the template's.

@@ -88,6 +88,26 @@ TEST_F(EffectsTest, ThePoolGrowsWhileInstancesAreBusyAndReusesTheEarliestIdleOne
   EXPECT_EQ(hits.size(), 3u);
 }
 
+TEST_F(EffectsTest, PrewarmedInstancesWaitIdleAndAreUsedBeforeAnyCopyIsMade) {
+  ParticleMain* pm = nullptr;
+  Build([&] {
+    GameObject& go = GameObject::Create("ParticleMain");
+    pm = &go.AddComponent<ParticleMain>();
+    pm->m_getDumbbell = ShortEffect("Pickup");
+    pm->m_prewarm[size_t(Type::GetDumbbell)] = 3;
+    pm->m_prewarm[size_t(Type::WallBreak)] = 2;  // no template: logged, no instance
+  });
+  const auto& pickups = pm->Pool(Type::GetDumbbell);
+  ASSERT_EQ(pickups.size(), 3u);
+  for (const auto& ps : pickups) EXPECT_FALSE(ps->gameObject().activeSelf());
+  EXPECT_TRUE(pm->Pool(Type::WallBreak).empty());
+  for (int i = 0; i < 3; ++i) pm->StartParticle(Type::GetDumbbell, {0, 0, float(i)}, Vector3(1));
+  EXPECT_EQ(pickups.size(), 3u);
+  for (const auto& ps : pickups) EXPECT_TRUE(ps->gameObject().activeSelf());
+  pm->StartParticle(Type::GetDumbbell, {0, 0, 9}, Vector3(1));  // all busy: the pool grows
+  EXPECT_EQ(pickups.size(), 4u);
+}
+
 TEST_F(EffectsTest, TheRotationFormTurnsTheInstanceAndThePlainFormKeepsItsLastTurn) {
   ParticleMain& pm = MakePool();
   Quaternion facing = math::Euler(0, 90, 0);
