@@ -221,7 +221,10 @@ void Autoplay::Steer(engine::Runtime& rt, game::GameMain& gm, int frame) {
 
   Target t;
   Vector3 goal;
-  if (ChooseTarget(gm, from, level, t)) {
+  // At the level cap nothing on the course adds anything: straight on to the boss.
+  const auto& param = player->PlayerParam();
+  const bool capped = param && level >= param->LevelMax();
+  if (!capped && ChooseTarget(gm, from, level, t)) {
     if (t.id != target_.id) {
       target_ = t;
       targetSince_ = frame;
