@@ -60,6 +60,7 @@ CourseData::DumbbellAct ReadDumbbell(const DataReader& r) {
     r["spinAxis"].Fail("an axis of some length");
   }
   d.colliderRadius = r["colliderRadius"].FloatIn(0.05f, 10.0f);
+  d.size = r["size"].FloatIn(0.1f, 10.0f);
   return d;
 }
 

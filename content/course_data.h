@@ -75,6 +75,7 @@ struct CourseData {
     engine::AnimationCurve rot;  // turns
     engine::Vector3 rotAxis{0.0f, 1.0f, 0.0f};
     float colliderRadius = 0.45f;
+    float size = 1.0f;  // of the model; the collider keeps its radius
   };
 
   Ground ground;

@@ -188,28 +188,29 @@ GameObject& ChangeDumbbellColor(Transform* parent) {
 GameObject& WallBreak(Transform* parent) {
   PS& root = System("FxWallBreak", parent, Chips());
   root.stopAction = PS::StopAction::Disable;
-  root.bursts = {{0.0f, 24, 30}};
+  root.bursts = {{0.0f, 12, 16}};
   root.shape.type = PS::ShapeType::Box;
   root.shape.boxSize = {2.4f, 2.4f, 0.4f};
   root.shape.angle = 50.0f;  // thrown on along the blow, +z
   root.startSpeed = {4.0f, 9.0f};
-  root.startLifetime = {0.9f, 1.4f};
-  root.startSize = {0.25f, 0.6f};
+  root.startLifetime = {0.6f, 1.0f};
+  root.startSize = {0.1f, 0.24f};
   root.startRotation = {0.0f, 360.0f};
   root.rotationSpeed = {-420.0f, 420.0f};
-  root.startColor = Color(0.82f, 0.76f, 0.68f);
-  root.startColor2 = Color(0.58f, 0.52f, 0.48f);
+  // Chips of the wall itself.
+  root.startColor = Color(0.86f, 0.92f, 1.0f);
+  root.startColor2 = Color(0.55f, 0.68f, 0.9f);
   root.gravityModifier = 2.2f;
   root.drag = 0.4f;
   root.colorOverLifetime = FadeOut(0.7f);
 
   PS& dust = System("Dust", &root.transform(), Dots());
-  dust.bursts = {{0.0f, 10}};
+  dust.bursts = {{0.0f, 6}};
   dust.shape.type = PS::ShapeType::Sphere;
   dust.shape.radius = 1.0f;
   dust.startSpeed = {0.5f, 2.0f};
   dust.startLifetime = {0.8f, 1.2f};
-  dust.startSize = {1.2f, 2.2f};
+  dust.startSize = {0.5f, 0.9f};
   dust.startColor = Color(0.9f, 0.88f, 0.85f, 0.6f);
   dust.startColor2 = Color(0.75f, 0.72f, 0.7f, 0.5f);
   dust.drag = 1.5f;

@@ -32,9 +32,8 @@ constexpr float kBoundsMargin = 0.35f;  // the character's root stops this far i
 std::string Numbered(const char* base, size_t i) { return base + std::to_string(i); }
 
 // Soft two-tone tiles, one world unit each, so walking reads as movement.
-std::shared_ptr<Texture2D> CourseTiles() {
+std::shared_ptr<Texture2D> Tiles(const Color& light, const Color& dark) {
   auto tex = std::make_shared<Texture2D>(64, 64);
-  const Color light(0.95f, 0.96f, 1.0f), dark(0.84f, 0.88f, 0.98f);
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
   }
@@ -51,7 +50,7 @@ void BuildGround(const CourseData::Ground& g) {
   auto& groundRenderer = ground.AddComponent<MeshRenderer>();
   groundRenderer.mesh = Mesh::Plane(g.width, length, 1, 14);
   auto groundMaterial = Material::Create(Color::White(), "Course");
-  groundMaterial->mainTexture = CourseTiles();
+  groundMaterial->mainTexture = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
   groundMaterial->mainTextureScale = {g.width * 0.5f, length * 0.5f};
   groundRenderer.SetSharedMaterial(groundMaterial);
 
@@ -77,18 +76,20 @@ std::shared_ptr<game::AnimCurve> DumbbellAct(const CourseData::DumbbellAct& d) {
 }
 
 // One dumbbell of a cluster: the pickup in the cluster's material, under the cluster's grid whose
-// scale is the cell spacing (the dumbbell undoes it, so it keeps its size).
+// scale is the cell spacing (the dumbbell undoes it and takes its own size; its collider keeps
+// the radius and height the course gives it).
 Template DumbbellTemplate(std::shared_ptr<Material> material,
                           std::shared_ptr<const game::AnimCurve> act, float spacing,
-                          float colliderRadius) {
-  return {"Dumbbell", [material, act, spacing, colliderRadius](Transform* parent) -> GameObject& {
+                          const CourseData::DumbbellAct& d) {
+  const float size = d.size, radius = d.colliderRadius;
+  return {"Dumbbell", [material, act, spacing, size, radius](Transform* parent) -> GameObject& {
             DumbbellModel model = BuildDumbbell(parent, material);
             GameObject& go = *model.root;
             go.SetTag(game::GameMain::DUMBBELL_TAG);
-            go.transform().SetLocalScale(Vector3(1.0f / spacing));
+            go.transform().SetLocalScale(Vector3(size / spacing));
             auto& collider = go.AddComponent<SphereCollider>();
-            collider.SetCenter({0, 0.25f, 0});
-            collider.SetRadius(colliderRadius);
+            collider.SetCenter({0, 0.25f / size, 0});
+            collider.SetRadius(radius / size);
             auto& d = go.AddComponent<game::Dumbbell>();
             d.m_animCurve = act;
             d.m_meshRenderer = model.renderer;
@@ -99,7 +100,8 @@ Template DumbbellTemplate(std::shared_ptr<Material> material,
 
 game::DumbbellGenerator& BuildCluster(size_t slot, const CourseData::Cluster& c,
                                       const std::shared_ptr<const game::AnimCurve>& act,
-                                      float colliderRadius, const std::vector<Color>& palette) {
+                                      const CourseData::DumbbellAct& d,
+                                      const std::vector<Color>& palette) {
   GameObject& go = GameObject::Create(Numbered("Cluster", slot));
   go.transform().SetPosition(c.position);
   auto& gen = go.AddComponent<game::DumbbellGenerator>();
@@ -110,7 +112,7 @@ game::DumbbellGenerator& BuildCluster(size_t slot, const CourseData::Cluster& c,
   gen.m_dumbbellMaterial =
       Material::Create(palette.at(static_cast<size_t>(c.colorType)), go.name());
   gen.m_dumbbellMaterial->rim = 0.5f;
-  gen.m_dumbbell = DumbbellTemplate(gen.m_dumbbellMaterial, act, c.cellSpacing, colliderRadius);
+  gen.m_dumbbell = DumbbellTemplate(gen.m_dumbbellMaterial, act, c.cellSpacing, d);
   gen.m_parent = &grid.transform();
   gen.m_GenerateArea = &area.transform();
   gen.m_param.m_count = c.count;
@@ -177,6 +179,23 @@ game::LastBoss& BuildBoss(const CourseData::Boss& b,
   boss.m_level = b.level;
   boss.m_levelUiTarget = model.levelUiTarget;
   boss.m_levelUi = &BuildLevelBadge(&gameUi, "BossBadge");
+
+  // The boss's ground: a warm floor from the zone to past the last wall, and a stripe across the
+  // course where the zone begins, so the end of the course reads from afar.
+  GameObject& arena = GameObject::Create("BossArena");
+  arena.transform().SetPosition({0, 0.005f, b.zoneCenter.z - b.zoneSize.z * 0.5f});
+  auto& floor = GameObject::Create("Floor", &arena.transform()).AddComponent<MeshRenderer>();
+  constexpr float kArenaLength = 120.0f;
+  floor.mesh = Mesh::Plane(b.zoneSize.x, kArenaLength);
+  floor.transform().SetLocalPosition({0, 0, kArenaLength * 0.5f});
+  auto arenaMaterial = Material::Create(Color::White(), "BossArena");
+  arenaMaterial->mainTexture = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
+  arenaMaterial->mainTextureScale = {b.zoneSize.x * 0.5f, kArenaLength * 0.5f};
+  floor.SetSharedMaterial(arenaMaterial);
+  auto& stripe = GameObject::Create("Stripe", &arena.transform()).AddComponent<MeshRenderer>();
+  stripe.mesh = Mesh::Box({b.zoneSize.x, 0.04f, 0.6f});
+  stripe.transform().SetLocalPosition({0, 0.02f, 0.3f});
+  stripe.SetSharedMaterial(Material::Create(Color(0.95f, 0.35f, 0.3f), "BossLine"));
 
   GameObject& zone = GameObject::Create("BossZone");
   zone.transform().SetPosition(b.zoneCenter);
@@ -339,7 +358,7 @@ Course BuildCourse(const GameData& data, Transform& gameUi) {
   for (size_t i = 0; i < c.slots.size(); ++i) {
     const CourseData::Slot& slot = c.slots[i];
     stage.m_generatorData.emplace_back(
-        &BuildCluster(i, slot.cluster, act, c.dumbbell.colliderRadius, data.gameParam.palette));
+        &BuildCluster(i, slot.cluster, act, c.dumbbell, data.gameParam.palette));
     stage.m_enemy.emplace_back(slot.enemy ? &BuildEnemy(i, *slot.enemy, param, gameUi) : nullptr);
   }
   game::LastBoss& boss = BuildBoss(c.boss, param, gameUi);
