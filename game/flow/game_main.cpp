@@ -3,6 +3,7 @@
 #include "game/analytics/event_sender.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_param.h"
+#include "game/flow/state_table.h"
 #include "game/player/player.h"
 #include "game/screens/fade_main.h"
 #include "game/screens/result_ui.h"
@@ -13,10 +14,6 @@ namespace game {
 namespace {
 constexpr int kTargetFrameRate = 60;
 
-bool IsState(GameMain::GameState s) {
-  int v = static_cast<int>(s);
-  return v > 0 && v < static_cast<int>(GameMain::GameState::MAX);
-}
 }  // namespace
 
 const char* GameMain::StateName(GameState s) {
@@ -52,7 +49,7 @@ void GameMain::_Update() {
 }
 
 void GameMain::ChangeState(GameState state) {
-  if (!IsState(state)) {
+  if (!IsStateValue(state)) {
     engine::Log::Error(
         engine::Format("GameMain.ChangeState: {0} is not a state", static_cast<int>(state)));
     return;

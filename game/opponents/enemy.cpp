@@ -4,6 +4,7 @@
 #include "game/effects/sound_player.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/flow/state_table.h"
 #include "game/player/player.h"
 #include "game/screens/level_ui.h"
 
@@ -38,11 +39,6 @@ enum Missing : unsigned {
   kOpponentModel = 1u << 12,
 };
 
-bool HasFunction(Enemy::State s) {
-  int v = static_cast<int>(s);
-  return v > 0 && v < static_cast<int>(Enemy::State::MAX);
-}
-
 }  // namespace
 
 const char* Enemy::StateName(State s) {
@@ -74,12 +70,7 @@ void Enemy::Awake() {
 void Enemy::Update() { _Update(); }
 
 void Enemy::_Update() {
-  const auto index = static_cast<size_t>(m_state);
-  if (index >= m_func.size() || !m_func[index]) return;
-  State next = (this->*m_func[index])();
-  // A state written during the call (a callback, the player) counts as the one that ran, as
-  // the reference table does it.
-  m_beforeState = m_state;
+  const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
   if (next != State::none && next != m_state) SetState(next);
 }
 
@@ -91,7 +82,7 @@ void Enemy::SetState(State next) {
 
 void Enemy::ChangeState(State state) {
   // A value without a function would stop the enemy for good, or index past the table.
-  if (!HasFunction(state)) {
+  if (!IsStateValue(state)) {
     Missing("ChangeState with a value that is not a state", kState);
     return;
   }

@@ -3,6 +3,7 @@
 #include "game/effects/particle_main.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/flow/state_table.h"
 #include "game/opponents/break_walls.h"
 #include "game/player/player.h"
 #include "game/screens/camera_main.h"
@@ -42,11 +43,6 @@ enum TriggerMissing : unsigned {
   kTriggerGameMain = 1u << 2,
   kTriggerCamera = 1u << 3,
 };
-
-bool HasFunction(LastBoss::State s) {
-  int v = static_cast<int>(s);
-  return v > 0 && v < static_cast<int>(LastBoss::State::MAX);
-}
 
 CameraMain* SceneCamera() {
   GameMain* gm = GameMain::Instance();
@@ -91,10 +87,7 @@ void LastBoss::Awake() {
 void LastBoss::Update() { _Update(); }
 
 void LastBoss::_Update() {
-  const auto index = static_cast<size_t>(m_state);
-  if (index >= m_func.size() || !m_func[index]) return;
-  State next = (this->*m_func[index])();
-  m_beforeState = m_state;
+  const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
   if (next != State::none && next != m_state) SetState(next);
 }
 
@@ -105,7 +98,7 @@ void LastBoss::SetState(State next) {
 }
 
 void LastBoss::ChangeState(State state) {
-  if (!HasFunction(state)) {
+  if (!IsStateValue(state)) {
     Missing("ChangeState with a value that is not a state", kState);
     return;
   }

@@ -7,6 +7,7 @@
 #include "game/flow/game_events.h"
 #include "game/flow/game_input.h"
 #include "game/flow/game_main.h"
+#include "game/flow/state_table.h"
 #include "game/opponents/break_walls.h"
 #include "game/opponents/enemy.h"
 #include "game/opponents/last_boss.h"
@@ -56,11 +57,6 @@ enum MissingBit : unsigned {
   kNoWalls = 1u << 15,
   kNoInput = 1u << 16,
 };
-
-bool IsState(Player::State s) {
-  int v = static_cast<int>(s);
-  return v > 0 && v < static_cast<int>(Player::State::MAX);
-}
 
 const char* OutcomeName(Player::Game g) {
   switch (g) {
@@ -134,10 +130,7 @@ void Player::Update() {
 }
 
 void Player::_Update() {
-  UPDATE_FUNC f = IsState(m_state) ? m_func[static_cast<size_t>(m_state)] : nullptr;
-  if (!f) return;
-  State next = (this->*f)();
-  m_beforeState = m_state;
+  const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
   if (next != State::none && next != m_state) SetState(next);
 }
 
@@ -264,7 +257,7 @@ void Player::SetLevel(int level) {
 }
 
 void Player::ChangeState(State state) {
-  if (!IsState(state)) {
+  if (!IsStateValue(state)) {
     engine::Log::Error(
         engine::Format("Player.ChangeState: {0} is not a state", static_cast<int>(state)));
     return;
