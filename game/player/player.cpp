@@ -451,21 +451,24 @@ Player::State Player::BattleAttack() {
   return State::none;
 }
 
-Player::State Player::BattleLose() {
-  if (FirstFrame(State::BattleLose)) {
+// A lost fight, with an enemy or the boss: the character turns to `opponent` and, once the delay
+// has passed, dies (once), the effect sized by `effectScaleX`.
+Player::State Player::Lose(State self, engine::Transform* opponent, float effectScaleX) {
+  if (FirstFrame(self)) {
     if (!m_isDraw) RequestAnimation(Anim::Idle);
     m_isMove = false;
     if (engine::Transform* model = m_modelTransform.get()) m_battlestart = model->rotation();
     m_timeCount = 0.0f;
     m_isLose = false;
   }
-  Turn(EnemyRoot());
-  if (m_timeCount > m_animDelay && !m_isLose) StartDeath(transform().localScale().x);
+  Turn(opponent);
+  if (m_timeCount > m_animDelay && !m_isLose) StartDeath(effectScaleX);
   return State::none;
 }
 
-Player::State Player::BattleDraw() {
-  if (FirstFrame(State::BattleDraw)) {
+// A draw: the character attacks while it turns to `opponent`, then gives in to `lose`.
+Player::State Player::Draw(State self, engine::Transform* opponent, State lose) {
+  if (FirstFrame(self)) {
     RequestAnimation(Anim::Attack_1);
     m_isDraw = true;
     m_isMove = false;
@@ -473,8 +476,16 @@ Player::State Player::BattleDraw() {
     m_timeCount = 0.0f;
     m_animDelay = kDrawLoseDelay;
   }
-  Turn(EnemyRoot());
-  return m_timeCount > kDrawLength ? State::BattleLose : State::none;
+  Turn(opponent);
+  return m_timeCount > kDrawLength ? lose : State::none;
+}
+
+Player::State Player::BattleLose() {
+  return Lose(State::BattleLose, EnemyRoot(), transform().localScale().x);
+}
+
+Player::State Player::BattleDraw() {
+  return Draw(State::BattleDraw, EnemyRoot(), State::BattleLose);
 }
 
 Player::State Player::BossBattleMove() {
@@ -555,33 +566,14 @@ Player::State Player::BossBattleAttack() {
 }
 
 Player::State Player::BossBattleLose() {
-  if (FirstFrame(State::BossBattleLose)) {
-    if (!m_isDraw) RequestAnimation(Anim::Idle);
-    m_isMove = false;
-    if (engine::Transform* model = m_modelTransform.get()) m_battlestart = model->rotation();
-    m_timeCount = 0.0f;
-    m_isLose = false;
-  }
   engine::Transform* boss = BossRoot();
-  Turn(boss);
   // The effect is sized by the boss, who strikes the blow.
-  if (m_timeCount > m_animDelay && !m_isLose) {
-    StartDeath(boss ? boss->localScale().x : transform().localScale().x);
-  }
-  return State::none;
+  return Lose(State::BossBattleLose, boss,
+              boss ? boss->localScale().x : transform().localScale().x);
 }
 
 Player::State Player::BossBattleDraw() {
-  if (FirstFrame(State::BossBattleDraw)) {
-    RequestAnimation(Anim::Attack_1);
-    m_isDraw = true;
-    m_isMove = false;
-    if (engine::Transform* model = m_modelTransform.get()) m_battlestart = model->rotation();
-    m_timeCount = 0.0f;
-    m_animDelay = kDrawLoseDelay;
-  }
-  Turn(BossRoot());
-  return m_timeCount > kDrawLength ? State::BossBattleLose : State::none;
+  return Draw(State::BossBattleDraw, BossRoot(), State::BossBattleLose);
 }
 
 Player::State Player::BossBattleAfter() { return State::none; }

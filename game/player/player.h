@@ -142,6 +142,9 @@ class Player : public engine::Behaviour {
   void BattleAttackAfter();
   void BattleLoseAfter();
 
+  State Lose(State self, engine::Transform* opponent, float effectScaleX);
+  State Draw(State self, engine::Transform* opponent, State lose);
+
   void TriggerEnemy(game::Enemy* enemy);
   void TriggerDumbbell(game::Dumbbell* dumbbell);
   void ModelChange(int modelType);
