@@ -307,6 +307,8 @@ def case_bad_course():
         ("bad_colour", set_(["slots", 0, "cluster", "colorType"], "Purple"), "/slots/0/cluster/colorType", "colour type"),
         ("spot_in_air", set_(["boss", "spot"], [0, 3, 80]), "/boss/spot", "ground"),
         ("bad_camera", set_(["camera", "modes", "Blow", "target"], "moon"), "/camera/modes/Blow/target", "expected"),
+        ("typo", set_(["slots", 3, "enemy", "levelUpCont"], 2), "/slots/3/enemy", "levelUpCount"),
+        ("section_type", set_(["walls"], [1, 2]), "/walls", "expected"),
     ]
     for name, change, where, text in cases:
         path = course_file(change, "bad_" + name)
