@@ -300,6 +300,7 @@ game::CameraMain& BuildCamera(const CourseData::Camera& c, game::Player& player,
   cam.SetTag("MainCamera");
   auto& camera = cam.AddComponent<Camera>();
   camera.fieldOfView = c.fieldOfView;
+  camera.minimumAspect = 9.0f / 16.0f;  // tall phones see the course's width as a 9:16 one does
   camera.farClip = 400.0f;
   camera.fogStart = 60.0f;
   camera.fogEnd = 200.0f;

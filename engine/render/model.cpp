@@ -324,8 +324,16 @@ Matrix4 Camera::viewMatrix() const {
   return glm::lookAtLH(eye, eye + t.forward(), t.up());
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+  if (minimumAspect <= 0.0f || aspect >= minimumAspect || aspect <= 0.0f) return fieldOfView;
+  // Narrower than the design's screen: open up so that its width still fits.
+  float tanHalf = std::tan(fieldOfView * math::kDeg2Rad * 0.5f) * minimumAspect / aspect;
+  return std::min(2.0f * std::atan(tanHalf) * math::kRad2Deg, 120.0f);
+}
+
 Matrix4 Camera::projectionMatrix(float aspect) const {
-  return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(verticalFieldOfView(aspect) * math::kDeg2Rad, aspect, nearClip,
+                               farClip);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
@@ -344,7 +352,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
   float aspect = w / std::max(h, 1.0f);
   float ndcX = screen.x / w * 2.0f - 1.0f;
   float ndcY = screen.y / h * 2.0f - 1.0f;
-  float tanHalf = std::tan(fieldOfView * math::kDeg2Rad * 0.5f);
+  float tanHalf = std::tan(verticalFieldOfView(aspect) * math::kDeg2Rad * 0.5f);
   Vector3 local(ndcX * tanHalf * aspect * screen.z, ndcY * tanHalf * screen.z, screen.z);
   return transform().position() + transform().rotation() * local;
 }

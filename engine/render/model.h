@@ -206,6 +206,9 @@ class RenderRegistry : public Subsystem {
 class Camera : public Behaviour {
  public:
   float fieldOfView = 50.0f;  // vertical, degrees
+  // On a screen narrower than this (width / height), the view widens to show what a screen of this
+  // shape shows across (0: the field of view stays as it is).
+  float minimumAspect = 0.0f;
   float nearClip = 0.3f;
   float farClip = 300.0f;
   Color skyTop{0.45f, 0.72f, 0.98f, 1.0f};
@@ -222,6 +225,8 @@ class Camera : public Behaviour {
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
   Matrix4 viewMatrix() const;
   Matrix4 projectionMatrix(float aspect) const;
+  // The vertical field of view in degrees on a screen of `aspect` (width / height).
+  float verticalFieldOfView(float aspect) const;
 
  protected:
   void OnAttach() override;
