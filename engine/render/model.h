@@ -175,6 +175,8 @@ class ParticleDrawSource {
   virtual bool visible() const = 0;
 };
 
+class ScreenDrawSource;  // engine/render/screen_draw.h
+
 // The scene's light and ground, shared by everything lit.
 struct RenderSettings {
   // Direction toward the sun (normalised by the renderer): high, behind the camera, a little left.
@@ -195,10 +197,13 @@ class RenderRegistry : public Subsystem {
   RenderSettings settings;
   std::vector<Renderer*> renderers;
   std::vector<ParticleDrawSource*> particleSources;
+  std::vector<ScreenDrawSource*> screenSources;  // in the order they registered
   void Add(Renderer* r) { renderers.push_back(r); }
   void Remove(Renderer* r);
   void AddParticles(ParticleDrawSource* p) { particleSources.push_back(p); }
   void RemoveParticles(ParticleDrawSource* p);
+  void AddScreen(ScreenDrawSource* s) { screenSources.push_back(s); }
+  void RemoveScreen(ScreenDrawSource* s);
 };
 
 // ---------------------------------------------------------------- camera

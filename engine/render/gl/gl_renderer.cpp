@@ -10,7 +10,7 @@
 #include "engine/render/font.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/model.h"
-#include "engine/ui/ui.h"
+#include "engine/render/screen_draw.h"
 
 namespace engine {
 
@@ -35,36 +35,6 @@ std::shared_ptr<Texture2D> MakeShadowTexture() {
     }
   }
   return t;
-}
-
-HorizontalAlign HorizontalOf(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft:
-      return HorizontalAlign::Left;
-    case TextAnchor::UpperRight:
-    case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight:
-      return HorizontalAlign::Right;
-    default:
-      return HorizontalAlign::Center;
-  }
-}
-
-VerticalAlign VerticalOf(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight:
-      return VerticalAlign::Top;
-    case TextAnchor::LowerLeft:
-    case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight:
-      return VerticalAlign::Bottom;
-    default:
-      return VerticalAlign::Middle;
-  }
 }
 
 void RectCorners(const Rect& r, Vector3 (&c)[4]) {
@@ -151,7 +121,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
     DrawShadows(rt, vp);
     DrawWorldQuads(rt, *cam, vp);
   }
-  DrawCanvases(rt, width, height);
+  DrawScreen(rt, width, height);
   stats_.drawCalls += batch_->drawCalls();
   glBindVertexArray(0);
 }
@@ -384,12 +354,21 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawCanvases(Runtime& rt, int width, int height) {
-  auto* router = rt.FindSystem<PointerRouter>();
-  if (!router || router->canvases.empty()) return;
-  std::vector<Canvas*> order = router->canvases;
-  std::stable_sort(order.begin(), order.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
+  auto* reg = rt.FindSystem<RenderRegistry>();
+  if (!reg || reg->screenSources.empty()) return;
+  // Lowest order first, equal orders as they registered. An insertion sort: there are few
+  // sources, and std::stable_sort would allocate a buffer every frame.
+  screenOrder_ = reg->screenSources;
+  for (size_t i = 1; i < screenOrder_.size(); ++i) {
+    for (size_t j = i; j > 0 && screenOrder_[j - 1]->screenOrder() > screenOrder_[j]->screenOrder();
+         --j) {
+      std::swap(screenOrder_[j - 1], screenOrder_[j]);
+    }
+  }
+  screenList_.Clear();
+  for (ScreenDrawSource* s : screenOrder_) s->CollectScreenQuads(screenList_);
+
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -399,87 +378,32 @@ void GlRenderer::DrawCanvases(Runtime& rt, int width, int height) {
   quad_.Use();
   Matrix4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
   glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(ortho));
-  for (Canvas* c : order) {
-    if (!c->isActiveAndEnabled()) continue;
-    c->Refresh();
-    DrawCanvasNode(c->transform());
+  int clip = -1;
+  const std::vector<Rect>& clips = screenList_.clips();
+  for (const ScreenQuad& q : screenList_.quads()) {
+    if (q.clip != clip) {
+      batch_->Flush();
+      clip = q.clip;
+      if (clip < 0) {
+        glDisable(GL_SCISSOR_TEST);
+      } else {
+        // Pixels whose centres lie inside the rectangle, as the pointer's hit test counts them.
+        const Rect& r = clips[size_t(clip)];
+        int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+        int x1 = int(std::lround(r.xMax())), y1 = int(std::lround(r.yMax()));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      }
+    }
+    Vector3 c[4];
+    RectCorners(q.rect, c);
+    batch_->Add(q.texture ? cache_->TextureFor(q.texture) : cache_->white(), c, q.uvMin, q.uvMax,
+                q.color);
+    ++stats_.quads;
   }
   batch_->Flush();
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-}
-
-void GlRenderer::DrawCanvasNode(Transform& t) {
-  GameObject& go = t.gameObject();
-  if (!go.activeInHierarchy()) return;
-  float groupAlpha = -1.0f;  // computed on first need
-  for (const auto& comp : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(comp.get());
-    if (!g || !g->enabled() || g->destroyRequested()) continue;
-    RectTransform* rt = g->rectTransform();
-    if (!rt) continue;
-    if (groupAlpha < 0.0f) groupAlpha = EffectiveGroupAlpha(go);
-    Color color = g->drawColor();  // with the pressed or disabled tint of its control
-    color.a *= groupAlpha;
-    if (color.a <= 0.002f) continue;
-    Rect r = rt->screenRect();
-    if (auto* img = dynamic_cast<Image*>(g)) {
-      Vector2 uv0(0.0f), uv1(1.0f);
-      GLuint tex = cache_->white();
-      if (img->sprite && img->sprite->texture) {
-        const Sprite& sp = *img->sprite;
-        float tw = float(sp.texture->width()), th = float(sp.texture->height());
-        uv0 = {sp.rect.x / tw, sp.rect.y / th};
-        uv1 = {sp.rect.xMax() / tw, sp.rect.yMax() / th};
-        tex = cache_->TextureFor(sp.texture);
-        if (img->preserveAspect && sp.rect.width > 0 && sp.rect.height > 0 && r.height > 0) {
-          float aspect = sp.rect.width / sp.rect.height;
-          if (r.width / r.height > aspect) {
-            float w = r.height * aspect;
-            r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
-          } else {
-            float h = r.width / aspect;
-            r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
-          }
-        }
-      }
-      Vector3 c[4];
-      RectCorners(r, c);
-      batch_->Add(tex, c, uv0, uv1, color);
-      ++stats_.quads;
-    } else if (auto* text = dynamic_cast<Text*>(g)) {
-      if (text->text.empty()) continue;
-      float scale = std::fabs(rt->lossyScale().y);
-      float px = text->fontSize * scale;
-      if (px < 1.0f) continue;
-      TextLayoutOptions o;
-      o.horizontal = HorizontalOf(text->alignment);
-      o.vertical = VerticalOf(text->alignment);
-      o.maxWidth = r.width > 1.0f ? r.width : 0.0f;
-      Font& font = Font::Default();
-      TextLayout layout = font.Layout(text->text, px, r, o);
-      const auto& pages = font.Atlas(px).pages();
-      auto emit = [&](const Vector2& offset, const Color& col) {
-        for (const GlyphQuad& q : layout.quads) {
-          Rect qr{q.rect.x + offset.x, q.rect.y + offset.y, q.rect.width, q.rect.height};
-          Vector3 c[4];
-          RectCorners(qr, c);
-          batch_->Add(cache_->TextureFor(pages[q.page]), c, {q.uv.x, q.uv.y},
-                      {q.uv.xMax(), q.uv.yMax()}, col);
-          ++stats_.quads;
-        }
-      };
-      if (text->outlineColor.a > 0.0f && text->outlineWidth > 0.0f) {
-        Color oc = text->outlineColor;
-        oc.a *= groupAlpha;
-        float d = text->outlineWidth * scale;
-        const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                                 {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-        for (const Vector2& dir : dirs) emit(dir * d, oc);
-      }
-      emit({0.0f, 0.0f}, color);
-    }
-  }
-  for (Transform* child : t.children()) DrawCanvasNode(*child);
 }
 
 }  // namespace engine

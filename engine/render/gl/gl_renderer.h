@@ -1,6 +1,7 @@
 #pragma once
 // Draws a runtime's scene with OpenGL ES 3 / WebGL2, after Runtime::Frame: the sky, lit meshes,
-// blob shadows, transparent meshes, world sprites and particles, then the screen-space canvases.
+// blob shadows, transparent meshes, world sprites and particles, then what the screen-space
+// sources (the UI toolkit's canvases) hand over as quads.
 // Needs a current GL context for its whole life.
 
 #include <cstdint>
@@ -12,11 +13,9 @@
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
 #include "engine/render/gl/quad_batch.h"
+#include "engine/render/screen_draw.h"
 
 namespace engine {
-
-class Canvas;
-class Transform;
 
 class GlRenderer {
  public:
@@ -51,8 +50,8 @@ class GlRenderer {
   void DrawMeshes(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
   void DrawShadows(Runtime& rt, const Matrix4& viewProjection);
   void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
-  void DrawCanvases(Runtime& rt, int width, int height);
-  void DrawCanvasNode(Transform& t);
+  // What the screen-space sources (the canvases) hand over, on top of everything.
+  void DrawScreen(Runtime& rt, int width, int height);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
   void DrawMesh(const class MeshRenderer& r);
   // Whether a mesh's bounding sphere, placed by `model`, can be seen (frustum planes of vp).
@@ -65,6 +64,8 @@ class GlRenderer {
   GLuint emptyVao_ = 0;
   std::shared_ptr<Texture2D> shadowTexture_;
   Stats stats_;
+  std::vector<ScreenDrawSource*> screenOrder_;
+  ScreenDrawList screenList_;
   bool ready_ = false;
 };
 
