@@ -46,12 +46,6 @@ void RectCorners(const Rect& r, Vector3 (&c)[4]) {
 
 }  // namespace
 
-struct GlRenderer::Transparent {
-  float depth;
-  const MeshRenderer* mesh;
-  const SpriteRenderer* sprite;
-};
-
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
@@ -119,7 +113,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
     DrawSky(*cam, vp);
     DrawMeshes(rt, *cam, vp);
     DrawShadows(rt, vp);
-    DrawWorldQuads(rt, *cam, vp);
+    DrawWorldQuads(rt, *cam, vp, height);
   }
   DrawScreen(rt, width, height);
   stats_.drawCalls += batch_->drawCalls();
@@ -246,7 +240,8 @@ void GlRenderer::DrawShadows(Runtime& rt, const Matrix4& vp) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp) {
+void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp,
+                                int screenHeight) {
   auto* reg = rt.FindSystem<RenderRegistry>();
   if (!reg) return;
   const Vector3 eye = cam.transform().position();
@@ -254,16 +249,21 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   const Vector3 right = cam.transform().right();
   const Vector3 up = cam.transform().up();
 
-  std::vector<Transparent> items;
+  std::vector<Transparent>& items = transparent_;
+  items.clear();
   for (Renderer* r : reg->renderers) {
     if (!r->isActiveAndEnabled()) continue;
     float depth = glm::dot(r->transform().position() - eye, forward);
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
       const Material* m = mr->activeMaterial();
       if (mr->mesh && m && (m->transparent || m->color.a < 1.0f) && m->color.a > 0.0f)
-        items.push_back({depth, mr, nullptr});
+        items.push_back({depth, mr, nullptr, nullptr});
     } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
-      if (sr->sprite) items.push_back({depth, nullptr, sr});
+      if (sr->sprite) items.push_back({depth, nullptr, sr, nullptr});
+    } else if (auto* tm = dynamic_cast<TextMesh*>(r)) {
+      // In front of the camera only: a label behind it has no size to draw at.
+      if (!tm->text.empty() && tm->size > 0.0f && depth > cam.nearClip)
+        items.push_back({depth, nullptr, nullptr, tm});
     }
   }
   std::stable_sort(items.begin(), items.end(),
@@ -297,6 +297,10 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
       continue;
     }
     useQuads();
+    if (it.text) {
+      DrawText(*it.text, cam, it.depth, screenHeight);
+      continue;
+    }
     const SpriteRenderer& sr = *it.sprite;
     const Sprite& sp = *sr.sprite;
     float ppu = sp.pixelsPerUnit > 0.0f ? sp.pixelsPerUnit : 100.0f;
@@ -327,7 +331,7 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
 
   // Particles last, each source's quads back to front.
   useQuads();
-  std::vector<ParticleQuad> quads;
+  std::vector<ParticleQuad>& quads = particleQuads_;
   for (ParticleDrawSource* src : reg->particleSources) {
     if (!src || !src->visible()) continue;
     quads.clear();
@@ -352,6 +356,84 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   }
   batch_->Flush();
   glDepthMask(GL_TRUE);
+
+  // Labels not drawn for a while (hidden, or gone) give their glyphs back.
+  if (++draws_ % 256 == 0) {
+    for (auto e = texts_.begin(); e != texts_.end();) {
+      if (!e->second.owner || draws_ - e->second.lastDraw > 256) {
+        e = texts_.erase(e);
+      } else {
+        ++e;
+      }
+    }
+  }
+}
+
+GlRenderer::WorldText& GlRenderer::TextFor(const TextMesh& t, int atlasHeight) {
+  WorldText& w = texts_[&t];
+  // Another label may have been made where a destroyed one lived.
+  if (w.owner.get() != &t) {
+    w = WorldText{};
+    w.owner = &t;
+  }
+  w.lastDraw = draws_;
+  if (w.atlasHeight == atlasHeight && w.text == t.text) return w;
+  Font& font = Font::Default();
+  auto px = float(atlasHeight);
+  TextLayoutOptions o;
+  o.horizontal = HorizontalAlign::Center;
+  o.vertical = VerticalAlign::Middle;
+  TextLayout layout = font.Layout(t.text, px, Rect{}, o);
+  w.glyphs = std::move(layout.quads);
+  w.pages = font.Atlas(px).pages();
+  w.text = t.text;
+  w.atlasHeight = atlasHeight;
+  // Centred across; up the lines, on the middle of the figures (from the top of the first line's
+  // figures to the last line's baseline), so that "ID:3" sits on its point rather than above it.
+  float firstBaseline = std::round(layout.bounds.yMax() - font.Ascent(px));
+  float lastBaseline =
+      firstBaseline - font.LineHeight(px) * float(std::max(layout.lineCount - 1, 0));
+  w.middle = {0.0f, (firstBaseline + font.FigureHeight(px) + lastBaseline) * 0.5f};
+  return w;
+}
+
+void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int screenHeight) {
+  float height = t.size * std::fabs(t.transform().lossyScale().y);
+  if (height <= 0.0f) return;
+  // Glyphs from the atlas nearest above the label's height on the screen, from a few heights so
+  // that labels at every distance share them.
+  float onScreen = height / (2.0f * depth * std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad)) *
+                   float(screenHeight);
+  int atlasHeight = onScreen <= 24.0f ? 24 : onScreen <= 48.0f ? 48 : 96;
+  WorldText& w = TextFor(t, atlasHeight);
+  if (w.glyphs.empty()) return;
+
+  const Vector3 p = t.transform().position();
+  const float k = height / float(atlasHeight);  // world units per glyph pixel
+  const Vector3 right = cam.transform().right() * k, up = cam.transform().up() * k;
+  Color color = t.color;
+  if (const Material* m = t.activeMaterial()) color = color * m->color;
+  // An outline that stands out from the letters: dark around light ones, light around dark
+  // ones, so a label reads over the light course and over dark objects alike.
+  float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+  Color outline =
+      luminance > 0.5f ? Color(0.06f, 0.07f, 0.12f, color.a) : Color(1.0f, 1.0f, 1.0f, color.a);
+  auto emit = [&](const Vector2& offset, const Color& col) {
+    for (const GlyphQuad& q : w.glyphs) {
+      float x0 = q.rect.x + offset.x - w.middle.x, y0 = q.rect.y + offset.y - w.middle.y;
+      float x1 = x0 + q.rect.width, y1 = y0 + q.rect.height;
+      Vector3 c[4] = {p + right * x0 + up * y0, p + right * x0 + up * y1, p + right * x1 + up * y1,
+                      p + right * x1 + up * y0};
+      batch_->Add(cache_->TextureFor(w.pages[size_t(q.page)]), c, {q.uv.x, q.uv.y},
+                  {q.uv.xMax(), q.uv.yMax()}, col);
+      ++stats_.quads;
+    }
+  };
+  const float d = 0.07f * float(atlasHeight);
+  const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                           {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+  for (const Vector2& dir : dirs) emit(dir * d, outline);
+  emit({0.0f, 0.0f}, color);
 }
 
 void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
