@@ -1,5 +1,6 @@
 // The page's side of the browser build: what the game asks of the page (safe-area insets, the
-// kind of device, orientation), the loading indicator, the game's trace for tests and tools
+// kind of device, orientation), the input laid over a text field being edited (so that a phone
+// shows its keyboard), the loading indicator, the game's trace for tests and tools
 // (window.gameTrace), and unlocking sound on the first taps.
 'use strict';
 
@@ -47,7 +48,133 @@
       window.gameStopped = status;
       if (status !== 0) showFailure('The game could not start in this browser.');
     },
+    textInput: makeTextInput(),
   };
+
+  // A real input over the game's text field while it is edited: focused, it brings up a phone's
+  // keyboard, and what is typed into it goes to the field. The game draws the field itself, so
+  // the input shows nothing of its own. The game opens it (open), moves it with the field (move),
+  // sets its text when the field changes it (setText) and closes it when the edit ends (close);
+  // before every frame it asks what happened since (poll). Rectangles are CSS pixels from the
+  // canvas's top-left corner; kinds are 0 text, 1 whole number, 2 decimal number.
+  function makeTextInput() {
+    const canvas = document.getElementById('canvas');
+    let el = null;
+    let edit = 0;  // the game's edit the input belongs to; 0 none
+    let changed = false, ended = false, cancelled = false;
+    let armed = null;  // a field held down: {kind, x, y, w, h}
+    let early = 0;  // when the input was focused ahead of the game's edit (a tap's release)
+
+    function element() {
+      if (el) return el;
+      el = document.createElement('input');
+      el.id = 'text-input';
+      el.type = 'text';
+      el.autocomplete = 'off';
+      el.spellcheck = false;
+      el.setAttribute('autocorrect', 'off');
+      el.setAttribute('autocapitalize', 'off');
+      el.setAttribute('enterkeyhint', 'done');
+      // 16px keeps phones from zooming the page toward it. The pointer goes through it to the
+      // game, which handles presses (on the field and elsewhere) and the wheel itself.
+      el.style.cssText = 'position:absolute; z-index:2; display:none; box-sizing:border-box;' +
+        'pointer-events:none;' +
+        'margin:0; padding:0; border:0; outline:none; background:transparent; color:transparent;' +
+        'caret-color:transparent; font:16px sans-serif; -webkit-user-select:text; user-select:text;';
+      el.addEventListener('input', () => { if (edit) changed = true; });
+      el.addEventListener('keydown', (e) => {
+        if (!edit) return;
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          ended = true;
+          el.blur();
+        } else if (e.key === 'Escape') {
+          e.preventDefault();
+          cancelled = true;
+          el.blur();
+        }
+      });
+      el.addEventListener('blur', () => { if (edit && !cancelled) ended = true; });
+      document.body.appendChild(el);
+      return el;
+    }
+    function place(x, y, w, h) {
+      const r = canvas.getBoundingClientRect();
+      const e = element();
+      e.style.left = (r.left + x) + 'px';
+      e.style.top = (r.top + y) + 'px';
+      e.style.width = Math.max(w, 1) + 'px';
+      e.style.height = Math.max(h, 1) + 'px';
+    }
+    function kindOf(e, kind) {
+      e.inputMode = kind === 2 ? 'decimal' : kind === 1 ? 'numeric' : 'text';
+    }
+    function show() {
+      const e = element();
+      e.style.display = 'block';
+      if (document.activeElement !== e) e.focus({ preventScroll: true });
+    }
+    function hide() {
+      if (!el) return;
+      el.style.display = 'none';
+      if (document.activeElement === el) el.blur();
+    }
+    // Focusing within the release of a tap on a held field: some phones show their keyboard only
+    // for a focus that a touch itself asked for. The game's edit follows in its next frame.
+    function onRelease(x, y) {
+      if (edit || !armed) return;
+      const r = canvas.getBoundingClientRect();
+      const a = armed;
+      if (x < r.left + a.x || x > r.left + a.x + a.w || y < r.top + a.y || y > r.top + a.y + a.h) return;
+      place(a.x, a.y, a.w, a.h);
+      kindOf(element(), a.kind);
+      element().value = '';
+      show();
+      early = performance.now();
+      setTimeout(() => { if (!edit && performance.now() - early >= 900) hide(); }, 1000);
+    }
+    document.addEventListener('touchend', (e) => {
+      const t = e.changedTouches && e.changedTouches[0];
+      if (t) onRelease(t.clientX, t.clientY);
+    }, { capture: true, passive: true });
+    document.addEventListener('mouseup', (e) => onRelease(e.clientX, e.clientY),
+                              { capture: true, passive: true });
+
+    return {
+      open(id, kind, text, limit, x, y, w, h) {
+        edit = id;
+        changed = ended = cancelled = false;
+        const e = element();
+        kindOf(e, kind);
+        if (limit > 0) e.maxLength = limit; else e.removeAttribute('maxlength');
+        e.value = text;
+        place(x, y, w, h);
+        show();
+        e.setSelectionRange(e.value.length, e.value.length);
+      },
+      move(x, y, w, h) { if (edit) place(x, y, w, h); },
+      setText(text) {
+        if (!edit || !el || el.value === text) return;
+        el.value = text;
+        el.setSelectionRange(text.length, text.length);
+      },
+      close() {
+        edit = 0;
+        hide();
+      },
+      arm(on, kind, x, y, w, h) { armed = on ? { kind, x, y, w, h } : null; },
+      focused() { return !!el && document.activeElement === el; },
+      poll(id) {
+        if (!edit || id !== edit) return { flags: 0 };
+        const flags = (changed ? 1 : 0) | (ended ? 2 : 0) | (cancelled ? 4 : 0);
+        changed = ended = cancelled = false;
+        if (!(flags & 1)) return { flags };
+        // The caret in characters, as the game counts them (not UTF-16 units).
+        const caret = Array.from(el.value.slice(0, el.selectionEnd ?? el.value.length)).length;
+        return { flags, text: el.value, caret };
+      },
+    };
+  }
 
   function showFailure(text) {
     loading.classList.remove('done');
@@ -84,13 +211,16 @@
   }
 
   // The page's address may ask for a result screen at once (?result=clear or ?result=failed), for
-  // looking at the result screens, or for the bot to play (?autoplay=1); nothing else from the
-  // address reaches the game.
+  // looking at the result screens, for the bot to play (?autoplay=1), or for a showcase scene
+  // (?scene=ShowcaseFields: a name of letters only, which the game checks against its scenes);
+  // nothing else from the address reaches the game.
   const args = [];
   const query = new URLSearchParams(location.search);
   const result = query.get('result');
   if (result === 'clear' || result === 'failed') args.push('--force-result', result);
   else if (query.get('autoplay') === '1') args.push('--autoplay');
+  const scene = query.get('scene');
+  if (scene && /^Showcase[A-Za-z]{0,40}$/.test(scene)) args.push('--scene', scene);
 
   // The module's settings, read by game.js when it loads.
   window.Module = {

@@ -394,6 +394,7 @@ void BuildShowcaseModelsScene(engine::Runtime& rt) {
 void RegisterShowcase(engine::Runtime& rt) {
   rt.RegisterScene(kShowcaseScene, BuildShowcaseScene);
   rt.RegisterScene(kShowcaseModelsScene, BuildShowcaseModelsScene);
+  rt.RegisterScene(kShowcaseFieldsScene, BuildShowcaseFieldsScene);
 }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 // for the same frame both show: went down and went up are set, and the pointer is not held.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -85,6 +86,25 @@ class Screen {
   DeviceOrientation orientation_ = DeviceOrientation::Portrait;
 };
 
+// The text field being edited, as the UI toolkit shows it to the platform. A browser lays a page
+// input over it so that a phone's keyboard opens, and hands what is typed there back through
+// Input::QueueEditText and Input::QueueEditEnd; other platforms type through keys and characters
+// and need none of it.
+struct TextEdit {
+  enum class Kind { Text, Integer, Decimal };
+  int id = 0;  // 0 while no field is edited; every edit has a new number
+  Rect rect;   // the field on the screen, pixels, y up; follows it as it moves
+  Kind kind = Kind::Text;
+  std::string text;        // the field's text
+  int characterLimit = 0;  // 0: none
+  // A field is held down and a release over it will begin an edit (its rectangle and kind): a
+  // browser may then focus its page input inside the release's own event, which some phones
+  // require before they show their keyboard.
+  bool armed = false;
+  Rect armedRect;
+  Kind armedKind = Kind::Text;
+};
+
 class Input {
  public:
   // ---- what the frame reads ----
@@ -97,11 +117,38 @@ class Input {
   bool GetKeyDown(Key k) const { return keysDown_[static_cast<int>(k)]; }
   // Text typed this frame (UTF-8), for text fields.
   const std::vector<uint32_t>& typed() const { return typed_; }
+  // The mouse wheel this frame, in notches (fractions from smooth wheels and touchpads): y is
+  // positive when it turns away from the user. scrollPosition() is where the cursor was.
+  Vector2 scrollDelta() const { return scroll_; }
+  Vector2 scrollPosition() const { return scrollAt_; }
+  // For edit `id`: the whole text the platform's own text input holds now (nullptr when it
+  // handed none this frame), where its caret is (in characters), and whether it ended the edit.
+  const std::string* editedText(int id) const {
+    return id != 0 && editTextId_ == id ? &editText_ : nullptr;
+  }
+  int editedCaret() const { return editCaret_; }
+  bool editEnded(int id) const { return id != 0 && editEndId_ == id; }
+
+  // ---- the text field being edited: the UI toolkit writes, platforms read ----
+  const TextEdit& textEdit() const { return edit_; }
+  // A new edit (its number); UpdateTextEdit follows the field; CloseTextEdit ends it. Calls for
+  // an edit that is no longer the current one change nothing.
+  int OpenTextEdit(TextEdit::Kind kind, int characterLimit);
+  void UpdateTextEdit(int id, const Rect& rect, const std::string& text);
+  void CloseTextEdit(int id);
+  void ArmTextEdit(const Rect& rect, TextEdit::Kind kind);
+  void DisarmTextEdit() { edit_.armed = false; }
 
   // ---- what platforms, replays and tests feed ----
   void QueuePointer(const PointerEvent& e) { queue_.push_back(e); }
   void QueueKey(Key k, bool held) { keyQueue_.push_back({k, held}); }
   void QueueChar(uint32_t codepoint) { charQueue_.push_back(codepoint); }
+  // A turn of the wheel (notches, y away from the user) with the cursor at x, y (screen pixels).
+  void QueueScroll(float x, float y, float dx, float dy);
+  // What the platform's text input did for edit `id`: its whole text and caret now, or the end
+  // of the edit (Enter, or the input let go). The latest text of a frame wins.
+  void QueueEditText(int id, const std::string& text, int caret);
+  void QueueEditEnd(int id) { queuedEditEnd_ = id; }
 
   // Folds the queued events into this frame's snapshot. Called by the runtime.
   void BeginFrame();
@@ -123,6 +170,13 @@ class Input {
   std::vector<KeyEvent> keyQueue_;
   std::vector<uint32_t> charQueue_;
   std::vector<uint32_t> typed_;
+  Vector2 scroll_{0.0f}, scrollAt_{0.0f}, queuedScroll_{0.0f}, queuedScrollAt_{0.0f};
+  TextEdit edit_;
+  int nextEdit_ = 1;
+  std::string editText_, queuedEditText_;
+  int editTextId_ = 0, queuedEditTextId_ = 0;
+  int editCaret_ = 0, queuedEditCaret_ = 0;
+  int editEndId_ = 0, queuedEditEnd_ = 0;
 };
 
 }  // namespace engine

@@ -295,6 +295,11 @@ void RenderRegistry::RemoveParticles(ParticleDrawSource* p) {
                         particleSources.end());
 }
 
+void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
+  screenSources.erase(std::remove(screenSources.begin(), screenSources.end(), s),
+                      screenSources.end());
+}
+
 // ---------------------------------------------------------------- camera
 
 void Camera::OnAttach() { Runtime::Current().System<CameraRegistry>().cameras.push_back(this); }

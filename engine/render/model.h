@@ -148,8 +148,13 @@ class SpriteRenderer : public Renderer {
   bool billboard = false;  // face the camera
 };
 
-// A line of text standing in the world (labels over the course), `size` world units high,
-// centred on the object and facing the camera.
+// Text standing in the world (labels over the course), drawn in the built-in font facing the
+// camera: `size` world units high (the font's line, ascender to descender, times the object's
+// scale), centred across on the object and up on the middle of its figures, in `color` (times
+// the material's colour, if it has one) with an outline that stands out from it: dark around
+// light letters, light around dark ones. It draws among the transparent things, hidden by what
+// stands in front; a hidden object or disabled renderer, empty text or a size of 0 draws nothing.
+// '\n' starts a new line.
 class TextMesh : public Renderer {
  public:
   std::string text;
@@ -175,6 +180,8 @@ class ParticleDrawSource {
   virtual bool visible() const = 0;
 };
 
+class ScreenDrawSource;  // engine/render/screen_draw.h
+
 // The scene's light and ground, shared by everything lit.
 struct RenderSettings {
   // Direction toward the sun (normalised by the renderer): high, behind the camera, a little left.
@@ -195,10 +202,13 @@ class RenderRegistry : public Subsystem {
   RenderSettings settings;
   std::vector<Renderer*> renderers;
   std::vector<ParticleDrawSource*> particleSources;
+  std::vector<ScreenDrawSource*> screenSources;  // in the order they registered
   void Add(Renderer* r) { renderers.push_back(r); }
   void Remove(Renderer* r);
   void AddParticles(ParticleDrawSource* p) { particleSources.push_back(p); }
   void RemoveParticles(ParticleDrawSource* p);
+  void AddScreen(ScreenDrawSource* s) { screenSources.push_back(s); }
+  void RemoveScreen(ScreenDrawSource* s);
 };
 
 // ---------------------------------------------------------------- camera

@@ -44,6 +44,7 @@ void Canvas::Awake() { Refresh(); }
 void Canvas::OnAttach() {
   auto& router = Runtime::Current().System<PointerRouter>();
   router.canvases.push_back(this);
+  Runtime::Current().System<RenderRegistry>().AddScreen(this);
   Refresh();
 }
 
@@ -52,6 +53,7 @@ void Canvas::OnDetach() {
     auto& c = router->canvases;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
+  if (auto* reg = Runtime::Current().FindSystem<RenderRegistry>()) reg->RemoveScreen(this);
 }
 
 GameObject& CreateCanvas(std::string name, int sortingOrder) {

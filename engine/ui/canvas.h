@@ -5,12 +5,15 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/render/screen_draw.h"
 
 namespace engine {
 
 class GameObject;
 
-class Canvas : public Behaviour {
+// A canvas hands the renderer its images and texts as screen quads (engine/render/screen_draw.h),
+// parents before children and siblings in order, clipped to the scroll views they lie in.
+class Canvas : public Behaviour, public ScreenDrawSource {
  public:
   Vector2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.5f;  // 0 fits the width, 1 the height, between blends them
@@ -25,6 +28,9 @@ class Canvas : public Behaviour {
   static void ForceUpdateCanvases();
 
   void Awake() override;
+
+  int screenOrder() const override { return sortingOrder; }
+  void CollectScreenQuads(ScreenDrawList& out) override;
 
  protected:
   void OnAttach() override;

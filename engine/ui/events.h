@@ -27,6 +27,15 @@ class IPointerHandler {
   virtual void OnPointerUp(PointerEventData&) {}
   virtual void OnPointerClick(PointerEventData&) {}
   virtual void OnDrag(PointerEventData&) {}
+  // A scroll view took the press over (it moved too far to be a tap): neither a release nor a
+  // click follows. By default the control lets go as on a release.
+  virtual void OnPointerCancel(PointerEventData& e) { OnPointerUp(e); }
+  // Whether the control keeps a drag that has moved `moved` screen pixels from the press, rather
+  // than give it to a scroll view it lies in (a slider keeps drags along its own axis).
+  virtual bool KeepsDrag(const Vector2& moved) const {
+    (void)moved;
+    return false;
+  }
   // Whether the control takes the pointer now (enabled, interactable).
   virtual bool TakesPointer() const { return true; }
 };
@@ -41,6 +50,9 @@ class ISelectHandler {
   virtual void OnDeselect() {}
   // Once per frame while selected. Returns false to be deselected.
   virtual bool OnUpdateSelected(const Input&) { return true; }
+  // At the end of every frame while selected, after the layout has placed everything (a text
+  // field tells the platform where it is now).
+  virtual void OnFrameEndSelected() {}
 };
 
 // An event with listeners. Listeners added or removed while it fires take effect next time.

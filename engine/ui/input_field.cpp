@@ -3,6 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/render/font.h"
 #include "engine/ui/pointer_router.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -38,6 +39,17 @@ std::string Encode(const std::u32string& s) {
 }
 
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+
+TextEdit::Kind KindOf(InputField::ContentType t) {
+  switch (t) {
+    case InputField::ContentType::IntegerNumber:
+      return TextEdit::Kind::Integer;
+    case InputField::ContentType::DecimalNumber:
+      return TextEdit::Kind::Decimal;
+    default:
+      return TextEdit::Kind::Text;
+  }
+}
 
 }  // namespace
 
@@ -97,6 +109,23 @@ void InputField::DeactivateInputField() {
   EndEdit();
 }
 
+Rect InputField::screenRect() const {
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  return rt ? rt->screenRect() : Rect{};
+}
+
+void InputField::OnPointerDown(PointerEventData& e) {
+  Selectable::OnPointerDown(e);
+  if (!focused_ && Runtime::HasCurrent()) {
+    Runtime::Current().input().ArmTextEdit(screenRect(), KindOf(contentType));
+  }
+}
+
+void InputField::OnPointerUp(PointerEventData& e) {
+  Selectable::OnPointerUp(e);
+  if (Runtime::HasCurrent()) Runtime::Current().input().DisarmTextEdit();
+}
+
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::OnSelect() {
@@ -104,21 +133,52 @@ void InputField::OnSelect() {
   focused_ = true;
   original_ = text_;
   caret_ = int(chars_.size());
+  if (Runtime::HasCurrent()) {
+    Input& in = Runtime::Current().input();
+    edit_ = in.OpenTextEdit(KindOf(contentType), characterLimit);
+    in.UpdateTextEdit(edit_, screenRect(), text_);
+  }
   UpdateLabel();
 }
 
 void InputField::OnDeselect() { EndEdit(); }
 
+void InputField::OnFrameEndSelected() {
+  if (focused_ && Runtime::HasCurrent()) {
+    Runtime::Current().input().UpdateTextEdit(edit_, screenRect(), text_);
+  }
+}
+
 void InputField::EndEdit() {
   if (!focused_) return;
   focused_ = false;
+  if (Runtime::HasCurrent()) Runtime::Current().input().CloseTextEdit(edit_);
+  edit_ = 0;
   UpdateLabel();
   onEndEdit.Invoke(text_);
+}
+
+void InputField::TakePlatformText(const std::string& text, int caret) {
+  // The platform's input knows nothing of this field's rules: its text goes through the same
+  // checks as typed characters, and the caret stays after the same characters it followed.
+  std::u32string typed = Decode(text), s;
+  int kept = 0;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (!Accepts(uint32_t(typed[i]), s, int(s.size()))) continue;
+    s.push_back(typed[i]);
+    if (int(i) < caret) ++kept;
+  }
+  caret_ = kept;
+  Apply(std::move(s), true);
 }
 
 bool InputField::OnUpdateSelected(const Input& in) {
   if (!focused_) return false;
   if (!TakesPointer()) return false;
+  if (const std::string* platformText = in.editedText(edit_)) {
+    TakePlatformText(*platformText, in.editedCaret());
+  }
+  if (in.editEnded(edit_)) return false;
   if (in.GetKeyDown(Key::Escape)) {
     Apply(Decode(original_), true);
     return false;

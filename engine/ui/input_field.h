@@ -3,6 +3,12 @@
 // the caret, Backspace deletes before it, Left and Right move it. Enter, a press anywhere else,
 // or hiding the field ends the edit and reports the text to onEndEdit; Escape first restores
 // the text the edit began with, then ends the edit the same way.
+//
+// While it is edited the field publishes itself as the input's TextEdit (its rectangle on the
+// screen after every frame's layout, its text and kind), so that a platform with a keyboard of
+// its own (a browser on a phone) can lay a text input over it; the whole text that input hands
+// back replaces the field's (through the same character checks as typing), and its end of
+// editing ends the field's edit as Enter does.
 
 #include <string>
 
@@ -37,10 +43,13 @@ class InputField : public Selectable, public ISelectHandler {
   void ActivateInputField();
   void DeactivateInputField();
 
+  void OnPointerDown(PointerEventData&) override;
+  void OnPointerUp(PointerEventData&) override;
   void OnPointerClick(PointerEventData&) override;
   void OnSelect() override;
   void OnDeselect() override;
   bool OnUpdateSelected(const Input& in) override;
+  void OnFrameEndSelected() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -49,12 +58,15 @@ class InputField : public Selectable, public ISelectHandler {
   void Apply(std::u32string s, bool notify);
   void EndEdit();
   void UpdateLabel();
+  void TakePlatformText(const std::string& text, int caret);
+  Rect screenRect() const;
 
   std::string text_;
   std::u32string chars_;
   std::string original_;
   int caret_ = 0;
   bool focused_ = false;
+  int edit_ = 0;  // the input's TextEdit while focused
 };
 
 }  // namespace engine

@@ -7,19 +7,27 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace engine {
 
-void PointerRouter::Collect(Transform& t, std::vector<Graphic*>& out) const {
+void PointerRouter::Collect(Transform& t, const Rect* clip, std::vector<Candidate>& out) const {
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
+  Rect narrowed;
+  for (const auto& c : go.components()) {
+    auto* s = dynamic_cast<ScrollRect*>(c.get());
+    if (!s || !s->enabled() || s->destroyRequested()) continue;
+    narrowed = clip ? Intersect(*clip, s->viewRect()) : s->viewRect();
+    clip = &narrowed;
+  }
   for (const auto& c : go.components()) {
     if (auto* g = dynamic_cast<Graphic*>(c.get());
         g && g->enabled() && g->raycastTarget && !g->destroyRequested()) {
-      out.push_back(g);
+      out.push_back({g, clip ? *clip : Rect{}, clip != nullptr});
     }
   }
-  for (Transform* child : t.children()) Collect(*child, out);
+  for (Transform* child : t.children()) Collect(*child, clip, out);
 }
 
 Graphic* PointerRouter::Raycast(const Vector2& p) const {
@@ -35,15 +43,31 @@ Graphic* PointerRouter::Raycast(const Vector2& p) const {
   for (Canvas* c : order_) {
     if (!c->isActiveAndEnabled()) continue;
     scratch_.clear();
-    Collect(c->transform(), scratch_);
-    for (Graphic* g : scratch_) {
-      RectTransform* rt = g->rectTransform();
+    Collect(c->transform(), nullptr, scratch_);
+    for (const Candidate& cand : scratch_) {
+      RectTransform* rt = cand.graphic->rectTransform();
       if (!rt || !rt->screenRect().Contains(p)) continue;
-      if (!GroupsAllowRaycast(g->gameObject())) continue;
-      hit = g;  // later in drawing order is on top
+      // What a scroll view has scrolled out of sight cannot be touched.
+      if (cand.clipped && !cand.clip.Contains(p)) continue;
+      if (!GroupsAllowRaycast(cand.graphic->gameObject())) continue;
+      hit = cand.graphic;  // later in drawing order is on top
     }
   }
   return hit;
+}
+
+ScrollRect* PointerRouter::ScrollRectAbove(Graphic* g) {
+  for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) {
+    for (const auto& c : t->gameObject().components()) {
+      auto* s = dynamic_cast<ScrollRect*>(c.get());
+      if (s && s->isActiveAndEnabled() && !s->destroyRequested()) return s;
+    }
+  }
+  return nullptr;
+}
+
+void PointerRouter::RemoveScrollRect(ScrollRect* s) {
+  scrollRects_.erase(std::remove(scrollRects_.begin(), scrollRects_.end(), s), scrollRects_.end());
 }
 
 IPointerHandler* PointerRouter::HandlerFor(GameObject* go, GameObject** owner) const {
@@ -85,7 +109,52 @@ void PointerRouter::UpdateLayouts() {
   }
 }
 
-void PointerRouter::OnEndOfFrame() { UpdateLayouts(); }
+void PointerRouter::OnEndOfFrame() {
+  UpdateLayouts();
+  // The layout may have grown or shrunk a view's content.
+  for (ScrollRect* s : scrollRects_) {
+    if (s->isActiveAndEnabled()) s->Clamp();
+  }
+  if (ISelectHandler* s = selected()) s->OnFrameEndSelected();
+}
+
+void PointerRouter::EndScroll() {
+  if (ScrollRect* s = scroll_.get()) s->EndDrag();
+  scroll_.reset();
+  scrolling_ = false;
+}
+
+void PointerRouter::RouteDrag(const Vector2& pos) {
+  if (scrolling_) {
+    if (ScrollRect* s = scroll_.get(); s && s->isActiveAndEnabled()) {
+      s->DragTo(pos);
+    } else {
+      EndScroll();  // the view went away under the finger
+    }
+    return;
+  }
+  if (scroll_) {
+    Vector2 moved = pos - data_.pressPosition;
+    float threshold = ScrollRect::kDragThresholdInches * Screen::Current().dpi();
+    if (glm::length(moved) > threshold) {
+      ScrollRect* s = scroll_.get();
+      if (!s->isActiveAndEnabled() || (pressedHandler_ && pressedHandler_->KeepsDrag(moved))) {
+        scroll_.reset();  // the control keeps this drag; the view stays still
+      } else {
+        // A drag, not a tap: the control that took the press lets go without a click.
+        if (IPointerHandler* h = pressedHandler_) {
+          pressedHandler_ = nullptr;
+          pressedObject_.reset();
+          h->OnPointerCancel(data_);
+        }
+        scrolling_ = true;
+        s->BeginDrag(pos);
+        return;
+      }
+    }
+  }
+  if (pressedHandler_ && data_.delta != Vector2(0, 0)) pressedHandler_->OnDrag(data_);
+}
 
 void PointerRouter::OnInputPhase() {
   UpdateLayouts();
@@ -100,36 +169,45 @@ void PointerRouter::OnInputPhase() {
   if (in.pointerDown()) {
     pressedHandler_ = nullptr;
     pressedObject_.reset();
+    EndScroll();
     data_.pressPosition = pos;
     data_.delta = {0, 0};
     GameObject* owner = nullptr;
     IPointerHandler* h = nullptr;
-    if (Graphic* g = Raycast(pos)) h = HandlerFor(&g->gameObject(), &owner);
+    Graphic* g = Raycast(pos);
+    if (g) h = HandlerFor(&g->gameObject(), &owner);
     // A press anywhere but on the selected control lets it go (a text field ends its edit).
     if (selected() && owner != selectedObject_.get()) ClearSelection();
+    scroll_ = ScrollRectAbove(g);
     if (h && h->TakesPointer()) {
       pressedHandler_ = h;
       pressedObject_ = owner;
       data_.pressed = owner;
       h->OnPointerDown(data_);
     }
-  } else if (in.pointerHeld() && pressedHandler_) {
-    if (data_.delta != Vector2(0, 0)) pressedHandler_->OnDrag(data_);
+  } else if (in.pointerHeld()) {
+    RouteDrag(pos);
   }
 
-  if (in.pointerUp() && pressedHandler_) {
-    IPointerHandler* h = pressedHandler_;
-    GameObject* pressed = pressedObject_.get();
-    pressedHandler_ = nullptr;
-    pressedObject_.reset();
-    h->OnPointerUp(data_);
-    // A click needs the release over the control that took the press.
-    GameObject* owner = nullptr;
-    Graphic* g = Raycast(pos);
-    if (g && pressed && pressed->alive() && HandlerFor(&g->gameObject(), &owner) == h &&
-        owner == pressed && h->TakesPointer()) {
-      h->OnPointerClick(data_);
+  if (in.pointerUp()) {
+    EndScroll();
+    if (IPointerHandler* h = pressedHandler_) {
+      GameObject* pressed = pressedObject_.get();
+      pressedHandler_ = nullptr;
+      pressedObject_.reset();
+      h->OnPointerUp(data_);
+      // A click needs the release over the control that took the press.
+      GameObject* owner = nullptr;
+      Graphic* g = Raycast(pos);
+      if (g && pressed && pressed->alive() && HandlerFor(&g->gameObject(), &owner) == h &&
+          owner == pressed && h->TakesPointer()) {
+        h->OnPointerClick(data_);
+      }
     }
+  }
+
+  if (in.scrollDelta().y != 0.0f) {
+    if (ScrollRect* s = ScrollRectAbove(Raycast(in.scrollPosition()))) s->Wheel(in.scrollDelta().y);
   }
 
   if (ISelectHandler* s = selected()) {

@@ -7,8 +7,14 @@
 // interactable (itself or through a canvas group) swallows the press without acting. Drags go
 // to the control that took the press; a click needs the release over that same control.
 //
+// Inside a scroll view (ScrollRect) only what lies within the view's rectangle can be hit. A press
+// there that moves further than ScrollRect::kDragThresholdInches becomes the view's drag: the
+// control that took the press is cancelled (OnPointerCancel, no release, no click) unless it
+// keeps the drag (KeepsDrag). The mouse wheel goes to the innermost scroll view under the cursor.
+//
 // Each frame the router also fits the canvases to the screen and lays them out, before routing
-// and again at the end of the frame, so what is drawn and what is hit agree.
+// and again at the end of the frame (then holding scroll views within their ends), so what is
+// drawn and what is hit agree.
 
 #include <vector>
 
@@ -20,6 +26,7 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class ScrollRect;
 class Transform;
 
 class PointerRouter : public Subsystem {
@@ -30,8 +37,12 @@ class PointerRouter : public Subsystem {
   Graphic* Raycast(const Vector2& screenPoint) const;
   // Canvases in creation order (sorted by sortingOrder for drawing and hit tests).
   std::vector<Canvas*> canvases;
-  // Whether the pointer went down on a control this frame or is held on one.
-  bool pointerOverControl() const { return pressedHandler_ != nullptr; }
+  // Whether the pointer went down on a control this frame or is held on one (a scroll view
+  // counts).
+  bool pointerOverControl() const { return pressedHandler_ != nullptr || scroll_; }
+  // Scroll views alive (they add themselves).
+  void AddScrollRect(ScrollRect* s) { scrollRects_.push_back(s); }
+  void RemoveScrollRect(ScrollRect* s);
 
   // The control that keeps the keyboard (a text field), or nullptr.
   ISelectHandler* selected() const { return selectedObject_ ? selected_ : nullptr; }
@@ -42,14 +53,26 @@ class PointerRouter : public Subsystem {
   void UpdateLayouts();
 
  private:
-  void Collect(Transform& t, std::vector<Graphic*>& out) const;
+  struct Candidate {
+    Graphic* graphic;
+    Rect clip;
+    bool clipped;
+  };
+  void Collect(Transform& t, const Rect* clip, std::vector<Candidate>& out) const;
   IPointerHandler* HandlerFor(GameObject* go, GameObject** owner) const;
+  static ScrollRect* ScrollRectAbove(Graphic* g);
+  void RouteDrag(const Vector2& pos);
+  void EndScroll();
   IPointerHandler* pressedHandler_ = nullptr;
   Ref<GameObject> pressedObject_;
+  // The scroll view the press lies in, until it is a tap, a drag its control keeps, or over.
+  Ref<ScrollRect> scroll_;
+  bool scrolling_ = false;
+  std::vector<ScrollRect*> scrollRects_;
   ISelectHandler* selected_ = nullptr;
   Ref<GameObject> selectedObject_;
   PointerEventData data_;
-  mutable std::vector<Graphic*> scratch_;
+  mutable std::vector<Candidate> scratch_;
   mutable std::vector<Canvas*> order_;
 };
 

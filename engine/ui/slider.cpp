@@ -106,7 +106,18 @@ void Slider::DragTo(const Vector2& p) {
 
 void Slider::OnPointerDown(PointerEventData& e) {
   Selectable::OnPointerDown(e);
+  valueBeforePress_ = value_;
   DragTo(e.position);
+}
+
+bool Slider::KeepsDrag(const Vector2& moved) const {
+  int a = axis();
+  return std::fabs(moved[a]) >= std::fabs(moved[1 - a]);
+}
+
+void Slider::OnPointerCancel(PointerEventData& e) {
+  Selectable::OnPointerCancel(e);
+  SetValue(valueBeforePress_);
 }
 
 void Slider::OnDrag(PointerEventData& e) {

@@ -38,6 +38,10 @@ class Slider : public Selectable {
 
   void OnPointerDown(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
+  // In a scroll view, a drag along the slider's axis moves the slider; one across it scrolls the
+  // view, and the value goes back to what it was before the press.
+  bool KeepsDrag(const Vector2& moved) const override;
+  void OnPointerCancel(PointerEventData& e) override;
   void OnEnable() override;
 
  private:
@@ -52,6 +56,7 @@ class Slider : public Selectable {
   float max_ = 1.0f;
   bool whole_ = false;
   float value_ = 0.0f;
+  float valueBeforePress_ = 0.0f;
 };
 
 }  // namespace engine

@@ -119,6 +119,48 @@ TEST_F(CanvasDraw, SpriteImagesShowTheirTexelsUpright) {
   EXPECT_TRUE(Near(At(kWidth / 2, kHeight * 3 / 4), {0, 0, 255}));
 }
 
+TEST_F(CanvasDraw, AScrollViewShowsItsContentOnlyWithinItsRectangle) {
+  engine::ScrollRect* view = nullptr;
+  Build([&] {
+    GameObject& canvas = engine::CreateCanvas("Canvas");
+    // The middle of the screen, x 27..81, y 48..144 (960 canvas units high).
+    GameObject& v = engine::CreateUIObject("View", &canvas.transform());
+    Rect(v).SetAnchors({0.25f, 0.25f}, {0.75f, 0.75f});
+    Rect(v).sizeDelta = {0, 0};
+    view = &v.AddComponent<engine::ScrollRect>();
+    // Content twice as high, wider than the view: red on top, blue below.
+    GameObject& c = engine::CreateUIObject("Content", &v.transform());
+    Rect(c).SetAnchors({0, 1}, {1, 1});
+    Rect(c).pivot = {0.5f, 1.0f};
+    Rect(c).sizeDelta = {400, 1920};
+    view->content = &Rect(c);
+    MakeImage("Top", &c.transform(), {0, 0.5f}, {1, 1}, Color(1, 0, 0));
+    MakeImage("Bottom", &c.transform(), {0, 0}, {1, 0.5f}, Color(0, 0, 1));
+    // Drawn after the view, outside it: not clipped.
+    MakeImage("After", &canvas.transform(), {0, 0}, {0.1f, 0.1f}, Color(0, 1, 0));
+  });
+  Frames(1);
+  Draw();
+  const int mid = kWidth / 2;
+  EXPECT_TRUE(Near(At(mid, 140), {255, 0, 0})) << At(mid, 140);
+  EXPECT_TRUE(Near(At(mid, 52), {255, 0, 0})) << At(mid, 52);
+  EXPECT_TRUE(Near(At(28, 96), {255, 0, 0})) << At(28, 96);
+  EXPECT_TRUE(Near(At(80, 96), {255, 0, 0})) << At(80, 96);
+  // The content reaches beyond the view on every side but the top: none of it shows there.
+  for (auto [x, y] : {std::pair{mid, 46}, {mid, 20}, {25, 96}, {83, 96}, {mid, 146}})
+    EXPECT_TRUE(Near(At(x, y), kBackground)) << x << "," << y << " " << At(x, y);
+  EXPECT_TRUE(Near(At(3, 3), {0, 255, 0})) << At(3, 3);
+
+  // Scrolled to the bottom: the blue half fills the view, and still nothing spills.
+  view->SetScrollOffset(view->maxScrollOffset());
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 960.0f);
+  Draw();
+  EXPECT_TRUE(Near(At(mid, 140), {0, 0, 255})) << At(mid, 140);
+  EXPECT_TRUE(Near(At(mid, 52), {0, 0, 255})) << At(mid, 52);
+  for (auto [x, y] : {std::pair{mid, 150}, {mid, 180}, {mid, 46}})
+    EXPECT_TRUE(Near(At(x, y), kBackground)) << x << "," << y << " " << At(x, y);
+}
+
 // Pixels inside `r` that differ from the background, and the same count outside it.
 std::pair<int, int> InkInside(const GlTest& t, const std::vector<uint8_t>& px,
                               const engine::Rect& r) {

@@ -57,6 +57,15 @@ void OnCursor(GLFWwindow* w, double x, double y) {
   if (s.mouseHeld) Queue(s, PointerPhase::Move, PointerPixels(w, x, y));
 }
 
+void OnScroll(GLFWwindow* w, double dx, double dy) {
+  auto& s = *static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+  double x = 0, y = 0;
+  glfwGetCursorPos(w, &x, &y);
+  Vector2 p = PointerPixels(w, x, y);
+  // GLFW counts notches with y positive away from the user, as the input does.
+  s.rt->input().QueueScroll(p.x, p.y, float(dx), float(dy));
+}
+
 bool MapKey(int glfwKey, Key* out) {
   switch (glfwKey) {
     case GLFW_KEY_P:
@@ -200,6 +209,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
   glfwSetWindowUserPointer(window, &state);
   glfwSetMouseButtonCallback(window, OnMouseButton);
   glfwSetCursorPosCallback(window, OnCursor);
+  glfwSetScrollCallback(window, OnScroll);
   glfwSetKeyCallback(window, OnKey);
   glfwSetCharCallback(window, OnChar);
 

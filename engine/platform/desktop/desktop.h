@@ -1,7 +1,8 @@
 #pragma once
 // The desktop driver: a resizable portrait window (GLFW, OpenGL ES 3 through EGL), the left
-// mouse button as the primary pointer, the keyboard, the monitor's density, and the renderer
-// drawing every frame. Closing the window ends the run with status 0.
+// mouse button as the primary pointer, the mouse wheel, the keyboard (text fields are typed into
+// with it), the monitor's density, and the renderer drawing every frame. Closing the window ends
+// the run with status 0.
 //
 // Screenshots (RunOptions::screenshotPath) step frames of exactly 1/60 s so that frame N is the
 // same picture every time; without any display they are drawn in an offscreen EGL context.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/format.h"
@@ -43,6 +45,41 @@ EM_JS(void, js_trace_line, (const char* line), {
 EM_JS(void, js_stopped, (int status), {
   if (window.game && window.game.stopped) window.game.stopped(status);
 });
+// The page's text input over the field being edited (web/page.js, window.game.textInput).
+// Rectangles are CSS pixels from the canvas's top-left corner.
+EM_JS(void, js_text_open,
+      (int id, int kind, const char* text, int limit, double x, double y, double w, double h), {
+        if (window.game && window.game.textInput)
+          window.game.textInput.open(id, kind, UTF8ToString(text), limit, x, y, w, h);
+      });
+EM_JS(void, js_text_move, (double x, double y, double w, double h), {
+  if (window.game && window.game.textInput) window.game.textInput.move(x, y, w, h);
+});
+EM_JS(void, js_text_set, (const char* text), {
+  if (window.game && window.game.textInput) window.game.textInput.setText(UTF8ToString(text));
+});
+EM_JS(void, js_text_close, (), {
+  if (window.game && window.game.textInput) window.game.textInput.close();
+});
+EM_JS(void, js_text_arm, (int armed, int kind, double x, double y, double w, double h), {
+  if (window.game && window.game.textInput) window.game.textInput.arm(armed, kind, x, y, w, h);
+});
+// What the page's input did since the last poll for edit `id`: bit 0 its text changed (written
+// to `buf` as UTF-8, its caret in characters to `caret`), bit 1 editing ended (Enter, or the
+// input let go), bit 2 it was cancelled (Escape).
+EM_JS(int, js_text_poll, (int id, char* buf, int size, int* caret), {
+  if (!window.game || !window.game.textInput) return 0;
+  const r = window.game.textInput.poll(id);
+  if (r.flags & 1) {
+    stringToUTF8(r.text, buf, size);
+    HEAP32[caret >> 2] = r.caret;
+  }
+  return r.flags;
+});
+// Whether the page's input has the keyboard (its keys are then not the game's).
+EM_JS(int, js_text_focused, (), {
+  return (window.game && window.game.textInput && window.game.textInput.focused()) ? 1 : 0;
+});
 
 struct Loop {
   Runtime* rt = nullptr;
@@ -58,6 +95,13 @@ struct Loop {
   bool touchActive = false;
   long touchId = -1;
   bool mouseHeld = false;
+  // The field being edited as the page's input shows it.
+  int shownEdit = 0;
+  Rect shownRect;
+  std::string shownText;
+  bool shownArmed = false;
+  Rect shownArmedRect;
+  std::vector<char> pollBuffer = std::vector<char>(16384);
 };
 
 Loop* g_loop = nullptr;  // one game per page
@@ -134,6 +178,88 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
   return EM_TRUE;  // no scrolling, zooming or emulated mouse events
 }
 
+// Screen pixels (y up) -> CSS pixels from the canvas's top-left corner.
+struct CssRect {
+  double x, y, w, h;
+};
+CssRect ToCss(const Loop& l, const Rect& r) {
+  double kx = l.width / l.cssWidth, ky = l.height / l.cssHeight;
+  return {r.x / kx, (l.height - r.yMax()) / ky, r.width / kx, r.height / ky};
+}
+
+int KindCode(TextEdit::Kind k) {
+  switch (k) {
+    case TextEdit::Kind::Integer:
+      return 1;
+    case TextEdit::Kind::Decimal:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// Before the frame: what was typed into the page's input goes to the field.
+void TakeTextInput(Loop& l) {
+  if (l.shownEdit == 0) return;
+  int caret = 0;
+  int flags = js_text_poll(l.shownEdit, l.pollBuffer.data(), int(l.pollBuffer.size()), &caret);
+  Input& in = l.rt->input();
+  if (flags & 1) {
+    // The page has this text already: it is not sent back unless the field changes it.
+    l.shownText.assign(l.pollBuffer.data());
+    in.QueueEditText(l.shownEdit, l.shownText, caret);
+  }
+  if (flags & 4) {
+    // Escape: the field puts its text back as it does for the key.
+    in.QueueKey(Key::Escape, true);
+    in.QueueKey(Key::Escape, false);
+  } else if (flags & 2) {
+    in.QueueEditEnd(l.shownEdit);
+  }
+}
+
+// After the frame: the page's input follows the field being edited (or the one held down).
+void ShowTextInput(Loop& l) {
+  const TextEdit& e = l.rt->input().textEdit();
+  if (e.id != l.shownEdit) {
+    if (l.shownEdit != 0) js_text_close();
+    l.shownEdit = e.id;
+    if (e.id != 0) {
+      CssRect c = ToCss(l, e.rect);
+      js_text_open(e.id, KindCode(e.kind), e.text.c_str(), e.characterLimit, c.x, c.y, c.w, c.h);
+      l.shownRect = e.rect;
+      l.shownText.assign(e.text);
+    }
+  } else if (e.id != 0) {
+    if (!(e.rect == l.shownRect)) {
+      CssRect c = ToCss(l, e.rect);
+      js_text_move(c.x, c.y, c.w, c.h);
+      l.shownRect = e.rect;
+    }
+    if (e.text != l.shownText) {
+      js_text_set(e.text.c_str());
+      l.shownText.assign(e.text);
+    }
+  }
+  if (e.armed != l.shownArmed || (e.armed && !(e.armedRect == l.shownArmedRect))) {
+    CssRect c = ToCss(l, e.armedRect);
+    js_text_arm(e.armed ? 1 : 0, KindCode(e.armedKind), c.x, c.y, c.w, c.h);
+    l.shownArmed = e.armed;
+    l.shownArmedRect = e.armedRect;
+  }
+}
+
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  // The page's wheel counts pixels (about 100 a notch), lines (3 a notch) or pages, and positive
+  // toward the user; the input counts notches away from the user.
+  double per = e->deltaMode == DOM_DELTA_LINE ? 3.0 : e->deltaMode == DOM_DELTA_PAGE ? 1.0 : 100.0;
+  double x = e->mouse.clientX - js_canvas_left(), y = e->mouse.clientY - js_canvas_top();
+  Vector2 p = ToScreen(l, x, y);
+  l.rt->input().QueueScroll(p.x, p.y, float(-e->deltaX / per), float(-e->deltaY / per));
+  return EM_TRUE;  // the page itself does not scroll
+}
+
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   Loop& l = *static_cast<Loop*>(user);
   if (l.touchActive) return EM_FALSE;
@@ -182,6 +308,8 @@ bool MapKey(const EmscriptenKeyboardEvent* e, Key* out) {
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
   Loop& l = *static_cast<Loop*>(user);
+  // Typing into the page's input reaches the field through the input's text, not as keys.
+  if (js_text_focused()) return EM_FALSE;
   Key k;
   if (type == EMSCRIPTEN_EVENT_KEYPRESS) {
     if (e->charCode >= 0x20) l.rt->input().QueueChar(e->charCode);
@@ -232,8 +360,10 @@ void Step(void* user) {
   double dt = (now - l.last) / 1000.0;
   l.last = now;
   Resize(l);
+  TakeTextInput(l);
   if (l.options.beforeFrame) l.options.beforeFrame(*l.rt, l.frame);
   l.rt->Frame(dt);
+  ShowTextInput(l);
   emscripten_webgl_make_context_current(l.context);
   l.renderer->Draw(*l.rt, l.width, l.height);
   if (l.frame == 0) js_first_frame();
@@ -292,6 +422,7 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   // Moves and releases outside the canvas still belong to a press that began on it.
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &l, EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, &l, EM_TRUE, OnMouse);
+  emscripten_set_wheel_callback(kCanvas, &l, EM_TRUE, OnWheel);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
   emscripten_set_keypress_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);

@@ -10,7 +10,7 @@
 #include "engine/render/font.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/model.h"
-#include "engine/ui/ui.h"
+#include "engine/render/screen_draw.h"
 
 namespace engine {
 
@@ -37,36 +37,6 @@ std::shared_ptr<Texture2D> MakeShadowTexture() {
   return t;
 }
 
-HorizontalAlign HorizontalOf(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft:
-      return HorizontalAlign::Left;
-    case TextAnchor::UpperRight:
-    case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight:
-      return HorizontalAlign::Right;
-    default:
-      return HorizontalAlign::Center;
-  }
-}
-
-VerticalAlign VerticalOf(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::UpperLeft:
-    case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight:
-      return VerticalAlign::Top;
-    case TextAnchor::LowerLeft:
-    case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight:
-      return VerticalAlign::Bottom;
-    default:
-      return VerticalAlign::Middle;
-  }
-}
-
 void RectCorners(const Rect& r, Vector3 (&c)[4]) {
   c[0] = {r.x, r.y, 0.0f};
   c[1] = {r.x, r.yMax(), 0.0f};
@@ -75,12 +45,6 @@ void RectCorners(const Rect& r, Vector3 (&c)[4]) {
 }
 
 }  // namespace
-
-struct GlRenderer::Transparent {
-  float depth;
-  const MeshRenderer* mesh;
-  const SpriteRenderer* sprite;
-};
 
 GlRenderer::GlRenderer() = default;
 
@@ -149,9 +113,9 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
     DrawSky(*cam, vp);
     DrawMeshes(rt, *cam, vp);
     DrawShadows(rt, vp);
-    DrawWorldQuads(rt, *cam, vp);
+    DrawWorldQuads(rt, *cam, vp, height);
   }
-  DrawCanvases(rt, width, height);
+  DrawScreen(rt, width, height);
   stats_.drawCalls += batch_->drawCalls();
   glBindVertexArray(0);
 }
@@ -276,7 +240,8 @@ void GlRenderer::DrawShadows(Runtime& rt, const Matrix4& vp) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp) {
+void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp,
+                                int screenHeight) {
   auto* reg = rt.FindSystem<RenderRegistry>();
   if (!reg) return;
   const Vector3 eye = cam.transform().position();
@@ -284,16 +249,21 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   const Vector3 right = cam.transform().right();
   const Vector3 up = cam.transform().up();
 
-  std::vector<Transparent> items;
+  std::vector<Transparent>& items = transparent_;
+  items.clear();
   for (Renderer* r : reg->renderers) {
     if (!r->isActiveAndEnabled()) continue;
     float depth = glm::dot(r->transform().position() - eye, forward);
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
       const Material* m = mr->activeMaterial();
       if (mr->mesh && m && (m->transparent || m->color.a < 1.0f) && m->color.a > 0.0f)
-        items.push_back({depth, mr, nullptr});
+        items.push_back({depth, mr, nullptr, nullptr});
     } else if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
-      if (sr->sprite) items.push_back({depth, nullptr, sr});
+      if (sr->sprite) items.push_back({depth, nullptr, sr, nullptr});
+    } else if (auto* tm = dynamic_cast<TextMesh*>(r)) {
+      // In front of the camera only: a label behind it has no size to draw at.
+      if (!tm->text.empty() && tm->size > 0.0f && depth > cam.nearClip)
+        items.push_back({depth, nullptr, nullptr, tm});
     }
   }
   std::stable_sort(items.begin(), items.end(),
@@ -327,6 +297,10 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
       continue;
     }
     useQuads();
+    if (it.text) {
+      DrawText(*it.text, cam, it.depth, screenHeight);
+      continue;
+    }
     const SpriteRenderer& sr = *it.sprite;
     const Sprite& sp = *sr.sprite;
     float ppu = sp.pixelsPerUnit > 0.0f ? sp.pixelsPerUnit : 100.0f;
@@ -357,7 +331,7 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
 
   // Particles last, each source's quads back to front.
   useQuads();
-  std::vector<ParticleQuad> quads;
+  std::vector<ParticleQuad>& quads = particleQuads_;
   for (ParticleDrawSource* src : reg->particleSources) {
     if (!src || !src->visible()) continue;
     quads.clear();
@@ -382,14 +356,101 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
   }
   batch_->Flush();
   glDepthMask(GL_TRUE);
+
+  // Labels not drawn for a while (hidden, or gone) give their glyphs back.
+  if (++draws_ % 256 == 0) {
+    for (auto e = texts_.begin(); e != texts_.end();) {
+      if (!e->second.owner || draws_ - e->second.lastDraw > 256) {
+        e = texts_.erase(e);
+      } else {
+        ++e;
+      }
+    }
+  }
 }
 
-void GlRenderer::DrawCanvases(Runtime& rt, int width, int height) {
-  auto* router = rt.FindSystem<PointerRouter>();
-  if (!router || router->canvases.empty()) return;
-  std::vector<Canvas*> order = router->canvases;
-  std::stable_sort(order.begin(), order.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+GlRenderer::WorldText& GlRenderer::TextFor(const TextMesh& t, int atlasHeight) {
+  WorldText& w = texts_[&t];
+  // Another label may have been made where a destroyed one lived.
+  if (w.owner.get() != &t) {
+    w = WorldText{};
+    w.owner = &t;
+  }
+  w.lastDraw = draws_;
+  if (w.atlasHeight == atlasHeight && w.text == t.text) return w;
+  Font& font = Font::Default();
+  auto px = float(atlasHeight);
+  TextLayoutOptions o;
+  o.horizontal = HorizontalAlign::Center;
+  o.vertical = VerticalAlign::Middle;
+  TextLayout layout = font.Layout(t.text, px, Rect{}, o);
+  w.glyphs = std::move(layout.quads);
+  w.pages = font.Atlas(px).pages();
+  w.text = t.text;
+  w.atlasHeight = atlasHeight;
+  // Centred across; up the lines, on the middle of the figures (from the top of the first line's
+  // figures to the last line's baseline), so that "ID:3" sits on its point rather than above it.
+  float firstBaseline = std::round(layout.bounds.yMax() - font.Ascent(px));
+  float lastBaseline =
+      firstBaseline - font.LineHeight(px) * float(std::max(layout.lineCount - 1, 0));
+  w.middle = {0.0f, (firstBaseline + font.FigureHeight(px) + lastBaseline) * 0.5f};
+  return w;
+}
+
+void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int screenHeight) {
+  float height = t.size * std::fabs(t.transform().lossyScale().y);
+  if (height <= 0.0f) return;
+  // Glyphs from the atlas nearest above the label's height on the screen, from a few heights so
+  // that labels at every distance share them.
+  float onScreen = height / (2.0f * depth * std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad)) *
+                   float(screenHeight);
+  int atlasHeight = onScreen <= 24.0f ? 24 : onScreen <= 48.0f ? 48 : 96;
+  WorldText& w = TextFor(t, atlasHeight);
+  if (w.glyphs.empty()) return;
+
+  const Vector3 p = t.transform().position();
+  const float k = height / float(atlasHeight);  // world units per glyph pixel
+  const Vector3 right = cam.transform().right() * k, up = cam.transform().up() * k;
+  Color color = t.color;
+  if (const Material* m = t.activeMaterial()) color = color * m->color;
+  // An outline that stands out from the letters: dark around light ones, light around dark
+  // ones, so a label reads over the light course and over dark objects alike.
+  float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+  Color outline =
+      luminance > 0.5f ? Color(0.06f, 0.07f, 0.12f, color.a) : Color(1.0f, 1.0f, 1.0f, color.a);
+  auto emit = [&](const Vector2& offset, const Color& col) {
+    for (const GlyphQuad& q : w.glyphs) {
+      float x0 = q.rect.x + offset.x - w.middle.x, y0 = q.rect.y + offset.y - w.middle.y;
+      float x1 = x0 + q.rect.width, y1 = y0 + q.rect.height;
+      Vector3 c[4] = {p + right * x0 + up * y0, p + right * x0 + up * y1, p + right * x1 + up * y1,
+                      p + right * x1 + up * y0};
+      batch_->Add(cache_->TextureFor(w.pages[size_t(q.page)]), c, {q.uv.x, q.uv.y},
+                  {q.uv.xMax(), q.uv.yMax()}, col);
+      ++stats_.quads;
+    }
+  };
+  const float d = 0.07f * float(atlasHeight);
+  const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                           {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+  for (const Vector2& dir : dirs) emit(dir * d, outline);
+  emit({0.0f, 0.0f}, color);
+}
+
+void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
+  auto* reg = rt.FindSystem<RenderRegistry>();
+  if (!reg || reg->screenSources.empty()) return;
+  // Lowest order first, equal orders as they registered. An insertion sort: there are few
+  // sources, and std::stable_sort would allocate a buffer every frame.
+  screenOrder_ = reg->screenSources;
+  for (size_t i = 1; i < screenOrder_.size(); ++i) {
+    for (size_t j = i; j > 0 && screenOrder_[j - 1]->screenOrder() > screenOrder_[j]->screenOrder();
+         --j) {
+      std::swap(screenOrder_[j - 1], screenOrder_[j]);
+    }
+  }
+  screenList_.Clear();
+  for (ScreenDrawSource* s : screenOrder_) s->CollectScreenQuads(screenList_);
+
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
@@ -399,87 +460,32 @@ void GlRenderer::DrawCanvases(Runtime& rt, int width, int height) {
   quad_.Use();
   Matrix4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
   glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(ortho));
-  for (Canvas* c : order) {
-    if (!c->isActiveAndEnabled()) continue;
-    c->Refresh();
-    DrawCanvasNode(c->transform());
+  int clip = -1;
+  const std::vector<Rect>& clips = screenList_.clips();
+  for (const ScreenQuad& q : screenList_.quads()) {
+    if (q.clip != clip) {
+      batch_->Flush();
+      clip = q.clip;
+      if (clip < 0) {
+        glDisable(GL_SCISSOR_TEST);
+      } else {
+        // Pixels whose centres lie inside the rectangle, as the pointer's hit test counts them.
+        const Rect& r = clips[size_t(clip)];
+        int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+        int x1 = int(std::lround(r.xMax())), y1 = int(std::lround(r.yMax()));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      }
+    }
+    Vector3 c[4];
+    RectCorners(q.rect, c);
+    batch_->Add(q.texture ? cache_->TextureFor(q.texture) : cache_->white(), c, q.uvMin, q.uvMax,
+                q.color);
+    ++stats_.quads;
   }
   batch_->Flush();
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-}
-
-void GlRenderer::DrawCanvasNode(Transform& t) {
-  GameObject& go = t.gameObject();
-  if (!go.activeInHierarchy()) return;
-  float groupAlpha = -1.0f;  // computed on first need
-  for (const auto& comp : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(comp.get());
-    if (!g || !g->enabled() || g->destroyRequested()) continue;
-    RectTransform* rt = g->rectTransform();
-    if (!rt) continue;
-    if (groupAlpha < 0.0f) groupAlpha = EffectiveGroupAlpha(go);
-    Color color = g->drawColor();  // with the pressed or disabled tint of its control
-    color.a *= groupAlpha;
-    if (color.a <= 0.002f) continue;
-    Rect r = rt->screenRect();
-    if (auto* img = dynamic_cast<Image*>(g)) {
-      Vector2 uv0(0.0f), uv1(1.0f);
-      GLuint tex = cache_->white();
-      if (img->sprite && img->sprite->texture) {
-        const Sprite& sp = *img->sprite;
-        float tw = float(sp.texture->width()), th = float(sp.texture->height());
-        uv0 = {sp.rect.x / tw, sp.rect.y / th};
-        uv1 = {sp.rect.xMax() / tw, sp.rect.yMax() / th};
-        tex = cache_->TextureFor(sp.texture);
-        if (img->preserveAspect && sp.rect.width > 0 && sp.rect.height > 0 && r.height > 0) {
-          float aspect = sp.rect.width / sp.rect.height;
-          if (r.width / r.height > aspect) {
-            float w = r.height * aspect;
-            r = {r.x + (r.width - w) * 0.5f, r.y, w, r.height};
-          } else {
-            float h = r.width / aspect;
-            r = {r.x, r.y + (r.height - h) * 0.5f, r.width, h};
-          }
-        }
-      }
-      Vector3 c[4];
-      RectCorners(r, c);
-      batch_->Add(tex, c, uv0, uv1, color);
-      ++stats_.quads;
-    } else if (auto* text = dynamic_cast<Text*>(g)) {
-      if (text->text.empty()) continue;
-      float scale = std::fabs(rt->lossyScale().y);
-      float px = text->fontSize * scale;
-      if (px < 1.0f) continue;
-      TextLayoutOptions o;
-      o.horizontal = HorizontalOf(text->alignment);
-      o.vertical = VerticalOf(text->alignment);
-      o.maxWidth = r.width > 1.0f ? r.width : 0.0f;
-      Font& font = Font::Default();
-      TextLayout layout = font.Layout(text->text, px, r, o);
-      const auto& pages = font.Atlas(px).pages();
-      auto emit = [&](const Vector2& offset, const Color& col) {
-        for (const GlyphQuad& q : layout.quads) {
-          Rect qr{q.rect.x + offset.x, q.rect.y + offset.y, q.rect.width, q.rect.height};
-          Vector3 c[4];
-          RectCorners(qr, c);
-          batch_->Add(cache_->TextureFor(pages[q.page]), c, {q.uv.x, q.uv.y},
-                      {q.uv.xMax(), q.uv.yMax()}, col);
-          ++stats_.quads;
-        }
-      };
-      if (text->outlineColor.a > 0.0f && text->outlineWidth > 0.0f) {
-        Color oc = text->outlineColor;
-        oc.a *= groupAlpha;
-        float d = text->outlineWidth * scale;
-        const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                                 {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-        for (const Vector2& dir : dirs) emit(dir * d, oc);
-      }
-      emit({0.0f, 0.0f}, color);
-    }
-  }
-  for (Transform* child : t.children()) DrawCanvasNode(*child);
 }
 
 }  // namespace engine

@@ -1,22 +1,24 @@
 #pragma once
 // Draws a runtime's scene with OpenGL ES 3 / WebGL2, after Runtime::Frame: the sky, lit meshes,
-// blob shadows, transparent meshes, world sprites and particles, then the screen-space canvases.
-// Needs a current GL context for its whole life.
+// blob shadows, transparent meshes, world sprites, world text and particles, then what the
+// screen-space sources (the UI toolkit's canvases) hand over as quads. Needs a current GL
+// context for its whole life.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/font.h"
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
 #include "engine/render/gl/quad_batch.h"
+#include "engine/render/screen_draw.h"
 
 namespace engine {
-
-class Canvas;
-class Transform;
 
 class GlRenderer {
  public:
@@ -46,13 +48,31 @@ class GlRenderer {
   GpuCache& cache() { return *cache_; }
 
  private:
-  struct Transparent;
+  struct Transparent {
+    float depth;
+    const MeshRenderer* mesh;
+    const SpriteRenderer* sprite;
+    const TextMesh* text;
+  };
+  // A label's glyphs laid out at one atlas height, kept while its text and that height stay.
+  struct WorldText {
+    Ref<const TextMesh> owner;
+    std::string text;
+    int atlasHeight = 0;
+    std::vector<GlyphQuad> glyphs;
+    std::vector<std::shared_ptr<Texture2D>> pages;  // held: the font may drop its atlas
+    Vector2 middle{0.0f};                           // where the object sits in the glyphs' pixels
+    uint64_t lastDraw = 0;
+  };
+  void DrawText(const TextMesh& t, const Camera& cam, float depth, int screenHeight);
+  WorldText& TextFor(const TextMesh& t, int atlasHeight);
   void DrawSky(const class Camera& cam, const Matrix4& viewProjection);
   void DrawMeshes(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
   void DrawShadows(Runtime& rt, const Matrix4& viewProjection);
-  void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
-  void DrawCanvases(Runtime& rt, int width, int height);
-  void DrawCanvasNode(Transform& t);
+  void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection,
+                      int screenHeight);
+  // What the screen-space sources (the canvases) hand over, on top of everything.
+  void DrawScreen(Runtime& rt, int width, int height);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
   void DrawMesh(const class MeshRenderer& r);
   // Whether a mesh's bounding sphere, placed by `model`, can be seen (frustum planes of vp).
@@ -65,6 +85,12 @@ class GlRenderer {
   GLuint emptyVao_ = 0;
   std::shared_ptr<Texture2D> shadowTexture_;
   Stats stats_;
+  std::vector<Transparent> transparent_;
+  std::vector<ParticleQuad> particleQuads_;
+  std::unordered_map<const TextMesh*, WorldText> texts_;
+  uint64_t draws_ = 0;
+  std::vector<ScreenDrawSource*> screenOrder_;
+  ScreenDrawList screenList_;
   bool ready_ = false;
 };
 

@@ -1,0 +1,82 @@
+#include "engine/ui/scroll_rect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.h"
+#include "engine/ui/pointer_router.h"
+
+namespace engine {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect ScrollRect::viewRect() const {
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  return rt ? rt->screenRect() : Rect{};
+}
+
+float ScrollRect::unitScale() const {
+  const RectTransform* c = content.get();
+  const Transform* parent = c ? c->parent() : nullptr;
+  if (!parent) return 0.0f;
+  float s = std::fabs(parent->lossyScale().y);
+  return s > 1e-6f ? s : 0.0f;
+}
+
+float ScrollRect::scrollOffset() const {
+  const RectTransform* c = content.get();
+  float k = unitScale();
+  if (!c || k == 0.0f) return 0.0f;
+  return (c->screenRect().yMax() - viewRect().yMax()) / k;
+}
+
+float ScrollRect::maxScrollOffset() const {
+  const RectTransform* c = content.get();
+  float k = unitScale();
+  if (!c || k == 0.0f) return 0.0f;
+  return std::max(0.0f, (c->screenRect().height - viewRect().height) / k);
+}
+
+void ScrollRect::SetScrollOffset(float offset) {
+  RectTransform* c = content.get();
+  if (!c || std::isnan(offset)) return;
+  float target = std::clamp(offset, 0.0f, maxScrollOffset());
+  float now = scrollOffset();
+  if (target != now) c->anchoredPosition.y += target - now;
+}
+
+void ScrollRect::Clamp() { SetScrollOffset(scrollOffset()); }
+
+void ScrollRect::BeginDrag(const Vector2& p) {
+  dragging_ = true;
+  // From where the drag was recognised: the content does not jump by the threshold.
+  dragStartOffset_ = scrollOffset();
+  dragStartY_ = p.y;
+}
+
+void ScrollRect::DragTo(const Vector2& p) {
+  if (!dragging_) return;
+  float k = unitScale();
+  if (k == 0.0f) return;
+  // The content follows the finger: moving it up shows what lies further down.
+  SetScrollOffset(dragStartOffset_ + (p.y - dragStartY_) / k);
+}
+
+void ScrollRect::Wheel(float notches) {
+  // Turning the wheel away from oneself goes back toward the top.
+  SetScrollOffset(scrollOffset() - notches * wheelStep);
+}
+
+void ScrollRect::OnAttach() { Runtime::Current().System<PointerRouter>().AddScrollRect(this); }
+
+void ScrollRect::OnDetach() {
+  if (auto* router = Runtime::Current().FindSystem<PointerRouter>()) router->RemoveScrollRect(this);
+}
+
+void ScrollRect::OnDisable() { dragging_ = false; }
+
+}  // namespace engine
