@@ -26,6 +26,7 @@
 #include "engine/core/random.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/services/services.h"
+#include "game/debug/debug_option.h"
 #include "game/flow/game_main.h"
 
 #if defined(__EMSCRIPTEN__) && defined(GAME_WITH_WEB)
@@ -263,10 +264,19 @@ int main(int argc, char** argv) {
     app::ResultDirector::Parse(o.forceResult, forced);
     director = std::make_shared<app::ResultDirector>(forced);
   }
-  run.beforeFrame = [liveReplay, director, bot](engine::Runtime& r, int frame) {
+  // --debug-menu: the first page that has been built opens its panel, once.
+  auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
+  run.beforeFrame = [liveReplay, director, bot, debugMenuToOpen](engine::Runtime& r, int frame) {
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);
     if (bot) bot->Step(r);
+    if (*debugMenuToOpen) {
+      game::DebugOption* page = r.FindObjectOfType<game::DebugOption>();
+      if (page && page->started()) {
+        page->OnClickDebugMenuButton();
+        *debugMenuToOpen = false;
+      }
+    }
   };
 #ifdef GAME_HAS_WEB
   // The page's frames keep using them after main's frame is gone.
