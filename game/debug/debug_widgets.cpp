@@ -20,8 +20,10 @@ int TruncToInt(float v) {
 void LogMissing(unsigned& logged, unsigned bit, const engine::Component& c, const char* what) {
   if (logged & bit) return;
   logged |= bit;
+  std::string type = c.TypeName();
+  if (size_t colon = type.rfind("::"); colon != std::string::npos) type.erase(0, colon + 2);
   engine::Log::Error(
-      engine::Format("{0} '{1}': {2} is not set", c.TypeName(), c.gameObject().name(), what));
+      engine::Format("{0} '{1}': {2} is not set", type, c.gameObject().name(), what));
 }
 
 }  // namespace
