@@ -271,7 +271,9 @@ game::DebugParam MakeDebugParam() {
     g.padding = {18.0f, 18.0f, 18.0f, 18.0f};
     g.spacing = 12.0f;
     g.childForceExpandHeight = false;
-    Plain(g.gameObject(), kCard);
+    // The card takes the pointer: a drag that starts between the controls belongs to the page
+    // (and so to the scroll view that holds it), not to the background.
+    Plain(g.gameObject(), kCard).raycastTarget = true;
     return g.gameObject();
   });
   add(UIType::GridLayoutGroup, "DebugGrid", [](Transform* p) -> GameObject& {

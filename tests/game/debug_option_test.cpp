@@ -149,6 +149,36 @@ TEST_F(DebugPageTest, AFingerOnTheMenuButtonOpensThePageAndPlayWaitsUntilItClose
   EXPECT_TRUE(events.back().input);
 }
 
+TEST_F(DebugPageTest, TheOpenPageFitsPortraitPhoneScreensInsideTheirSafeArea) {
+  const struct {
+    int width, height;
+    Rect safe;
+  } screens[] = {
+      {1080, 1920, {0, 0, 1080, 1920}},
+      {1170, 2532, {0, 102, 1170, 2532 - 102 - 141}},  // a notch above, a home bar below
+      {780, 1688, {0, 0, 780, 1688}},
+      {720, 1280, {0, 48, 720, 1280 - 48}},
+  };
+  for (const auto& s : screens) {
+    rt->screen().SetResolution(s.width, s.height);
+    rt->screen().SetSafeArea(s.safe);
+    Load();
+    Toggle();
+    Frames(2);
+    std::vector<RectTransform*> rects;
+    DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentsInChildren<RectTransform>(
+        rects);
+    ASSERT_GT(rects.size(), 50u);
+    for (RectTransform* r : rects) {
+      const Rect on = r->screenRect();
+      const bool inside = on.xMin() >= s.safe.xMin() - 0.5f && on.xMax() <= s.safe.xMax() + 0.5f &&
+                          on.yMin() >= s.safe.yMin() - 0.5f && on.yMax() <= s.safe.yMax() + 0.5f;
+      EXPECT_TRUE(inside) << s.width << "x" << s.height << ": " << r->gameObject().name() << " at "
+                          << on.x << "," << on.y << " " << on.width << "x" << on.height;
+    }
+  }
+}
+
 TEST_F(DebugPageTest, InputIsOffWhileOpenAndComesBackAsItWas) {
   const struct {
     const char* what;

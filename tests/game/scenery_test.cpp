@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/scenes.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "game/stage/scenery.h"
@@ -151,6 +152,33 @@ TEST_F(SceneryTest, PSetsTheListedBodiesFreeForGood) {
   EXPECT_EQ(a->constraints(), RigidbodyConstraints::None);
   EXPECT_EQ(b->constraints(), RigidbodyConstraints::None);
   EXPECT_EQ(unlisted->constraints(), RigidbodyConstraints::FreezeAll);
+}
+
+TEST_F(SceneryTest, OnTheCourseHoldingPRollsTheBallAlongItsWallAndTipsTheSkittlesOff) {
+  content::RegisterScenes(*rt);
+  rt->LoadSceneNow(content::kMainScene);
+  Frames(2);
+  GameObject* ball = rt->FindGameObject("WallBall");
+  GameObject* skittle = rt->FindGameObject("Skittle0");
+  ASSERT_TRUE(ball && skittle);
+  const Vector3 start = ball->transform().position();
+  const Quaternion ballTurn = ball->transform().GetChild(0)->localRotation();
+  Frames(30);
+  EXPECT_EQ(ball->transform().position(), start);  // nothing acts without P
+  EXPECT_NEAR(math::Rotate(skittle->transform().rotation(), {0, 1, 0}).y, 1.0f, 1e-5f);
+
+  HoldP(true);
+  Frames(60);
+  HoldP(false);
+  Frames(5);
+  EXPECT_NEAR(ball->transform().position().z - start.z, 2.5f, 0.1f);  // a second at 2.5 a second
+  EXPECT_EQ(ball->transform().position().x, start.x);
+  EXPECT_NE(ball->transform().GetChild(0)->localRotation(), ballTurn);  // it rolls
+  // Lying down, away from the course (the skittles stand on the right wall).
+  const Vector3 up = math::Rotate(skittle->transform().rotation(), {0, 1, 0});
+  EXPECT_NEAR(up.y, 0.0f, 1e-4f);
+  EXPECT_GT(up.x, 0.99f);
+  EXPECT_GT(skittle->transform().position().x, 0.0f);
 }
 
 }  // namespace
