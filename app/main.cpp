@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <locale>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -22,13 +23,17 @@
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
+#include "engine/core/culture.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/headless/headless.h"
 #include "engine/services/services.h"
+#include "game/debug/debug_option.h"
 #include "game/flow/game_main.h"
 
 #if defined(__EMSCRIPTEN__) && defined(GAME_WITH_WEB)
+#include <emscripten.h>
+
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
 #endif
@@ -42,6 +47,24 @@
 #endif
 
 namespace {
+
+#ifdef GAME_HAS_WEB
+EM_JS(int, js_decimal_mark, (), { return (1.5).toLocaleString().indexOf(',') >= 0 ? 44 : 46; });
+#endif
+
+// The decimal mark of the device's language, for the numbers people read and type (the debug
+// panel); '.' where it cannot be told. The C library's own locale is left as it is.
+char DeviceDecimalMark() {
+#ifdef GAME_HAS_WEB
+  return static_cast<char>(js_decimal_mark());
+#else
+  try {
+    return std::use_facet<std::numpunct<char> >(std::locale("")).decimal_point();
+  } catch (const std::exception&) {
+    return '.';  // a language the system does not have
+  }
+#endif
+}
 
 // The signal that asked the run to end (SIGINT, SIGTERM), or 0.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -202,6 +225,8 @@ int main(int argc, char** argv) {
   engine::Random::InitState(
       o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
   ConfigureServices(o);
+  // Headless runs read and write numbers the same everywhere.
+  if (!o.headless) engine::Culture::SetDecimalSeparator(DeviceDecimalMark());
 #ifdef GAME_WITH_SOUND
   // Sound where there is a device; a headless run or a screenshot stays silent.
   if (!o.headless && o.screenshotPath.empty()) {
@@ -263,10 +288,19 @@ int main(int argc, char** argv) {
     app::ResultDirector::Parse(o.forceResult, forced);
     director = std::make_shared<app::ResultDirector>(forced);
   }
-  run.beforeFrame = [liveReplay, director, bot](engine::Runtime& r, int frame) {
+  // --debug-menu: the first page that has been built opens its panel, once.
+  auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
+  run.beforeFrame = [liveReplay, director, bot, debugMenuToOpen](engine::Runtime& r, int frame) {
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);
     if (bot) bot->Step(r);
+    if (*debugMenuToOpen) {
+      game::DebugOption* page = r.FindObjectOfType<game::DebugOption>();
+      if (page && page->started()) {
+        page->OnClickDebugMenuButton();
+        *debugMenuToOpen = false;
+      }
+    }
   };
 #ifdef GAME_HAS_WEB
   // The page's frames keep using them after main's frame is gone.

@@ -46,6 +46,7 @@ With no options the game opens its window and plays.
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
   --force-result R       dismiss the title at once and end the attempt with R (clear or failed)
                          as soon as play begins: for screenshots of the result screens
+  --debug-menu           open the debug panel as soon as the main scene has built it
   --help                 show this text
 
 Everything is checked before the first frame: the options, the data files, the replay, and
@@ -79,6 +80,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.summary = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--debug-menu") {
+      o.debugMenu = true;
     } else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v) return std::nullopt;

@@ -22,6 +22,7 @@ struct Options {
   std::string sdkJournalPath;
   std::vector<std::string> failServices;  // "social", "attribution", "analytics"
   std::string forceResult;                // "clear" or "failed"
+  bool debugMenu = false;                 // open the debug panel as soon as it is built
   bool help = false;
 };
 

@@ -13,7 +13,9 @@
 //                                                              "closed", "screenshot", "signal"
 //                                                              or "error"
 // and every event the game reports (game/flow/game_events.h): "state" (with "id"), "level",
-// "pickup", "fight", "boss", "wall_break", "camera_mode", "result", "sound", "particle".
+// "pickup", "fight", "boss", "wall_break", "camera_mode", "result", "sound", "particle", and
+// "debug" (what a tester does on the debug panel: "action" open, close, set, regenerate,
+// change_level or reload, with the slot and values).
 // The format is stable: later events add kinds, never change these. A line is written whole or
 // not at all: a trace without its "end" line was cut off.
 

@@ -1,8 +1,9 @@
 // "MainScene": one attempt at the stage. The game flow, the persistent screen cover, the title
-// and result overlays, the in-game overlay, the game parameters, the camera, the course and the
-// character.
+// and result overlays, the in-game overlay, the game parameters, the camera, the course, the
+// character and the debug panel.
 
 #include "content/data.h"
+#include "content/debug/debug_panel.h"
 #include "content/effects/effects.h"
 #include "content/models/characters.h"
 #include "content/scenes.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kGameUiLayer = 0;
 constexpr int kTitleLayer = 10;
 constexpr int kResultLayer = 20;
+constexpr int kDebugLayer = 50;  // over the game's overlays, under the screen cover
 constexpr int kFadeLayer = 100;
 
 void SetExecutionOrders(Runtime& rt) {
@@ -112,6 +114,8 @@ void BuildMainScene(Runtime& rt) {
   gameMain.m_cameraMain = course.camera;
   gameMain.m_stage = course.stage;
   gameMain.m_player = course.player;
+
+  BuildDebugPanel(course, kDebugLayer);
 }
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include "content/models/player_param_asset.h"
 #include "content/models/props.h"
 #include "content/stage/course_bounds.h"
+#include "content/stage/scenery_props.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/flow/game_main.h"
@@ -45,24 +46,30 @@ void BuildGround(const CourseData::Ground& g) {
   GameObject& course = GameObject::Create("Course");
   const float length = g.end - g.start;
   const float middle = (g.start + g.end) * 0.5f;
+  // Surfaces are unit meshes sized by their scale, and tile by it: one tile every two units.
   GameObject& ground = GameObject::Create("Ground", &course.transform());
   ground.transform().SetLocalPosition({0, 0, middle});
+  ground.transform().SetLocalScale({g.width, 1.0f, length});
   auto& groundRenderer = ground.AddComponent<MeshRenderer>();
-  groundRenderer.mesh = Mesh::Plane(g.width, length, 1, 14);
+  groundRenderer.mesh = Mesh::Plane(1.0f, 1.0f, 1, 14);
   auto groundMaterial = Material::Create(Color::White(), "Course");
   groundMaterial->mainTexture = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
-  groundMaterial->mainTextureScale = {g.width * 0.5f, length * 0.5f};
   groundRenderer.SetSharedMaterial(groundMaterial);
+  TileSurface(groundRenderer, 0.5f);
 
   // Low walls along both sides show where the course ends.
-  auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
+  auto edge = Material::Create(Color::White(), "CourseEdge");
+  edge->mainTexture = Tiles(Color(0.6f, 0.82f, 1.0f), Color(0.5f, 0.74f, 0.98f));
   for (float side : {-1.0f, 1.0f}) {
     GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
     rail.transform().SetLocalPosition({side * (g.width + kRailWidth) * 0.5f, 0.25f, middle});
+    rail.transform().SetLocalScale({kRailWidth, 0.5f, length});
     auto& r = rail.AddComponent<MeshRenderer>();
-    r.mesh = Mesh::Box({kRailWidth, 0.5f, length});
+    r.mesh = Mesh::Box(Vector3(1.0f));
     r.SetSharedMaterial(edge);
+    TileSurface(r, 0.5f);
   }
+  BuildWallToys(g, kRailWidth, 0.5f);
 }
 
 // ---------------------------------------------------------------- dumbbells
@@ -139,6 +146,7 @@ game::Enemy& BuildEnemy(size_t slot, const CourseData::EnemyEntry& e,
   go.transform().SetPosition(e.position);
   go.transform().SetRotation(math::Euler(0, e.yaw, 0));
   HumanoidModel model = BuildEnemyModel(&go.transform());
+  AddBigFists(model, 1.2f);
   auto& collider = go.AddComponent<SphereCollider>();
   FitCollider(collider, SizeAt(*param, e.level));
   auto& enemy = go.AddComponent<game::Enemy>();
@@ -161,6 +169,7 @@ game::LastBoss& BuildBoss(const CourseData::Boss& b,
   go.transform().SetPosition(b.position);
   go.transform().SetRotation(math::LookRotation({0, 0, -1}));
   HumanoidModel model = BuildBossModel(&go.transform());
+  AddBigFists(model, 1.35f);
   // The boss moves through the walls' triggers as it flies; it pushes nothing.
   go.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeAll);
   auto& collider = go.AddComponent<SphereCollider>();
@@ -186,12 +195,13 @@ game::LastBoss& BuildBoss(const CourseData::Boss& b,
   arena.transform().SetPosition({0, 0.005f, b.zoneCenter.z - b.zoneSize.z * 0.5f});
   auto& floor = GameObject::Create("Floor", &arena.transform()).AddComponent<MeshRenderer>();
   constexpr float kArenaLength = 120.0f;
-  floor.mesh = Mesh::Plane(b.zoneSize.x, kArenaLength);
+  floor.mesh = Mesh::Plane(1.0f, 1.0f);
   floor.transform().SetLocalPosition({0, 0, kArenaLength * 0.5f});
+  floor.transform().SetLocalScale({b.zoneSize.x, 1.0f, kArenaLength});
   auto arenaMaterial = Material::Create(Color::White(), "BossArena");
   arenaMaterial->mainTexture = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
-  arenaMaterial->mainTextureScale = {b.zoneSize.x * 0.5f, kArenaLength * 0.5f};
   floor.SetSharedMaterial(arenaMaterial);
+  TileSurface(floor, 0.5f);
   auto& stripe = GameObject::Create("Stripe", &arena.transform()).AddComponent<MeshRenderer>();
   stripe.mesh = Mesh::Box({b.zoneSize.x, 0.04f, 0.6f});
   stripe.transform().SetLocalPosition({0, 0.02f, 0.3f});

@@ -100,8 +100,8 @@ TEST_F(ScreensTest, TheClearSequenceEndsWithTheBannerAndTheNextButton) {
   EXPECT_GT(Share(kClearBanner, kBannerSize, White), 0.08f);  // the letters
   EXPECT_GT(Share(kButton, kButtonSize * 0.8f, Green), 0.5f);
   EXPECT_LT(Share(kButton, kButtonSize, Orange), 0.01f);  // no Retry
-  // The picture round the overlay is not dimmed.
-  Rgb sky = At(20, kH - 20);
+  // The picture round the overlay is not dimmed (the debug menu's button has the top-left corner).
+  Rgb sky = At(kW - 20, kH - 20);
   EXPECT_GT(sky.r + sky.g + sky.b, 3 * 150);
 }
 
@@ -109,12 +109,12 @@ TEST_F(ScreensTest, TheFailedSequenceEndsDimmedWithTheBannerAndTheRetryButton) {
   PlayFromTitle();
   Frames(1);
   Draw("before_failed");
-  Rgb before = At(20, kH - 20);
+  Rgb before = At(kW - 20, kH - 20);  // the debug menu's button has the top-left corner
   GameMain::Instance()->ChangeState(State::Failed);
   ASSERT_TRUE(RunUntil([&] { return Result().m_retryButton->activeSelf(); }));
   Frames(5);
   Draw("result_failed");
-  Rgb after = At(20, kH - 20);
+  Rgb after = At(kW - 20, kH - 20);
   EXPECT_NEAR(after.r, before.r / 2, 8);
   EXPECT_NEAR(after.g, before.g / 2, 8);
   EXPECT_NEAR(after.b, before.b / 2, 8);
