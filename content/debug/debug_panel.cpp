@@ -28,9 +28,11 @@ const Color kDim(0.02f, 0.03f, 0.08f, 0.78f);
 
 RectTransform& Rect(GameObject& go) { return static_cast<RectTransform&>(go.transform()); }
 
-// The rectangle the page is shown in, inside the safe area with a margin. The page ("Top") hangs
-// from its top edge and is as tall as its contents, which on a short screen is taller than the
-// view: this is the place for a scroll view (its viewport this rectangle, its content "Top").
+// The rectangle the page is shown in, inside the safe area with a margin: a scroll view whose
+// content is the page ("Top"), which hangs from its top edge and is as tall as its contents, so on
+// a short or a landscape screen the page scrolls with a drag or the wheel. The view itself takes no
+// pointer (closed, nothing of the panel may stand in front of the result's buttons); the page's
+// card does.
 RectTransform& PageView(Transform& safeArea) {
   GameObject& view = CreateUIObject("PageView", &safeArea);
   Rect(view).Stretch();
@@ -67,7 +69,9 @@ game::DebugOption& BuildDebugPanel(const Course& course, int sortingOrder) {
   GameObject& safe = CreateUIObject("SafeArea", &canvas.transform());
   Rect(safe).Stretch();
   safe.AddComponent<game::PaddingSafeArea>();
-  RectTransform& top = PageTop(PageView(safe.transform()));
+  RectTransform& view = PageView(safe.transform());
+  RectTransform& top = PageTop(view);
+  view.gameObject().AddComponent<ScrollRect>().content = &top;
 
   auto& menu = canvas.AddComponent<game::DebugMenu>();
   menu.m_DebugParam = DebugParamAsset();

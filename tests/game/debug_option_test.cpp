@@ -179,6 +179,50 @@ TEST_F(DebugPageTest, TheOpenPageFitsPortraitPhoneScreensInsideTheirSafeArea) {
   }
 }
 
+TEST_F(DebugPageTest, OnALandscapeWindowThePageScrollsByDragAndWheelAndTheDragPressesNothing) {
+  rt->screen().SetResolution(1920, 1080);
+  rt->screen().SetSafeArea({0, 40, 1920, 1040});
+  Load();
+  Play();
+  Toggle();
+  Frames(2);
+  auto* view =
+      DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentInParent<ScrollRect>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(view->maxScrollOffset(), 100.0f);  // the page is taller than the window
+  const Rect shown = view->viewRect();
+  EXPECT_GE(shown.yMin(), 40.0f - 0.5f);
+  EXPECT_LE(shown.yMax(), 1080.0f + 0.5f);
+
+  // A drag that starts on the Regenerate button scrolls the page and does not regenerate.
+  Canvas::ForceUpdateCanvases();
+  DebugButton* regenerate = Find<DebugButton>("Regenerate");
+  ASSERT_NE(regenerate, nullptr);
+  const Rect r = static_cast<RectTransform&>(regenerate->transform()).screenRect();
+  const float x = r.x + r.width * 0.5f, y = std::clamp(r.y + r.height * 0.5f, 200.0f, 600.0f);
+  const size_t before = events.size();
+  const int resetsBefore = static_cast<int>(enemyResets.size());
+  rt->input().QueuePointer({PointerPhase::Down, x, y});
+  Frames(1);
+  for (int i = 1; i <= 6; ++i) {
+    rt->input().QueuePointer({PointerPhase::Move, x, y + 40.0f * i});
+    Frames(1);
+  }
+  rt->input().QueuePointer({PointerPhase::Up, x, y + 240.0f});
+  Frames(1);
+  EXPECT_GT(view->scrollOffset(), 100.0f);
+  for (size_t i = before; i < events.size(); ++i) EXPECT_NE(events[i].action, "regenerate");
+  EXPECT_EQ(static_cast<int>(enemyResets.size()), resetsBefore);
+
+  // The wheel scrolls back up, and the page stops at its top.
+  for (int i = 0; i < 20; ++i) {
+    rt->input().QueueScroll(shown.x + shown.width * 0.5f, shown.y + shown.height * 0.5f, 0.0f,
+                            3.0f);
+    Frames(1);
+  }
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 0.0f);
+}
+
 TEST_F(DebugPageTest, InputIsOffWhileOpenAndComesBackAsItWas) {
   const struct {
     const char* what;
