@@ -139,6 +139,8 @@ game::Enemy& BuildEnemy(size_t slot, const CourseData::EnemyEntry& e,
   go.transform().SetPosition(e.position);
   go.transform().SetRotation(math::Euler(0, e.yaw, 0));
   HumanoidModel model = BuildEnemyModel(&go.transform());
+  // Enemies far down the course keep their clocks but pose nothing until the camera comes.
+  model.animator->cullingMode = Animator::CullingMode::CullUpdateTransforms;
   auto& collider = go.AddComponent<SphereCollider>();
   FitCollider(collider, SizeAt(*param, e.level));
   auto& enemy = go.AddComponent<game::Enemy>();
