@@ -60,7 +60,8 @@ inline void PrintTargets() {
     char limit[64];
     std::snprintf(limit, sizeof limit, "%s %g %s", t.op, t.limit, t.unit.c_str());
     std::printf("target  %-56s %10.3f %-6s %-14s %s%s%s\n", t.name.c_str(), t.value, t.unit.c_str(),
-                limit, Holds(t) ? "ok" : "MISSED", t.note.empty() ? "" : "  ", t.note.c_str());
+                limit, Holds(t) ? "[held]" : "[MISSED]", t.note.empty() ? "" : "  ",
+                t.note.c_str());
   }
   std::fflush(stdout);
 }
