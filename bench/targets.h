@@ -2,7 +2,7 @@
 // The figures a benchmark program holds itself to. Each program records its figures with their
 // targets while it runs and prints them, one line each, after its table:
 //
-//   target  huge_course.play_frame_us  812.4 us  < 2000 us  ok
+//   target  huge_course.play_frame_us   279.957 us   < 2000 us   [held]  mean frame in play
 //
 // scripts/run-bench gathers these lines from every program into one summary.
 

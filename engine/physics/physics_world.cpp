@@ -74,8 +74,10 @@ void PhysicsWorld::Register(Collider& c) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   order_.push_back(Key{kInf, kInf, index, 0, 0});
   if (p.untracked) untracked_.push_back(index);
-  // Every proxy is queued at most once, so the queue never grows in the middle of play.
+  // Every proxy is queued at most once and listed once with its body, so neither list grows in
+  // the middle of play.
   if (dirty_.capacity() < proxies_.size()) dirty_.reserve(proxies_.capacity());
+  if (bodied_.capacity() < proxies_.size()) bodied_.reserve(proxies_.capacity());
   ++added_;
   Refresh(c);
 }
