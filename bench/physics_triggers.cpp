@@ -7,16 +7,21 @@
 // course gets crowded, so each walker meets more colliders as the count grows.
 // BM_TriggerStepLongCourse keeps the crowding of 1,000 colliders on 300 units and lengthens the
 // course instead, with one walker per hundred colliders.
+//
+// Colliders that stand still are never read by a step (moved transforms tell the world), so the
+// cost per collider stays flat from 1,000 to 10,000: the figure "flat" is the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "bench/targets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -121,7 +126,24 @@ struct Course {
   }
 };
 
-void RunSteps(benchmark::State& state, float length, int walking) {
+// Nanoseconds per collider of one step, by benchmark and collider count, for the flatness figure.
+struct PerCollider {
+  double at1000 = 0.0;
+  double at10000 = 0.0;
+};
+PerCollider g_crowded, g_long;
+
+void RecordFlatness(const char* name, const PerCollider& pc) {
+  if (pc.at1000 <= 0.0 || pc.at10000 <= 0.0) return;
+  const std::string base = std::string("physics.") + name;
+  bench::Report(base + ".ns_per_collider_1000", pc.at1000, "ns");
+  bench::Report(base + ".ns_per_collider_10000", pc.at10000, "ns");
+  // Flat: ten times the colliders cost at most a quarter more per collider.
+  bench::Record({base + ".flat", pc.at10000 / pc.at1000, "x", "<", 1.25,
+                 "ns per collider at 10,000 / at 1,000"});
+}
+
+void RunSteps(benchmark::State& state, float length, int walking, PerCollider& figures) {
   const int n = static_cast<int>(state.range(0));
   Log::SetConsole(false);
   Runtime rt;
@@ -140,12 +162,18 @@ void RunSteps(benchmark::State& state, float length, int walking) {
   ContactCounter::contacts = 0;
   double pairTests = 0;
   const uint64_t before = g_allocations;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     course.Walk(step++);
     world.OnPhysicsStep();
     pairTests += static_cast<double>(world.lastStepPairTests());
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double steps = static_cast<double>(state.iterations());
+  const double nsPerCollider = seconds / steps / static_cast<double>(n) * 1e9;
+  if (n == 1000) figures.at1000 = nsPerCollider;
+  if (n == 10000) figures.at10000 = nsPerCollider;
   state.counters["allocs_per_step"] = static_cast<double>(g_allocations - before) / steps;
   state.counters["contacts_per_step"] = static_cast<double>(ContactCounter::contacts) / steps;
   state.counters["colliders"] = static_cast<double>(world.colliderCount());
@@ -156,11 +184,11 @@ void RunSteps(benchmark::State& state, float length, int walking) {
   state.SetComplexityN(n);
 }
 
-void BM_TriggerStep(benchmark::State& state) { RunSteps(state, 300.0f, 8); }
+void BM_TriggerStep(benchmark::State& state) { RunSteps(state, 300.0f, 8, g_crowded); }
 
 void BM_TriggerStepLongCourse(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  RunSteps(state, 300.0f * static_cast<float>(n) / 1000.0f, std::max(1, n / 100));
+  RunSteps(state, 300.0f * static_cast<float>(n) / 1000.0f, std::max(1, n / 100), g_long);
 }
 
 BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
@@ -168,4 +196,13 @@ BENCHMARK(BM_TriggerStepLongCourse)->Arg(100)->Arg(1000)->Arg(10000)->Complexity
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RecordFlatness("trigger_step", g_crowded);
+  RecordFlatness("trigger_step_long_course", g_long);
+  bench::PrintTargets();
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/render/model.h"
 
 namespace engine {
 
@@ -45,6 +46,8 @@ void Animator::EnsureBound() {
 }
 
 void Animator::Rebind() {
+  // The bind pose is taken from the bones as they would show, not as a culled animator left them.
+  if (poseStale_) ApplyPose();
   bound_ = true;
   bones_.clear();
   bind_.clear();
@@ -134,7 +137,9 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
     return;
   }
   if (inTransition_) {
-    // Start from what shows now; the state that was coming in stands as the current one.
+    // Start from what shows now; the state that was coming in stands as the current one. Bones
+    // left unposed while culled are posed first, so the fade starts where it would have.
+    if (poseStale_) ApplyPose();
     for (size_t b = 0; b < bones_.size(); ++b) {
       if (Transform* t = bones_[b].get()) {
         frozen_[b] = {t->localPosition(), t->localRotation(), t->localScale()};
@@ -255,7 +260,17 @@ void Animator::Advance(float deltaTime) {
     inTransition_ = false;
     frozenSource_ = false;
   }
+  if (culled_) {
+    poseStale_ = true;
+    return;
+  }
   ApplyPose();
+}
+
+void Animator::CullingSphere(Vector3& center, float& radius) const {
+  const Vector3 s = glm::abs(transform().lossyScale());
+  center = transform().position();
+  radius = cullingRadius * std::max(s.x, std::max(s.y, s.z));
 }
 
 void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
@@ -274,6 +289,7 @@ void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
 }
 
 void Animator::ApplyPose() {
+  poseStale_ = false;
   if (!controller_ || current_.state < 0 || bones_.empty()) return;
   if (frozenSource_) {
     source_ = frozen_;
@@ -308,14 +324,66 @@ void Animator::ApplyPose() {
 
 // ---------------------------------------------------------------- the system
 
+namespace {
+
+// The main camera's view on the present screen; false without a camera, when nothing is culled.
+bool MainView(ViewVolume& view) {
+  const Camera* cam = Camera::main();
+  if (!cam) return false;
+  const Screen& screen = Screen::Current();
+  const float h = static_cast<float>(std::max(screen.height(), 1));
+  view = cam->viewVolume(static_cast<float>(screen.width()) / h);
+  return true;
+}
+
+bool Culled(const Animator& a, const ViewVolume& view) {
+  Vector3 center;
+  float radius = 0.0f;
+  a.CullingSphere(center, radius);
+  // A sphere that is no number is never culled: better posed than wrongly hidden.
+  return std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) &&
+         std::isfinite(center.z) && !view.Sees(center, radius);
+}
+
+}  // namespace
+
 void AnimationSystem::OnAnimatePhase() {
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
+  ViewVolume view;
+  bool haveView = false, lookedForView = false;
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
+      if (!lookedForView) {
+        lookedForView = true;
+        haveView = MainView(view);
+      }
+      a->culled_ = haveView && Culled(*a, view);
+    }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
+    a->culled_ = false;
+    if (a->poseStale_) anyStale_ = true;
+  }
+}
+
+void AnimationSystem::OnLatePhase() {
+  if (!anyStale_) return;
+  anyStale_ = false;
+  Runtime& rt = Runtime::Current();
+  ViewVolume view;
+  const bool haveView = MainView(view);
+  for (size_t i = 0; i < animators_.size(); ++i) {
+    Animator* a = animators_[i];
+    if (!a->poseStale_) continue;
+    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (haveView && Culled(*a, view)) {
+      anyStale_ = true;
+      continue;
+    }
+    rt.GuardCall(*a, "Animate", [&] { a->ApplyPose(); });
   }
 }
 

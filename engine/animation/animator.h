@@ -20,7 +20,12 @@
 // their placement then as the bind pose the clips' offsets apply to.
 //
 // The animation system advances every enabled animator once per frame, after the timed routines,
-// and poses its bones.
+// and poses its bones. An animator that culls (CullUpdateTransforms) and whose bounding sphere
+// lies outside the main camera's view still advances its clocks, its cross-fades and its root
+// motion, but leaves its bones as they are; they are posed again, for the clocks of that frame,
+// late in the first frame it is seen (after the late steps, where the camera has moved), or
+// whenever something asks the animator for the pose on screen. So what is drawn is the same
+// either way, and characters far down a long course cost only their clocks.
 
 #include <memory>
 #include <string>
@@ -47,8 +52,17 @@ struct AnimatorStateInfo {
 
 class Animator : public Behaviour {
  public:
+  enum class CullingMode {
+    AlwaysAnimate,         // poses the bones every frame
+    CullUpdateTransforms,  // not while the bounding sphere is out of the main camera's view
+  };
+
   float speed = 1.0f;
   bool applyRootMotion = false;
+  CullingMode cullingMode = CullingMode::AlwaysAnimate;
+  // The bounding sphere for culling: around the object's position, this radius times the
+  // largest part of its lossy scale. It must hold everything the bones carry, in every pose.
+  float cullingRadius = 2.0f;
 
   const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
   // Binds the new controller's bones; an enabled animator restarts in its default state.
@@ -81,7 +95,12 @@ class Animator : public Behaviour {
   // Finds the bones again and takes their present placement as the bind pose.
   void Rebind();
   int boneCount() const { return static_cast<int>(bones_.size()); }
+  // A bone as it stands: while the animator is culled, as it was last posed.
   Transform* bone(int index) const { return bones_[static_cast<size_t>(index)].get(); }
+  // The bones were left unposed while culled and have not been posed since.
+  bool poseStale() const { return poseStale_; }
+  // Where the culling sphere stands now.
+  void CullingSphere(Vector3& center, float& radius) const;
 
   void OnEnable() override;
 
@@ -102,6 +121,10 @@ class Animator : public Behaviour {
   void EnsureBound();
   void Evaluate(const Playback& p, std::vector<BonePose>& out) const;
   Vector3 RootOffset(const Playback& p) const;
+
+  friend class AnimationSystem;
+  bool culled_ = false;     // set by the system around Advance: leave the bones unposed
+  bool poseStale_ = false;  // the bones show an earlier pose than the clocks
 
   std::shared_ptr<const AnimatorController> controller_;
   Playback current_;
@@ -128,11 +151,14 @@ class Animator : public Behaviour {
 class AnimationSystem : public Subsystem {
  public:
   void OnAnimatePhase() override;
+  // Poses the culled animators that the camera, now placed for the frame, sees.
+  void OnLatePhase() override;
   const std::vector<Animator*>& animators() const { return animators_; }
 
  private:
   friend class Animator;
   std::vector<Animator*> animators_;
+  bool anyStale_ = false;
 };
 
 }  // namespace engine

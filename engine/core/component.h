@@ -48,6 +48,9 @@ class Component : public Object {
   // be deleted. Systems (physics, rendering, animation) register and unregister here.
   virtual void OnAttach() {}
   virtual void OnDetach() {}
+  // Called when the object's active-in-hierarchy flag has just changed, before the enable or
+  // disable steps; it must not change the hierarchy.
+  virtual void OnActiveChanged() {}
   // Game-facing creation and destruction steps; Behaviour exposes them.
   virtual void RunAwake() {}
   virtual void RunOnEnable() {}

@@ -41,6 +41,7 @@ GameObject& GameObject::CreateImpl(std::string name, Transform* parent,
 Component& GameObject::Attach(std::unique_ptr<Component> c, uint32_t hooks,
                               const std::type_info& type) {
   Runtime& rt = Runtime::Current();
+  ++structure_;
   Component& ref = *c;
   ref.gameObject_ = this;
   ref.hooks_ = hooks;
@@ -54,6 +55,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, uint32_t hooks,
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (!active) ++hides_;
   Transform* p = transform_->parent();
   RecomputeActive(p ? p->gameObject().activeInHierarchy() : true);
 }

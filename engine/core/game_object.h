@@ -33,6 +33,13 @@ class GameObject : public Object {
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
+  // How many times any object has been switched off (SetActive(false) on one that was on) in
+  // this process. A pool that finds it unchanged knows that none of its instances went idle.
+  static uint64_t hideCount() { return hides_; }
+  // Changes whenever any object gains a component or a child or loses one, or something is
+  // marked for destruction: what was found by walking objects and their components may be kept
+  // while it stays the same.
+  static uint64_t structureVersion() { return structure_; }
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args);
@@ -69,6 +76,8 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   int sceneId_ = 0;
   size_t slot_ = 0;  // index in the runtime's object list
+  static inline uint64_t hides_ = 0;
+  static inline uint64_t structure_ = 0;
 };
 
 // ---- templates ----

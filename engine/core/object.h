@@ -1,11 +1,15 @@
 #pragma once
 // Scene objects and components share one base: a name and a life token that weak references
 // watch. Destruction is deferred to the end of the frame; from then on every reference to the
-// object reads as empty.
+// object reads as empty. A reference is two words of plain data: copying one, or a callback that
+// holds one, allocates nothing.
 
-#include <memory>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -19,25 +23,45 @@ class Object {
   void SetName(std::string name) { name_ = std::move(name); }
 
   // False once the runtime has destroyed the object (at the end of the frame of Destroy).
-  bool alive() const { return life_->alive; }
+  bool alive() const { return alive_; }
   // True from Destroy() until the end of the frame.
-  bool destroyRequested() const { return life_->destroyRequested; }
+  bool destroyRequested() const { return destroyRequested_; }
 
+  // Tells whether an object still lives, also after it has been deleted. Every object holds a
+  // slot of a table that outlives all objects; a slot's generation moves on when its object
+  // dies, so a Life of a dead object never matches again, even once the slot serves another.
+  // Plain data: copying one costs nothing and never allocates.
   struct Life {
-    bool alive = true;
-    bool destroyRequested = false;
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 is never a living generation
+    bool alive() const;
   };
-  const std::shared_ptr<Life>& life() const { return life_; }
+  Life life() const { return life_; }
 
  protected:
   explicit Object(std::string name = {});
-  void MarkDead() { life_->alive = false; }
-  void MarkDestroyRequested() { life_->destroyRequested = true; }
+  void MarkDead();
+  void MarkDestroyRequested() { destroyRequested_ = true; }
 
  private:
   std::string name_;
-  std::shared_ptr<Life> life_;
+  Life life_;
+  bool alive_ = true;
+  bool destroyRequested_ = false;
 };
+
+namespace detail {
+// The generation of every slot of the table of lives; never freed, so that references held in
+// static storage may still ask at exit.
+inline std::vector<uint32_t>& LifeGenerations() {
+  static auto* generations = new std::vector<uint32_t>();
+  return *generations;
+}
+}  // namespace detail
+
+inline bool Object::Life::alive() const {
+  return generation != 0 && detail::LifeGenerations()[index] == generation;
+}
 
 // A weak handle to a scene object or component. It reads as empty (nullptr, false) once its
 // target has been destroyed. Copying a Ref never allocates.
@@ -46,25 +70,22 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT: a Ref is assigned from nullptr like a pointer
-  Ref(T* p) : ptr_(p), life_(p ? p->life() : nullptr) {}  // NOLINT
-  Ref(T& p) : ptr_(&p), life_(p.life()) {}                // NOLINT
+  Ref(T* p) : ptr_(p), life_(p ? p->life() : Object::Life{}) {}  // NOLINT
+  Ref(T& p) : ptr_(&p), life_(p.life()) {}                       // NOLINT
   template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) : ptr_(o.get()), life_(o.get() ? o.get()->life() : nullptr) {}  // NOLINT
+  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}  // NOLINT
 
-  T* get() const { return (ptr_ && life_->alive) ? ptr_ : nullptr; }
+  T* get() const { return (ptr_ && life_.alive()) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  void reset() {
-    ptr_ = nullptr;
-    life_.reset();
-  }
+  void reset() { *this = Ref(); }
 
  private:
   T* ptr_ = nullptr;
-  std::shared_ptr<Object::Life> life_;
+  Object::Life life_;
 };
 
 }  // namespace engine

@@ -75,7 +75,7 @@ struct NextFrame {
 struct RoutineState {
   Routine::Handle handle = nullptr;
   Behaviour* owner = nullptr;
-  std::shared_ptr<Object::Life> ownerLife;
+  Object::Life ownerLife;
   bool finished = false;
   bool executing = false;
   bool stopRequested = false;

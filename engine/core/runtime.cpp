@@ -120,6 +120,7 @@ GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
 }
 
 void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
+  for (size_t i = 0; i < go.components_.size(); ++i) go.components_[i]->OnActiveChanged();
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
     if (nowActive) {
@@ -161,10 +162,14 @@ void Runtime::EnabledChanged(Behaviour& b) {
 
 void Runtime::Frame(double realDelta) {
   inFrame_ = true;
+  // Read once: a step that sets or clears the profiler takes effect from the next frame.
+  FrameProfiler* const prof = profiler_;
+  if (prof) prof->FrameBegan();
 
   // 1. input
   input_.BeginFrame();
   ForEachSystem(&Subsystem::OnInputPhase);
+  if (prof) prof->PhaseEnded(FramePhase::kInput);
 
   // 2. time
   float unscaled = static_cast<float>(std::min(realDelta, double(time_.maximumDeltaTime)));
@@ -177,6 +182,7 @@ void Runtime::Frame(double realDelta) {
   // 3. physics
   RunStarts();
   PhysicsSteps();
+  if (prof) prof->PhaseEnded(FramePhase::kPhysics);
 
   // 4. first frame, then per frame
   RunStarts();
@@ -184,17 +190,25 @@ void Runtime::Frame(double realDelta) {
 
   // 5. timed routines
   AdvanceRoutines();
+  if (prof) prof->PhaseEnded(FramePhase::kUpdate);
 
   // 6. animators
   ForEachSystem(&Subsystem::OnAnimatePhase);
+  if (prof) prof->PhaseEnded(FramePhase::kAnimation);
 
   // 7. late
   RunList(kListLate);
+  if (prof) prof->PhaseEnded(FramePhase::kLate);
   ForEachSystem(&Subsystem::OnLatePhase);
+  if (prof) prof->PhaseEnded(FramePhase::kParticles);
 
   // 8. end of frame
   EndOfFrame();
   ForEachSystem(&Subsystem::OnEndOfFrame);
+  if (prof) {
+    prof->PhaseEnded(FramePhase::kEndOfFrame);
+    prof->FrameEnded();
+  }
 
   ++time_.frameCount;
   inFrame_ = false;
@@ -230,12 +244,17 @@ void Runtime::MergePending() {
     auto& p = pending_[k];
     if (p.empty()) continue;
     auto& l = lists_[k];
-    std::sort(p.begin(), p.end(),
-              [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
-    size_t mid = l.size();
-    l.insert(l.end(), p.begin(), p.end());
-    std::inplace_merge(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(mid), l.end(),
-                       [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); });
+    const auto less = [](const Scheduled& a, const Scheduled& b) { return ScheduledLess(a, b); };
+    std::sort(p.begin(), p.end(), less);
+    // Merged through a buffer that is kept, as large as the largest list has been: an in-place
+    // merge borrows one from the heap every time. Equal entries keep the list's first, as an
+    // in-place merge does.
+    const size_t n = l.size() + p.size();
+    if (l.capacity() < n) l.reserve(std::max(n, l.capacity() * 2));
+    if (mergeScratch_.capacity() < l.capacity()) mergeScratch_.reserve(l.capacity());
+    mergeScratch_.resize(n);
+    std::merge(l.begin(), l.end(), p.begin(), p.end(), mergeScratch_.begin(), less);
+    l.assign(mergeScratch_.begin(), mergeScratch_.end());
     p.clear();
   }
 }
@@ -333,7 +352,7 @@ void Runtime::AdvanceRoutines() {
   for (size_t i = 0; i < n; ++i) {
     std::shared_ptr<RoutineState> r = routines_[i];  // a copy: the routine may start others
     if (r->finished || !r->handle) continue;
-    if (!r->ownerLife->alive || !r->owner->gameObject().activeInHierarchy()) {
+    if (!r->ownerLife.alive() || !r->owner->gameObject().activeInHierarchy()) {
       r->Destroy();
       continue;
     }
@@ -373,6 +392,7 @@ void Runtime::AdvanceRoutines() {
 void Runtime::Destroy(GameObject& go) {
   if (go.destroyRequested() || !go.alive()) return;
   go.MarkDestroyRequested();
+  ++GameObject::structure_;
   destroyQueue_.push_back(&go);
 }
 
@@ -383,6 +403,7 @@ void Runtime::Destroy(Component& c) {
   }
   if (c.destroyRequested() || !c.alive()) return;
   c.MarkDestroyRequested();
+  ++GameObject::structure_;
   destroyQueue_.push_back(&c);
 }
 
@@ -390,6 +411,7 @@ void Runtime::Destroy(Component& c) {
 void Runtime::DestroyNow(GameObject& go) {
   if (!go.alive()) return;
   go.MarkDestroyRequested();
+  ++GameObject::structure_;
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
     if (c.enabledCalled_) {
@@ -413,6 +435,7 @@ void Runtime::DestroyNow(GameObject& go) {
 
 void Runtime::DestroyComponentNow(Component& c) {
   if (!c.alive()) return;
+  ++GameObject::structure_;
   if (c.enabledCalled_) {
     c.enabledCalled_ = false;
     GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
@@ -427,6 +450,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 
 void Runtime::CompactLists() {
   if (!listsDirty_) return;
+  ++GameObject::structure_;
   auto deadS = [](const Scheduled& s) { return !s.c || !s.c->alive(); };
   for (int k = 0; k < kListCount; ++k) {
     lists_[k].erase(std::remove_if(lists_[k].begin(), lists_[k].end(), deadS), lists_[k].end());
@@ -455,6 +479,8 @@ void Runtime::CompactLists() {
     } else if (Transform* p = go->transform().parent(); p && p->gameObject().alive()) {
       auto& sib = p->children_;
       sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+      // The branch's watchers leave with it; its own transforms are deleted unasked.
+      if (const int64_t n = go->transform().watchedBelow_) p->CountWatchers(-n);
     }
   }
   size_t w = 0;

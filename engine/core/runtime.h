@@ -23,6 +23,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/frame_profiler.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/input/input.h"
@@ -81,6 +82,10 @@ class Runtime {
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
+  // Times every phase of each frame into `profiler` (nullptr: none, the default). The profiler
+  // must outlive its use here.
+  void SetProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
+  FrameProfiler* profiler() const { return profiler_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
 
@@ -185,6 +190,7 @@ class Runtime {
 
   std::vector<Scheduled> lists_[kListCount];
   std::vector<Scheduled> pending_[kListCount];
+  std::vector<Scheduled> mergeScratch_;
   std::vector<Component*> toStart_;
   std::vector<Component*> awakeQueue_;
   int buildDepth_ = 0;
@@ -206,6 +212,7 @@ class Runtime {
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> systems_;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  FrameProfiler* profiler_ = nullptr;
 };
 
 // ---- static helpers over the current runtime ----

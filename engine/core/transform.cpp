@@ -9,9 +9,24 @@
 namespace engine {
 
 Matrix4 Transform::localToWorldMatrix() const {
+  if (worldValid_) return world_;
   Matrix4 local = glm::translate(Matrix4(1.0f), localPosition()) * glm::mat4_cast(localRotation_) *
                   glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  Matrix4 world = parent_ ? parent_->localToWorldMatrix() * local : local;
+  // Kept only where every change is seen: the parent keeps its own (or there is none), and
+  // this one is no canvas rectangle.
+  if (!untrackedPlacement_ && (!parent_ || parent_->worldValid_)) {
+    world_ = world;
+    worldValid_ = true;
+  }
+  return world;
+}
+
+void Transform::ForgetWorld() {
+  worldValid_ = false;
+  for (Transform* c : children_) {
+    if (c->worldValid_) c->ForgetWorld();
+  }
 }
 
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -38,13 +53,38 @@ void Transform::SetRotation(const Quaternion& q) {
   Touch();
 }
 
-uint64_t Transform::placementStamp() const {
-  uint64_t newest = 0;
-  for (const Transform* t = this; t; t = t->parent_) {
-    if (t->untrackedPlacement_) return ++stampCounter_;
-    newest = std::max(newest, t->stamp_);
+void Transform::AddPlacementWatcher(PlacementWatcher& w) {
+  watchers_.push_back(&w);
+  CountWatchers(1);
+}
+
+void Transform::RemovePlacementWatcher(PlacementWatcher& w, bool objectAlive) {
+  auto it = std::find(watchers_.begin(), watchers_.end(), &w);
+  if (it == watchers_.end()) return;
+  watchers_.erase(it);
+  if (objectAlive) {
+    CountWatchers(-1);
+  } else {
+    --watchedBelow_;
   }
-  return newest;
+}
+
+void Transform::CountWatchers(int64_t n) {
+  for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += n;
+}
+
+void Transform::TellWatchers() {
+  for (PlacementWatcher* w : watchers_) w->OnPlacementChanged();
+  for (Transform* c : children_) {
+    if (c->watchedBelow_) c->TellWatchers();
+  }
+}
+
+bool Transform::placementTracked() const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t->untrackedPlacement_) return false;
+  }
+  return true;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -86,12 +126,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     wr = rotation();
     ws = lossyScale();
   }
+  ++GameObject::structure_;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    if (watchedBelow_) parent_->CountWatchers(-watchedBelow_);
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    if (watchedBelow_) parent_->CountWatchers(watchedBelow_);
+  }
   Touch();
   if (worldPositionStays) {
     SetPosition(wp);
@@ -99,6 +144,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                           ps.z != 0 ? ws.z / ps.z : ws.z);
+    Touch();
   }
   GameObject& go = gameObject();
   if (parent_) go.SetSceneRecursive(parent_->gameObject().sceneId());
@@ -118,6 +164,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetAsLastSibling() {
   if (!parent_) return;
+  ++GameObject::structure_;
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   sib.push_back(this);

@@ -1,6 +1,7 @@
 #pragma once
 // Transforms: the parent chain, local and world placement. Every scene object has exactly one.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -29,11 +30,24 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
 
-  // A stamp that changes whenever this transform's world placement may have changed: its own
-  // placement, its parent, or any ancestor's placement. Equal stamps mean an unchanged placement,
-  // so systems can keep what they computed from it. Canvas rectangles, placed by their anchors,
-  // give a new stamp every time.
-  uint64_t placementStamp() const;
+  // Something told whenever this transform's world placement may have changed: its own
+  // placement, its parent, or any ancestor's placement. A moved transform tells the watchers on
+  // itself and on its descendants at once, and costs nothing more when none are below it. A
+  // watcher must not change the hierarchy from OnPlacementChanged.
+  class PlacementWatcher {
+   public:
+    virtual void OnPlacementChanged() = 0;
+
+   protected:
+    ~PlacementWatcher() = default;
+  };
+  void AddPlacementWatcher(PlacementWatcher& w);
+  // `objectAlive`: false while the watcher's object is being deleted, when the ancestors may be
+  // gone already (the runtime takes a dying branch's watchers off its living ancestors itself).
+  void RemovePlacementWatcher(PlacementWatcher& w, bool objectAlive = true);
+  // False when this transform or an ancestor is placed by something watchers are not told about
+  // (canvas rectangles, placed by their anchors): a watcher must then look again every time.
+  bool placementTracked() const;
 
   // World placement.
   Vector3 position() const;
@@ -43,6 +57,7 @@ class Transform : public Component {
   Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
   void SetEulerAngles(const Vector3& d) { SetRotation(math::Euler(d)); }
   Vector3 lossyScale() const;
+  // Kept between changes: reading it again, or a descendant's, costs nothing more.
   Matrix4 localToWorldMatrix() const;
   Matrix4 worldToLocalMatrix() const;
   Vector3 TransformPoint(const Vector3& p) const;
@@ -72,8 +87,11 @@ class Transform : public Component {
 
  protected:
   // Records a change of the local placement (and so of the world placement below it).
-  void Touch() { stamp_ = ++stampCounter_; }
-  bool untrackedPlacement_ = false;  // placed by something the stamp does not see
+  void Touch() {
+    if (worldValid_) ForgetWorld();
+    if (watchedBelow_) TellWatchers();
+  }
+  bool untrackedPlacement_ = false;  // placed by something watchers are not told about
   Vector3 localPosition_{0.0f};
 
  private:
@@ -81,10 +99,21 @@ class Transform : public Component {
   friend class Runtime;
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f};
+  void TellWatchers();
+  // Drops the kept world matrix of this transform and of every descendant that keeps one. A
+  // transform keeps one only while its parent does, so the walk stops where none is kept.
+  void ForgetWorld();
+  // Adds `n` (which may be negative) to the watcher counts of this transform and its ancestors.
+  void CountWatchers(int64_t n);
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  static inline uint64_t stampCounter_ = 0;
-  uint64_t stamp_ = ++stampCounter_;
+  std::vector<PlacementWatcher*> watchers_;  // on this transform
+  int64_t watchedBelow_ = 0;                 // watchers on this transform and its descendants
+  // localToWorldMatrix as last worked out, while nothing above or here has changed since (never
+  // kept under canvas rectangles, whose placement changes unseen).
+  mutable Matrix4 world_{1.0f};
+  mutable bool worldValid_ = false;
 };
 
 }  // namespace engine

@@ -59,6 +59,11 @@ float ParticleSystem::Pick(const MinMax& r) {
 // ---------------------------------------------------------------- control
 
 const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
+  // Asked every frame while the children play on; found again only when objects changed.
+  const uint64_t version = GameObject::structureVersion();
+  if (childrenFound_ && childrenVersion_ == version) return children_;
+  childrenFound_ = true;
+  childrenVersion_ = version;
   children_.clear();
   gameObject().GetComponentsInChildren<ParticleSystem>(children_, true);
   children_.erase(std::remove(children_.begin(), children_.end(), this), children_.end());
@@ -325,30 +330,84 @@ bool ParticleSystem::visible() const { return !particles_.empty() && isActiveAnd
 // ---------------------------------------------------------------- lifecycle
 
 void ParticleSystem::OnEnable() {
+  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) sim->SetOn(*this, true);
   if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) sim->SetOn(*this, false);
 }
 
 void ParticleSystem::OnAttach() {
   Runtime& rt = Runtime::Current();
-  rt.System<ParticleSimulation>().systems.push_back(this);
+  rt.System<ParticleSimulation>().Add(*this);
   rt.System<RenderRegistry>().AddParticles(this);
 }
 
 void ParticleSystem::OnDetach() {
   Runtime& rt = Runtime::Current();
-  if (auto* sim = rt.FindSystem<ParticleSimulation>()) {
-    auto& v = sim->systems;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-  }
+  if (auto* sim = rt.FindSystem<ParticleSimulation>()) sim->Remove(*this);
   if (auto* reg = rt.FindSystem<RenderRegistry>()) reg->RemoveParticles(this);
 }
 
+void ParticleSimulation::Add(ParticleSystem& ps) {
+  ps.simulationIndex_ = static_cast<uint32_t>(systems_.size());
+  systems_.push_back(&ps);
+  on_.push_back(0);
+}
+
+void ParticleSimulation::Remove(ParticleSystem& ps) {
+  const size_t i = ps.simulationIndex_;
+  if (i >= systems_.size() || systems_[i] != &ps) return;
+  // Left as a hole and closed up later: a pool going away all at once costs one pass.
+  systems_[i] = nullptr;
+  on_[i] = 0;
+  ++holes_;
+}
+
+void ParticleSimulation::SetOn(const ParticleSystem& ps, bool on) {
+  const size_t i = ps.simulationIndex_;
+  if (i < systems_.size() && systems_[i] == &ps) on_[i] = on ? 1 : 0;
+}
+
+void ParticleSimulation::Compact() {
+  size_t w = 0;
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    if (!systems_[i]) continue;
+    systems_[w] = systems_[i];
+    on_[w] = on_[i];
+    systems_[w]->simulationIndex_ = static_cast<uint32_t>(w);
+    ++w;
+  }
+  systems_.resize(w);
+  on_.resize(w);
+  holes_ = 0;
+}
+
+void ParticleSystem::PrefetchParticles() const {
+  const char* at = reinterpret_cast<const char*>(particles_.data());
+  const char* end = reinterpret_cast<const char*>(particles_.data() + particles_.size());
+  for (; at < end; at += 64) __builtin_prefetch(at);
+}
+
 void ParticleSimulation::OnLatePhase() {
+  if (holes_) Compact();
   float dt = Time::deltaTime();
+  // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
+  // step waits on memory more than it computes: each system's particles lie apart from the
+  // others'. Asking for the next systems and their particles ahead overlaps those waits.
+  constexpr size_t kObjectsAhead = 4, kParticlesAhead = 2;
   // By index: a stop action may show or hide objects, never add or remove systems.
-  for (size_t i = 0; i < systems.size(); ++i) {
-    ParticleSystem* ps = systems[i];
-    if (ps->isActiveAndEnabled() && !ps->destroyRequested()) ps->Simulate(dt);
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    if (i + kObjectsAhead < systems_.size() && on_[i + kObjectsAhead]) {
+      __builtin_prefetch(systems_[i + kObjectsAhead]);
+    }
+    if (i + kParticlesAhead < systems_.size() && on_[i + kParticlesAhead]) {
+      systems_[i + kParticlesAhead]->PrefetchParticles();
+    }
+    if (!on_[i]) continue;
+    ParticleSystem* ps = systems_[i];
+    if (ps && ps->isActiveAndEnabled() && !ps->destroyRequested()) ps->Simulate(dt);
   }
 }
 

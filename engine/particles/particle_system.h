@@ -128,6 +128,7 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   bool visible() const override;
 
   void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   void OnAttach() override;
@@ -145,6 +146,11 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
     Color color;
   };
 
+  friend class ParticleSimulation;
+  uint32_t simulationIndex_ = 0;  // where it stands in the simulation's list
+  // Asks the memory for this system's particles ahead of its step.
+  void PrefetchParticles() const;
+
   float Random01();
   float Pick(const MinMax& r);
   void EmitOne();
@@ -153,6 +159,8 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 
   std::vector<Particle> particles_;
   mutable std::vector<ParticleSystem*> children_;
+  mutable uint64_t childrenVersion_ = 0;  // GameObject::structureVersion() when found
+  mutable bool childrenFound_ = false;
   uint64_t rng_ = 0;
   bool seeded_ = false;
   bool emitting_ = false;
@@ -162,11 +170,22 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   float emitCarry_ = 0.0f;
 };
 
-// Steps every particle system late in the frame.
+// Steps every particle system that is enabled on an active object, late in the frame, in the
+// order they were made. Systems switched off (a pool's idle instances) cost a byte each.
 class ParticleSimulation : public Subsystem {
  public:
   void OnLatePhase() override;
-  std::vector<ParticleSystem*> systems;
+
+ private:
+  friend class ParticleSystem;
+  void Add(ParticleSystem& ps);
+  void Remove(ParticleSystem& ps);
+  void SetOn(const ParticleSystem& ps, bool on);
+  void Compact();
+
+  std::vector<ParticleSystem*> systems_;  // in the order they were made; null where one has gone
+  std::vector<uint8_t> on_;               // its OnEnable has run and its OnDisable not since
+  size_t holes_ = 0;
 };
 
 }  // namespace engine

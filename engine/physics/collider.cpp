@@ -45,11 +45,21 @@ void Collider::Changed() {
 void Collider::OnAttach() {
   world_ = &Runtime::Current().System<PhysicsWorld>();
   world_->Register(*this);
+  transform().AddPlacementWatcher(*this);
 }
 
 void Collider::OnDetach() {
+  transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (world_) world_->Unregister(*this);
   world_ = nullptr;
+}
+
+void Collider::OnPlacementChanged() {
+  if (world_) world_->Moved(*this);
+}
+
+void Collider::OnActiveChanged() {
+  if (world_) world_->Refresh(*this);
 }
 
 void SphereCollider::SetCenter(const Vector3& c) {

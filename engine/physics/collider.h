@@ -4,11 +4,13 @@
 //
 // A collider takes part while it is enabled, its object is active in the hierarchy and neither
 // is being destroyed. The shape follows the object's world position, rotation and lossy scale
-// at every physics step.
+// at every physics step: the collider watches its transform, and a move of it or of an ancestor
+// tells the world, which places again only the colliders that moved.
 
 #include <cstdint>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/physics/shapes.h"
 
@@ -16,7 +18,6 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
-class Transform;
 
 // A collider's shape in its object's local space.
 struct LocalShape {
@@ -31,7 +32,7 @@ struct LocalShape {
   WorldShape Place(const Transform& t) const;
 };
 
-class Collider : public Component {
+class Collider : public Component, private Transform::PlacementWatcher {
  public:
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
@@ -53,6 +54,7 @@ class Collider : public Component {
   explicit Collider(WorldShape::Kind kind) { shape_.kind = kind; }
   void OnAttach() override;
   void OnDetach() override;
+  void OnActiveChanged() override;
   bool IsEnabledFlag() const override { return enabled_; }
   // The world keeps a copy of the shape and the flags: every change goes through here and ends
   // with Changed().
@@ -61,6 +63,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  void OnPlacementChanged() override;
 
   PhysicsWorld* world_ = nullptr;
   uint32_t proxy_ = 0;  // index of this collider's entry in the world

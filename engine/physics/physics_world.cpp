@@ -43,8 +43,9 @@ bool PairLess(uint64_t a1, uint64_t a2, uint64_t b1, uint64_t b2) {
 PhysicsWorld::PhysicsWorld() {
   proxies_.reserve(256);
   order_.reserve(256);
-  activeStatic_.reserve(256);
-  activeMoving_.reserve(16);
+  dirty_.reserve(256);
+  openStatic_.reserve(256);
+  openMoving_.reserve(16);
   current_.reserve(256);
   previous_.reserve(256);
   entered_.reserve(256);
@@ -65,10 +66,18 @@ void PhysicsWorld::Register(Collider& c) {
   p.object = &c.gameObject();
   p.transform = &c.transform();
   p.serial = c.serial();
+  p.slot = static_cast<uint32_t>(order_.size());
+  p.untracked = !p.transform->placementTracked();
   const auto index = static_cast<uint32_t>(proxies_.size());
   c.proxy_ = index;
   proxies_.push_back(p);
-  order_.push_back(Key{std::numeric_limits<float>::infinity(), index});
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  order_.push_back(Key{kInf, kInf, index, 0, 0});
+  if (p.untracked) untracked_.push_back(index);
+  // Every proxy is queued at most once and listed once with its body, so neither list grows in
+  // the middle of play.
+  if (dirty_.capacity() < proxies_.size()) dirty_.reserve(proxies_.capacity());
+  if (bodied_.capacity() < proxies_.size()) bodied_.reserve(proxies_.capacity());
   ++added_;
   Refresh(c);
 }
@@ -79,7 +88,21 @@ void PhysicsWorld::Refresh(const Collider& c) {
   p.local = c.localShape();
   p.enabled = c.enabled();
   p.trigger = c.isTrigger();
-  p.placed = 0;  // the shape is placed afresh in the next step
+  p.place = true;  // the shape is placed afresh in the next step
+  Queue(c.proxy_);
+}
+
+void PhysicsWorld::Moved(const Collider& c) {
+  if (c.proxy_ >= proxies_.size() || proxies_[c.proxy_].collider != &c) return;
+  proxies_[c.proxy_].place = true;
+  Queue(c.proxy_);
+}
+
+void PhysicsWorld::Queue(uint32_t index) {
+  Proxy& p = proxies_[index];
+  if (p.queued) return;
+  p.queued = true;
+  dirty_.push_back(index);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -94,8 +117,10 @@ void PhysicsWorld::Unregister(Collider& c) {
     }
     if (index == proxies_.size()) return;
   }
-  proxies_[index].collider = nullptr;
-  proxies_[index].active = false;
+  Proxy& p = proxies_[index];
+  p.collider = nullptr;
+  p.active = false;
+  order_[p.slot].active = 0;
   ++removed_;
 }
 
@@ -140,7 +165,9 @@ Rigidbody* PhysicsWorld::FindBody(const Transform& from) const {
 void PhysicsWorld::OnPhysicsStep() {
   if (delivering_) return;  // a handler cannot run a step inside a step
   Compact();
+  UpdateBodies();
   UpdateProxies();
+  ChooseAxis();
   SortKeys();
   Sweep();
   FindNewPairs();
@@ -165,64 +192,132 @@ void PhysicsWorld::Compact() {
   size_t k = 0;
   for (const Key& key : order_) {
     const uint32_t to = remap_[key.proxy];
-    if (to != kGone) order_[k++] = Key{key.lo, to};
+    if (to == kGone) continue;
+    order_[k] = key;
+    order_[k].proxy = to;
+    proxies_[to].slot = static_cast<uint32_t>(k);
+    ++k;
   }
   order_.resize(k);
+  for (std::vector<uint32_t>* list : {&dirty_, &bodied_, &untracked_}) {
+    size_t n = 0;
+    for (const uint32_t i : *list) {
+      if (remap_[i] != kGone) (*list)[n++] = remap_[i];
+    }
+    list->resize(n);
+  }
   removed_ = 0;
 }
 
-// With thousands of colliders the update waits on memory more than it computes: what it reads
-// of each collider's object and transform lies apart from everything else. Asking for both a few
-// colliders ahead overlaps those waits. Three lines from the start of each cover the fields read
-// however the object happens to be aligned.
-void PhysicsWorld::Prefetch(size_t i) const {
-  constexpr size_t kAhead = 8;
-  if (i + kAhead >= proxies_.size()) return;
-  const Proxy& p = proxies_[i + kAhead];
-  for (const void* at :
-       {static_cast<const void*>(p.object), static_cast<const void*>(p.transform)}) {
-    const char* line = static_cast<const char*>(at);
-    __builtin_prefetch(line);
-    __builtin_prefetch(line + 64);
-    __builtin_prefetch(line + 128);
+void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
+  Proxy& p = proxies_[index];
+  p.body = body;
+  if (body && !p.withBody) {
+    p.withBody = true;
+    bodied_.push_back(index);
+  } else if (!body && p.withBody) {
+    p.withBody = false;
+    bodied_.erase(std::find(bodied_.begin(), bodied_.end(), index));
+  }
+  order_[p.slot].body = body ? 1 : 0;
+}
+
+// A rigid body came or went: every collider looks for its body again.
+void PhysicsWorld::UpdateBodies() {
+  if (bodiesSeen_ == bodiesEpoch_) return;
+  bodiesSeen_ = bodiesEpoch_;
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    if (proxies_[i].collider) SetBody(static_cast<uint32_t>(i), FindBody(*proxies_[i].transform));
   }
 }
 
+bool PhysicsWorld::Place(Proxy& p) {
+  p.shape = p.local.Place(*p.transform);
+  // A broken transform keeps its collider out until it is repaired, which moves it again.
+  if (!p.shape.finite()) return false;
+  p.box = p.shape.bounds();
+  p.place = false;
+  return true;
+}
+
+void PhysicsWorld::WriteKey(const Proxy& p) {
+  Key& k = order_[p.slot];
+  k.active = p.active ? 1 : 0;
+  k.body = p.body ? 1 : 0;
+  // An idle entry keeps its last key, so it stays where it was in the order.
+  if (!p.active || axis_ < 0) return;
+  const float c = p.box.center[axis_];
+  const float e = p.box.extents[axis_];
+  k.lo = c - e;
+  k.hi = c + e;
+}
+
 void PhysicsWorld::UpdateProxies() {
+  // Whether an object is being destroyed is asked only of the pairs found (TestPair): it costs a
+  // walk up the hierarchy.
+  for (const uint32_t i : dirty_) {
+    Proxy& p = proxies_[i];
+    p.queued = false;
+    if (!p.collider) continue;
+    if (p.place) {
+      // A new parent may bring another body, or a canvas rectangle above it.
+      const bool untracked = !p.transform->placementTracked();
+      if (untracked != p.untracked) {
+        p.untracked = untracked;
+        if (untracked) {
+          untracked_.push_back(i);
+        } else {
+          untracked_.erase(std::find(untracked_.begin(), untracked_.end(), i));
+        }
+      }
+    }
+    p.active = p.enabled && p.object->activeInHierarchy();
+    // A collider moved while it took no part is placed when it takes part again.
+    if (p.active && p.place) {
+      if (Place(p)) {
+        SetBody(i, FindBody(*p.transform));
+      } else {
+        p.active = false;
+      }
+    }
+    WriteKey(p);
+  }
+  dirty_.clear();
+  for (const uint32_t i : untracked_) {
+    Proxy& p = proxies_[i];
+    if (!p.collider) continue;
+    p.active = p.enabled && p.object->activeInHierarchy();
+    if (p.active) {
+      if (Place(p)) {
+        SetBody(i, FindBody(*p.transform));
+      } else {
+        p.active = false;
+      }
+    }
+    WriteKey(p);
+  }
+  // A body being destroyed no longer counts; the collider looks for another one above it.
+  for (size_t k = bodied_.size(); k-- > 0;) {
+    const uint32_t i = bodied_[k];
+    Proxy& p = proxies_[i];
+    if (p.body->alive() && !p.body->destroyRequested()) continue;
+    SetBody(i, FindBody(*p.transform));
+  }
+}
+
+void PhysicsWorld::ChooseAxis() {
+  // Which axis the sweep runs along changes only how much work it does, never what it finds, so
+  // the spread is looked at again only now and then, or after many colliders came.
+  constexpr int kAxisCheckSteps = 32;
+  if (axis_ >= 0 && ++stepsSinceAxis_ < kAxisCheckSteps && added_ <= kFullSortAfterAdding) return;
+  stepsSinceAxis_ = 0;
   constexpr float kInf = std::numeric_limits<float>::infinity();
   Vector3 lo(kInf), hi(-kInf);
-  moving_ = 0;
-  const size_t n = proxies_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Prefetch(i);
-    Proxy& p = proxies_[i];
-    // Whether an object is being destroyed is asked only of the pairs found (TestPair): it
-    // costs a walk up the hierarchy.
-    p.active = p.enabled && p.object->activeInHierarchy();
+  for (const Proxy& p : proxies_) {
     if (!p.active) continue;
-    // Most colliders stand still: their shape is placed again only when their placement changed.
-    const uint64_t stamp = p.transform->placementStamp();
-    if (stamp != p.placed) {
-      p.shape = p.local.Place(*p.transform);
-      if (!p.shape.finite()) {
-        p.active = false;  // a broken transform keeps its collider out until it is repaired
-        p.placed = 0;
-        continue;
-      }
-      p.box = p.shape.bounds();
-      p.placed = stamp;
-      p.bodyEpoch = 0;  // a new parent may bring another body
-    }
-    if (p.bodyEpoch != bodiesEpoch_) {
-      p.body = FindBody(*p.transform);
-      p.bodyEpoch = bodiesEpoch_;
-    }
-    if (p.body && (!p.body->alive() || p.body->destroyRequested())) p.body = FindBody(*p.transform);
-    if (p.body) ++moving_;
     lo = glm::min(lo, p.box.center);
     hi = glm::max(hi, p.box.center);
   }
-
   int axis = axis_ < 0 ? 2 : axis_;
   if (lo.x <= hi.x) {
     const Vector3 spread = hi - lo;
@@ -231,32 +326,32 @@ void PhysicsWorld::UpdateProxies() {
     if (spread[2] > spread[widest]) widest = 2;
     if (axis_ < 0 || spread[widest] > spread[axis] * kAxisSwitchRatio) axis = widest;
   }
-  if (axis != axis_) {
-    axis_ = axis;
-    added_ = proxies_.size();  // the old order means nothing along the new axis
+  if (axis == axis_) return;
+  axis_ = axis;
+  for (const Proxy& p : proxies_) {
+    if (p.collider) WriteKey(p);
   }
-  for (Proxy& p : proxies_) {
-    // An idle entry keeps its last key, so it stays where it was in the order.
-    if (!p.active) continue;
-    const float c = p.box.center[axis_];
-    const float e = p.box.extents[axis_];
-    p.lo = c - e;
-    p.hi = c + e;
-  }
-  for (Key& key : order_) key.lo = proxies_[key.proxy].lo;
+  added_ = proxies_.size();  // the old order means nothing along the new axis
 }
 
 void PhysicsWorld::SortKeys() {
   if (added_ > kFullSortAfterAdding) {
     std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.lo < b.lo; });
+    for (size_t i = 0; i < order_.size(); ++i) {
+      proxies_[order_[i].proxy].slot = static_cast<uint32_t>(i);
+    }
   } else {
     // Between steps most colliders stay put: the order is nearly sorted already.
     for (size_t i = 1; i < order_.size(); ++i) {
       if (!(order_[i].lo < order_[i - 1].lo)) continue;
       const Key moving = order_[i];
       size_t j = i;
-      for (; j > 0 && moving.lo < order_[j - 1].lo; --j) order_[j] = order_[j - 1];
+      for (; j > 0 && moving.lo < order_[j - 1].lo; --j) {
+        order_[j] = order_[j - 1];
+        proxies_[order_[j].proxy].slot = static_cast<uint32_t>(j);
+      }
       order_[j] = moving;
+      proxies_[moving.proxy].slot = static_cast<uint32_t>(j);
     }
   }
   added_ = 0;
@@ -265,46 +360,43 @@ void PhysicsWorld::SortKeys() {
 void PhysicsWorld::Sweep() {
   current_.clear();
   pairTests_ = 0;
-  activeStatic_.clear();
-  activeMoving_.clear();
+  openStatic_.clear();
+  openMoving_.clear();
   if (bodies_.empty()) return;  // nothing moves, so nothing can begin to touch
   // Room for every collider, so that a crowded stretch of the course never grows the lists in
   // the middle of play; this only allocates after new colliders have come.
-  activeStatic_.reserve(proxies_.size());
-  activeMoving_.reserve(moving_);
+  openStatic_.reserve(proxies_.size());
+  openMoving_.reserve(bodied_.size());
 
   for (const Key& key : order_) {
+    if (!key.active) continue;
     const uint32_t i = key.proxy;
-    const Proxy& p = proxies_[i];
-    if (!p.active) continue;
-    const float x = p.lo;
+    const float x = key.lo;
     // Entries whose far end lies before this one's near end can touch nothing from here on.
-    for (size_t k = 0; k < activeMoving_.size();) {
-      const uint32_t j = activeMoving_[k];
-      if (proxies_[j].hi < x) {
-        activeMoving_[k] = activeMoving_.back();
-        activeMoving_.pop_back();
+    for (size_t k = 0; k < openMoving_.size();) {
+      if (openMoving_[k].hi < x) {
+        openMoving_[k] = openMoving_.back();
+        openMoving_.pop_back();
         continue;
       }
-      TestPair(j, i);
+      TestPair(openMoving_[k].proxy, i);
       ++k;
     }
-    if (p.body) {
-      for (size_t k = 0; k < activeStatic_.size();) {
-        const uint32_t j = activeStatic_[k];
-        if (proxies_[j].hi < x) {
-          activeStatic_[k] = activeStatic_.back();
-          activeStatic_.pop_back();
+    if (key.body) {
+      for (size_t k = 0; k < openStatic_.size();) {
+        if (openStatic_[k].hi < x) {
+          openStatic_[k] = openStatic_.back();
+          openStatic_.pop_back();
           continue;
         }
-        TestPair(j, i);
+        TestPair(openStatic_[k].proxy, i);
         ++k;
       }
-      activeMoving_.push_back(i);
+      openMoving_.push_back(Open{key.hi, i});
     } else {
       // Colliders without a body never pair with each other: only the moving ones look at
       // this list, and they prune it as they go.
-      activeStatic_.push_back(i);
+      openStatic_.push_back(Open{key.hi, i});
     }
   }
 }

@@ -21,10 +21,15 @@
 // The behaviours that hear are those of the collider's own object, also when the rigid body sits
 // on an ancestor.
 //
-// Cost: a sweep along the axis where the colliders spread most, over an order kept sorted
-// between steps. Colliders without a rigid body are only ever tested against colliders with
-// one, so a step costs about the number of colliders plus the neighbours of the few moving
-// ones, and once its buffers have grown a step allocates nothing.
+// Cost: colliders are placed again only when they moved: a collider watches its transform, and
+// a move of it or of an ancestor (a parent carrying its children, a new parent) tells the world,
+// as do a collider's own changes and its object being shown or hidden. A step then places what
+// moved and sweeps along the axis where the colliders spread most, over an order kept sorted
+// between steps, reading only a compact entry per collider. Colliders without a rigid body are
+// only ever tested against colliders with one, so a step costs about the number of colliders
+// (read front to back, never their objects) plus the neighbours of the few moving ones, and once
+// its buffers have grown a step allocates nothing. Colliders under canvas rectangles, which
+// their anchors place without telling, are placed again every step.
 
 #include <cstdint>
 #include <vector>
@@ -60,27 +65,37 @@ class PhysicsWorld : public Subsystem {
   friend class Collider;
   friend class Rigidbody;
 
-  // One per registered collider, in registration order (which is roughly the order of the
-  // colliders in memory, so the per-step update reads memory front to back).
+  // One per registered collider, in registration order.
   struct Proxy {
     Collider* collider = nullptr;  // null once unregistered, until the next step compacts
     const GameObject* object = nullptr;
     const Transform* transform = nullptr;
     Rigidbody* body = nullptr;
     uint64_t serial = 0;
-    uint64_t placed = 0;         // placement stamp of the transform `shape` was computed from
-    uint64_t bodyEpoch = 0;      // bodies_ as it was when `body` was looked up
-    LocalShape local;            // copied from the collider whenever it changes
-    float lo = 0.0f, hi = 0.0f;  // along the sweep axis
+    LocalShape local;  // copied from the collider whenever it changes
     Bounds box;
     WorldShape shape;
+    uint32_t slot = 0;  // where its key stands in order_
     bool enabled = false;
     bool trigger = false;
-    bool active = false;  // takes part in this step
+    bool active = false;     // takes part in this step
+    bool queued = false;     // in dirty_
+    bool place = true;       // `shape` is out of date (it moved, or its shape changed)
+    bool untracked = false;  // under a canvas rectangle: placed again every step
+    bool withBody = false;   // in bodied_
   };
-  // The sweep order: proxies sorted by where they begin along the sweep axis.
+  // The sweep order: one entry per proxy, sorted by where it begins along the sweep axis, with
+  // everything the sweep reads, so that it never leaves this array but for the pairs it tests.
   struct Key {
     float lo;
+    float hi;
+    uint32_t proxy;
+    uint8_t active;  // the proxy takes part in this step
+    uint8_t body;    // ... and has a rigid body
+  };
+  // A collider seen by the sweep that may still touch what comes after it.
+  struct Open {
+    float hi;
     uint32_t proxy;
   };
   struct Pair {
@@ -96,13 +111,21 @@ class PhysicsWorld : public Subsystem {
 
   void Register(Collider& c);
   void Unregister(Collider& c);
+  // The collider's own shape or flags, or its object's activity, changed.
   void Refresh(const Collider& c);
+  // The collider's transform or an ancestor moved.
+  void Moved(const Collider& c);
+  void Queue(uint32_t index);
   void AddBody(Rigidbody& b);
   void RemoveBody(Rigidbody& b);
 
   void Compact();
+  void UpdateBodies();
   void UpdateProxies();
-  void Prefetch(size_t i) const;
+  bool Place(Proxy& p);
+  void SetBody(uint32_t index, Rigidbody* body);
+  void WriteKey(const Proxy& p);
+  void ChooseAxis();
   void SortKeys();
   void Sweep();
   void TestPair(uint32_t i, uint32_t j);
@@ -113,16 +136,20 @@ class PhysicsWorld : public Subsystem {
 
   std::vector<Proxy> proxies_;
   std::vector<Key> order_;
-  std::vector<uint32_t> remap_;  // old proxy index to new, while compacting
-  size_t removed_ = 0;           // null entries in proxies_
-  size_t added_ = 0;             // entries appended since the last sort
-  int axis_ = -1;                // sweep axis; -1 before the first step
-  size_t moving_ = 0;            // colliders with a body taking part in this step
+  std::vector<uint32_t> remap_;      // old proxy index to new, while compacting
+  std::vector<uint32_t> dirty_;      // proxies told of a change since the last step
+  std::vector<uint32_t> bodied_;     // proxies with a rigid body
+  std::vector<uint32_t> untracked_;  // proxies placed again every step
+  size_t removed_ = 0;               // null entries in proxies_
+  size_t added_ = 0;                 // entries appended since the last sort
+  int axis_ = -1;                    // sweep axis; -1 before the first step
+  int stepsSinceAxis_ = 0;
+  uint64_t bodiesSeen_ = 0;  // bodiesEpoch_ when the bodies were last looked up
   size_t pairTests_ = 0;
 
   std::vector<BodyEntry> bodies_;  // sorted by object
-  std::vector<uint32_t> activeStatic_;
-  std::vector<uint32_t> activeMoving_;
+  std::vector<Open> openStatic_;
+  std::vector<Open> openMoving_;
   std::vector<Pair> current_;
   std::vector<Pair> previous_;  // sorted by (first, second)
   std::vector<Pair> entered_;

@@ -302,9 +302,13 @@ void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
 
 // ---------------------------------------------------------------- camera
 
-void Camera::OnAttach() { Runtime::Current().System<CameraRegistry>().cameras.push_back(this); }
+void Camera::OnAttach() {
+  Runtime::Current().System<CameraRegistry>().cameras.push_back(this);
+  transform().AddPlacementWatcher(*this);
+}
 
 void Camera::OnDetach() {
+  transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* reg = Runtime::Current().FindSystem<CameraRegistry>()) {
     auto& c = reg->cameras;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -341,11 +345,36 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
                                farClip);
 }
 
+ViewVolume Camera::viewVolume(float aspect) const {
+  const Matrix4 t = glm::transpose(projectionMatrix(aspect) * viewMatrix());
+  const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                             t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  ViewVolume v;
+  for (int i = 0; i < 6; ++i) v.planes[i] = planes[i] / glm::length(Vector3(planes[i]));
+  return v;
+}
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
   const Screen& s = Screen::Current();
   float w = float(s.width()), h = float(s.height());
-  Vector4 clip = projectionMatrix(w / std::max(h, 1.0f)) * viewMatrix() * Vector4(world, 1.0f);
-  float depth = glm::dot(world - transform().position(), transform().forward());
+  Projected& p = projected_;
+  // Under a canvas rectangle the camera would not hear of its moves: no keeping then.
+  if (!p.valid || p.fieldOfView != fieldOfView || p.minimumAspect != minimumAspect ||
+      p.nearClip != nearClip || p.farClip != farClip || p.width != w || p.height != h ||
+      !transform().placementTracked()) {
+    p.viewProjection = projectionMatrix(w / std::max(h, 1.0f)) * viewMatrix();
+    p.eye = transform().position();
+    p.forward = transform().forward();
+    p.fieldOfView = fieldOfView;
+    p.minimumAspect = minimumAspect;
+    p.nearClip = nearClip;
+    p.farClip = farClip;
+    p.width = w;
+    p.height = h;
+    p.valid = true;
+  }
+  Vector4 clip = p.viewProjection * Vector4(world, 1.0f);
+  float depth = glm::dot(world - p.eye, p.forward);
   if (std::fabs(clip.w) < 1e-6f) return {w * 0.5f, h * 0.5f, depth};
   Vector3 ndc = Vector3(clip) / clip.w;
   return {(ndc.x + 1.0f) * 0.5f * w, (ndc.y + 1.0f) * 0.5f * h, depth};

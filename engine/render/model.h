@@ -213,7 +213,20 @@ class RenderRegistry : public Subsystem {
 
 // ---------------------------------------------------------------- camera
 
-class Camera : public Behaviour {
+// What a camera sees: the six planes (left, right, bottom, top, near, far) of its view,
+// normalised, pointing in.
+struct ViewVolume {
+  Vector4 planes[6];
+  // Whether any of the sphere lies inside.
+  bool Sees(const Vector3& center, float radius) const {
+    for (const Vector4& p : planes) {
+      if (glm::dot(Vector3(p), center) + p.w < -radius) return false;
+    }
+    return true;
+  }
+};
+
+class Camera : public Behaviour, private Transform::PlacementWatcher {
  public:
   float fieldOfView = 50.0f;  // vertical, degrees
   // On a screen narrower than this (width / height), the view widens to show what a screen of this
@@ -230,17 +243,35 @@ class Camera : public Behaviour {
   static Camera* main();
 
   // World point -> screen pixels (x right, y up) with z the distance in front of the camera
-  // along its view direction (negative behind it). Uses the current screen's size.
+  // along its view direction (negative behind it). Uses the current screen's size. The camera
+  // keeps its projection until it moves or its settings or the screen change, so placing many
+  // points in a frame costs little each.
   Vector3 WorldToScreenPoint(const Vector3& world) const;
   Vector3 ScreenToWorldPoint(const Vector3& screen) const;
   Matrix4 viewMatrix() const;
   Matrix4 projectionMatrix(float aspect) const;
   // The vertical field of view in degrees on a screen of `aspect` (width / height).
   float verticalFieldOfView(float aspect) const;
+  // What the camera sees on a screen of `aspect` (width / height).
+  ViewVolume viewVolume(float aspect) const;
 
  protected:
   void OnAttach() override;
   void OnDetach() override;
+
+ private:
+  void OnPlacementChanged() override { projected_.valid = false; }
+
+  // WorldToScreenPoint's projection and the settings and screen it was made for.
+  struct Projected {
+    bool valid = false;
+    float fieldOfView = 0.0f, minimumAspect = 0.0f, nearClip = 0.0f, farClip = 0.0f;
+    float width = 0.0f, height = 0.0f;
+    Matrix4 viewProjection{1.0f};
+    Vector3 eye{0.0f};
+    Vector3 forward{0.0f};
+  };
+  mutable Projected projected_;
 };
 
 class CameraRegistry : public Subsystem {

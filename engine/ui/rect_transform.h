@@ -14,7 +14,7 @@ namespace engine {
 
 class RectTransform : public Transform {
  public:
-  // Placed by its anchors and its parent's size: the placement stamp cannot follow it.
+  // Placed by its anchors and its parent's size, which change unseen: what follows it looks again.
   RectTransform() { untrackedPlacement_ = true; }
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};

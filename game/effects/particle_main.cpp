@@ -37,6 +37,7 @@ void ParticleMain::Awake() {
 
 void ParticleMain::Init() {
   for (auto& list : m_particleSystems) list = {};
+  m_searchFrom = {};
 }
 
 const std::vector<engine::Ref<ParticleSystem>>& ParticleMain::Pool(ParticleType type) const {
@@ -76,14 +77,23 @@ ParticleSystem* ParticleMain::Particle(ParticleType type) {
 
 ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
   auto& list = m_particleSystems[size_t(type)];
-  for (auto& ref : list) {
-    ParticleSystem* ps = ref.get();
+  // An instance goes idle only by its object being switched off.
+  size_t& from = m_searchFrom[size_t(type)];
+  if (m_hidesSeen[size_t(type)] != engine::GameObject::hideCount()) {
+    m_hidesSeen[size_t(type)] = engine::GameObject::hideCount();
+    from = 0;
+  }
+  for (; from < list.size(); ++from) {
+    ParticleSystem* ps = list[from].get();
     if (!ps || ps->gameObject().activeSelf()) continue;  // destroyed, or in use
     ps->gameObject().SetActive(true);
+    ++from;
     return ps;
   }
   ParticleSystem* ps = Particle(type);
   if (ps) list.emplace_back(ps);
+  // A copy that switched something off while it was made has moved the count on by itself.
+  from = list.size();
   return ps;
 }
 

@@ -63,6 +63,11 @@ class ParticleMain : public SingletonBehaviour<ParticleMain> {
   const engine::Template* TemplateFor(ParticleType type) const;
 
   std::array<std::vector<engine::Ref<engine::ParticleSystem>>, TYPE_COUNT> m_particleSystems;
+  // Per type: every instance before this index was in use (or gone) when last looked at, and
+  // stays so while no object has been switched off since (m_hidesSeen), so a burst on many
+  // dumbbells at once looks at each instance once, not once per burst.
+  std::array<size_t, TYPE_COUNT> m_searchFrom{};
+  std::array<uint64_t, TYPE_COUNT> m_hidesSeen{};
 };
 
 }  // namespace game

@@ -30,20 +30,36 @@ engine::Quaternion Spin(float degrees, const engine::Vector3& axis) {
 
 // ---------------------------------------------------------------- Dumbbell
 
-void Dumbbell::ChangeAnim(float time) {
-  const AnimCurve* curve = m_animCurve.get();
-  engine::Transform* target = m_animTarget.get();
-  if (!curve || !target) {
-    // Posed every frame while an act holds its end: say it once.
-    if (!missingLogged_) {
-      missingLogged_ = true;
-      engine::Log::Error(engine::Format("Dumbbell '{0}': the {1} is not set", gameObject().name(),
-                                        curve ? "visual to pose" : "motion curve"));
-    }
-    return;
+bool Dumbbell::CanPose() {
+  if (m_animCurve && m_animTarget) return true;
+  // Posed every frame while an act runs: say it once.
+  if (!missingLogged_) {
+    missingLogged_ = true;
+    engine::Log::Error(engine::Format("Dumbbell '{0}': the {1} is not set", gameObject().name(),
+                                      m_animCurve ? "visual to pose" : "motion curve"));
   }
-  target->SetLocalPosition(kUp * curve->PosY().Evaluate(time));
-  target->SetLocalRotation(Spin(curve->Rot().Evaluate(time) * 360.0f, curve->RotVec()));
+  return false;
+}
+
+void Dumbbell::PoseAt(const AnimCurve& curve, float time, engine::Vector3& position,
+                      engine::Quaternion& rotation) {
+  position = kUp * curve.PosY().Evaluate(time);
+  rotation = Spin(curve.Rot().Evaluate(time) * 360.0f, curve.RotVec());
+}
+
+void Dumbbell::ChangeAnim(float time) {
+  if (!CanPose()) return;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  PoseAt(*m_animCurve, time, position, rotation);
+  SetPose(position, rotation);
+}
+
+void Dumbbell::SetPose(const engine::Vector3& position, const engine::Quaternion& rotation) {
+  if (!CanPose()) return;
+  engine::Transform* target = m_animTarget.get();
+  target->SetLocalPosition(position);
+  target->SetLocalRotation(rotation);
 }
 
 void Dumbbell::StartGetAct() {
@@ -87,6 +103,7 @@ void DumbbellGenerator::Generate(int CreateCount) {
   for (const auto& ref : m_dumbbells) {
     if (Dumbbell* d = ref.get()) engine::Destroy(d->gameObject());
   }
+  m_endPosed = false;  // the new ones take the pose of an act that has ended
 
   int x = 0, z = 0;
   if (const engine::Transform* area = m_GenerateArea.get()) {
@@ -167,6 +184,7 @@ void DumbbellGenerator::ChangeAct(const engine::Color& color, float duration) {
   m_changeActTime = duration;
   m_changeAct = true;
   m_colorChange = false;
+  m_endPosed = false;
   m_changeActCount = 0.0f;
 }
 
@@ -176,7 +194,8 @@ engine::Color DumbbellGenerator::GetColor() const {
 }
 
 void DumbbellGenerator::Update() {
-  if (!m_changeAct) return;
+  // Nothing else poses the visuals: once the end pose stands, posing it again changes nothing.
+  if (!m_changeAct || m_endPosed) return;
   // An act of no length (or less) is over at once rather than dividing by zero.
   if (m_changeActTime > 0.0f) {
     m_changeActCount += engine::Time::deltaTime() / m_changeActTime;
@@ -205,9 +224,21 @@ void DumbbellGenerator::Update() {
   }
 
   if (m_changeActCount > 1.0f) m_changeActCount = 1.0f;
+  // The dumbbells of a cluster share their curve: the pose is worked out once for all of them.
+  const AnimCurve* posed = nullptr;
+  engine::Vector3 position(0.0f);
+  engine::Quaternion rotation(1.0f, 0.0f, 0.0f, 0.0f);
   for (const auto& ref : m_dumbbells) {
-    if (Dumbbell* d = ref.get()) d->ChangeAnim(m_changeActCount);
+    Dumbbell* d = ref.get();
+    if (!d) continue;
+    const AnimCurve* curve = d->m_animCurve.get();
+    if (curve && curve != posed) {
+      posed = curve;
+      Dumbbell::PoseAt(*curve, m_changeActCount, position, rotation);
+    }
+    d->SetPose(position, rotation);
   }
+  if (m_changeActCount >= 1.0f) m_endPosed = true;
 }
 
 }  // namespace game

@@ -51,6 +51,12 @@ class Dumbbell : public engine::Behaviour {
   // its parent's origin, its local rotation Rot(time) turns about RotVec. So the visual rests at
   // the origin of its parent: a curve ending at 0 and a whole number of turns leave it at rest.
   void ChangeAnim(float time);
+  // The pose ChangeAnim gives for `curve` at `time`: the visual's local position and rotation.
+  static void PoseAt(const AnimCurve& curve, float time, engine::Vector3& position,
+                     engine::Quaternion& rotation);
+  // Poses the visual as ChangeAnim does for a pose already worked out with this dumbbell's
+  // curve (PoseAt).
+  void SetPose(const engine::Vector3& position, const engine::Quaternion& rotation);
   // Collected: inactive and hidden.
   void StartGetAct();
   // On the course: active and shown.
@@ -59,6 +65,9 @@ class Dumbbell : public engine::Behaviour {
   void Awake() override;
 
  private:
+  // Says once that the curve or the visual is missing; true when both are there.
+  bool CanPose();
+
   bool m_isActive = false;
   bool missingLogged_ = false;
 };
@@ -81,7 +90,7 @@ class DumbbellGenerator : public engine::Behaviour {
   void SetColor(const engine::Color& color);
   // Starts the hop-and-spin act over `duration` seconds of game time (restarting one that runs):
   // the colour applies and every uncollected dumbbell bursts on the first frame past half-way; the
-  // end pose then stays applied every frame, also to dumbbells of later generations. A duration
+  // end pose then stays, and dumbbells of later generations take it in the next frame. A duration
   // of 0 or less is over in the first frame.
   void ChangeAct(const engine::Color& color, float duration);
   // The palette entry of this cluster's colour type (nothing colours the dumbbells with it).
@@ -102,6 +111,7 @@ class DumbbellGenerator : public engine::Behaviour {
   float m_changeActCount = 0.0f;
   bool m_changeAct = false;
   bool m_colorChange = false;
+  bool m_endPosed = false;  // every dumbbell of this generation shows the act's end pose
   engine::Color m_changeColor;
   std::vector<engine::Vector3> m_v3Temp;
   int m_createdCount = 0;  // numbers the dumbbells' names

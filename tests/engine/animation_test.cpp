@@ -1,6 +1,6 @@
 // The animator's promises: the default state on enabling, normalized time, cross-fades (source
 // while running, target after, start offsets, interruptions), speed and time scale, root motion,
-// unknown states, and how clips sample their keys.
+// unknown states, culling out of view, and how clips sample their keys.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/model.h"
 #include "support/fixture.h"
 
 using namespace engine;
@@ -249,6 +250,70 @@ TEST_F(AnimationTest, RootMotionMovesTheObjectInsteadOfTheRootBone) {
   Frames(15);
   EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f);
   EXPECT_NEAR(body->localPosition().z, 0.75f, 0.02f) << "in place, the bone carries the motion";
+}
+
+// Turns the camera half round in the late steps, after the animators have run.
+class TurnAround : public Behaviour {
+ public:
+  bool turn = false;
+  void LateUpdate() override {
+    if (!turn) return;
+    turn = false;
+    transform().SetRotation(math::Euler(0, 180, 0));
+  }
+};
+
+// Two characters on one spot behind the camera: one always poses its bones, the other culls.
+// Whatever they are asked, the culled one must show the same pose once the camera sees it.
+TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) {
+  rt->screen().SetResolution(1080, 1920);
+  Animator* twins[2] = {};
+  Transform* arms[2] = {};
+  TurnAround* camera = nullptr;
+  Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    camera = &cam.AddComponent<TurnAround>();
+    for (int i = 0; i < 2; ++i) {
+      GameObject& go = GameObject::Create(i ? "Culled" : "Seen");
+      go.transform().SetPosition({0, 0, -50});
+      GameObject& arm = GameObject::Create("Arm", &go.transform());
+      arm.transform().SetLocalPosition({0.3f, 1.4f, 0});
+      twins[i] = &go.AddComponent<Animator>();
+      twins[i]->SetController(TestController());
+      arms[i] = &arm.transform();
+    }
+    twins[1]->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+  });
+  auto both = [&](auto&& f) {
+    for (Animator* a : twins) f(*a);
+  };
+  both([](Animator& a) { a.Play("Swing", 0, 0.25f); });
+  Frames(12);
+  EXPECT_GT(AngleX(*arms[0]), 20.0f);
+  EXPECT_NEAR(AngleX(*arms[1]), 0.0f, 1e-4f) << "out of view, nothing is posed";
+  EXPECT_TRUE(twins[1]->poseStale());
+  EXPECT_FLOAT_EQ(twins[1]->GetCurrentAnimatorStateInfo(0).time,
+                  twins[0]->GetCurrentAnimatorStateInfo(0).time)
+      << "the clocks run on";
+
+  // A fade interrupted half way starts from the pose that would show.
+  both([](Animator& a) { a.CrossFadeInFixedTime("Idle", 0.2f); });
+  Frames(6);
+  both([](Animator& a) { a.CrossFadeInFixedTime("Punch", 0.3f); });
+  Frames(3);
+  EXPECT_TRUE(twins[1]->poseStale());
+
+  camera->turn = true;  // seen from the late steps on: posed before the frame is drawn
+  Frames(1);
+  EXPECT_FALSE(twins[1]->poseStale());
+  const Quaternion seen = arms[0]->localRotation(), culled = arms[1]->localRotation();
+  for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(culled[k], seen[k]) << "component " << k;
+  EXPECT_GT(AngleX(*arms[1]), 5.0f);
+
+  Frames(5);
+  EXPECT_FLOAT_EQ(AngleX(*arms[1]), AngleX(*arms[0])) << "in view it poses every frame";
 }
 
 TEST(AnimationClipTest, LoopingTracksWrapAroundAndCarryTheirDrift) {

@@ -1,14 +1,21 @@
 // The runtime's promises: frame order, creation and destruction steps, weak references,
-// template copies, keep-alive across scene loads, time scale on timers, fault containment.
+// template copies, keep-alive across scene loads, time scale on timers, fault containment, world
+// placement kept between changes, and the timing of a frame's phases.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_profiler.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/render/model.h"
+#include "engine/ui/rect_transform.h"
 #include "support/fixture.h"
 
 using namespace engine;
@@ -440,6 +447,152 @@ TEST_F(CoreTest, TransformsComposeParentPlacement) {
   p.transform().SetParent(&c.transform());
   EXPECT_EQ(p.transform().parent(), nullptr);
   EXPECT_TRUE(log.Contains("descendant"));
+}
+
+// The world matrix worked out afresh from every local placement up the chain.
+Matrix4 Fresh(const Transform& t) {
+  Matrix4 local = glm::translate(Matrix4(1.0f), t.localPosition()) *
+                  glm::mat4_cast(t.localRotation()) * glm::scale(Matrix4(1.0f), t.localScale());
+  return t.parent() ? Fresh(*t.parent()) * local : local;
+}
+
+TEST_F(CoreTest, AKeptWorldPlacementFollowsEveryChangeAboveIt) {
+  GameObject& root = GameObject::Create("root");
+  GameObject& mid = GameObject::Create("mid", &root.transform());
+  GameObject& leaf = GameObject::Create("leaf", &mid.transform());
+  GameObject& other = GameObject::Create("other");
+  GameObject& panel = CreateUIObject("panel", nullptr);
+  static_cast<RectTransform&>(panel.transform()).sizeDelta = {100, 100};
+  GameObject& corner = CreateUIObject("corner", &panel.transform());
+  static_cast<RectTransform&>(corner.transform()).SetAnchors({0, 0}, {0, 0});
+  GameObject& pin = GameObject::Create("pin", &corner.transform());  // a plain transform
+  leaf.transform().SetLocalPosition({0, 0, 1});
+  other.transform().SetPosition({5, 0, 0});
+  pin.transform().SetLocalPosition({1, 2, 0});
+
+  const std::function<void(Transform&)> changes[] = {
+      [](Transform&) {},
+      [&](Transform&) { root.transform().SetRotation(math::Euler(0, 90, 0)); },
+      [&](Transform&) {
+        mid.transform().SetLocalScale({2, 1, 3});
+      },
+      [&](Transform&) {
+        root.transform().SetPosition({1, 2, 3});
+      },
+      [&](Transform& t) {
+        t.SetLocalPosition({0, 1, 1});
+      },
+      [&](Transform& t) { t.SetParent(&other.transform(), false); },
+      [&](Transform&) {
+        other.transform().SetLocalEulerAngles({30, 0, 0});
+      },
+      [&](Transform& t) { t.SetParent(&mid.transform(), true); },
+      [&](Transform&) { mid.transform().SetAsLastSibling(); },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    (void)leaf.transform().position();  // read before: what is kept must not go stale
+    (void)mid.transform().position();
+    change(leaf.transform());
+    EXPECT_EQ(leaf.transform().localToWorldMatrix(), Fresh(leaf.transform()));
+    EXPECT_EQ(mid.transform().localToWorldMatrix(), Fresh(mid.transform()));
+  }
+  // Under a canvas rectangle, anchors move what is below without any setter.
+  (void)pin.transform().position();
+  static_cast<RectTransform&>(panel.transform()).sizeDelta = {40, 60};  // the corner to (-20, -30)
+  EXPECT_EQ(pin.transform().position(), Vector3(-19, -28, 0));
+}
+
+TEST_F(CoreTest, AReferenceStaysEmptyWhenItsObjectsPlaceServesANewOne) {
+  std::vector<Ref<GameObject>> gone;
+  for (int i = 0; i < 8; ++i) {
+    GameObject& go = GameObject::Create("old");
+    gone.emplace_back(&go);
+    Runtime::Current().Destroy(go);
+  }
+  Frames(1);
+  std::vector<Ref<GameObject>> made;
+  for (int i = 0; i < 8; ++i) made.emplace_back(&GameObject::Create("new"));
+  for (const auto& r : gone) EXPECT_FALSE(r);
+  for (const auto& r : made) ASSERT_TRUE(r);
+  EXPECT_EQ(made[3]->name(), "new");
+  Ref<GameObject> copy = made[3];
+  Runtime::Current().Destroy(*made[3]);
+  EXPECT_TRUE(copy) << "until the end of the frame";
+  Frames(1);
+  EXPECT_FALSE(copy);
+  EXPECT_FALSE(made[3]);
+  EXPECT_TRUE(made[4]);
+}
+
+// Spends at least `ms` milliseconds of steady time.
+void Spin(double ms) {
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+TEST_F(CoreTest, AProfilerTimesEachPhaseOfTheFramesItIsGiven) {
+  struct Slow : Behaviour {
+    void Update() override { Spin(3.0); }
+    void LateUpdate() override { Spin(2.0); }
+  };
+  Build([&] { GameObject::Create("slow").AddComponent<Slow>(); });
+  Frames(1);  // its first frame, untimed
+  FrameProfiler profiler;
+  rt->SetProfiler(&profiler);
+  Frames(2);
+  rt->SetProfiler(nullptr);
+  Frames(1);
+  EXPECT_EQ(profiler.frames(), 2);
+  for (int p = 0; p < static_cast<int>(FramePhase::kDrawing); ++p) {
+    EXPECT_EQ(profiler.samples(static_cast<FramePhase>(p)), 2) << FramePhaseName(FramePhase(p));
+  }
+  EXPECT_EQ(profiler.samples(FramePhase::kDrawing), 0) << "drawing is the driver's to time";
+  EXPECT_GE(profiler.seconds(FramePhase::kUpdate), 0.006);
+  EXPECT_GE(profiler.seconds(FramePhase::kLate), 0.004);
+  EXPECT_LT(profiler.seconds(FramePhase::kLate), profiler.seconds(FramePhase::kUpdate));
+  EXPECT_GE(profiler.longestFrame(), 0.005);
+  EXPECT_STREQ(FramePhaseName(FramePhase::kParticles), "particles");
+}
+
+TEST_F(CoreTest, ACameraPlacesPointsFromWhereItStandsNow) {
+  rt->screen().SetResolution(1080, 1920);
+  GameObject& rig = GameObject::Create("rig");
+  GameObject& cam = GameObject::Create("cam", &rig.transform());
+  auto& camera = cam.AddComponent<Camera>();
+  cam.transform().SetLocalPosition({0, 2, -5});
+  const Vector3 point(1, 1, 4);
+  auto expected = [&] {
+    const Screen& s = rt->screen();
+    float w = float(s.width()), h = float(s.height());
+    Vector4 clip = camera.projectionMatrix(w / h) * camera.viewMatrix() * Vector4(point, 1.0f);
+    Vector3 ndc = Vector3(clip) / clip.w;
+    float depth = glm::dot(point - cam.transform().position(), cam.transform().forward());
+    return Vector3((ndc.x + 1.0f) * 0.5f * w, (ndc.y + 1.0f) * 0.5f * h, depth);
+  };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] {
+        rig.transform().SetPosition({3, 0, 0});
+      },
+      [&] { rig.transform().SetRotation(math::Euler(0, 20, 0)); },
+      [&] {
+        cam.transform().SetLocalEulerAngles({10, 0, 0});
+      },
+      [&] { camera.fieldOfView = 70.0f; },
+      [&] { camera.farClip = 50.0f; },
+      [&] { rt->screen().SetResolution(1920, 1080); },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    (void)camera.WorldToScreenPoint(point);
+    change();
+    EXPECT_EQ(camera.WorldToScreenPoint(point), expected());
+  }
 }
 
 TEST_F(CoreTest, LookRotationAndSlerpFollowTheCourseAxes) {

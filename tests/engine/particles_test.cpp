@@ -255,6 +255,33 @@ TEST_F(ParticlesTest, AFinishedSystemSwitchesItsObjectOffOnlyOnceItsChildrenAreD
   EXPECT_TRUE(idle.gameObject().activeSelf());
 }
 
+TEST_F(ParticlesTest, OnlySystemsSwitchedOnStepAndTheRestStepOnWhenOneGoes) {
+  ParticleSystem* fx[3] = {&Make("A"), &Make("B"), &Make("C")};
+  for (ParticleSystem* ps : fx) {
+    ps->startLifetime = 10.0f;
+    ps->startSpeed = 2.0f;
+    ps->Emit(1);
+  }
+  auto at = [&](int i) { return Quads(*fx[i])[0].position; };
+  Frames(2);
+  fx[1]->gameObject().SetActive(false);
+  fx[2]->SetEnabled(false);
+  const Vector3 b = at(1), c = at(2);
+  Frames(5);
+  EXPECT_EQ(at(1), b) << "hidden";
+  EXPECT_EQ(at(2), c) << "disabled";
+  fx[1]->gameObject().SetActive(true);
+  fx[2]->SetEnabled(true);
+  Runtime::Current().Destroy(fx[0]->gameObject());
+  Frames(2);
+  EXPECT_NE(at(1), b);
+  EXPECT_NE(at(2), c);
+  const Vector3 b2 = at(1), c2 = at(2);
+  Frames(1);
+  EXPECT_NE(at(1), b2) << "after one went, the others still step";
+  EXPECT_NE(at(2), c2);
+}
+
 TEST_F(ParticlesTest, ATimeScaleOfZeroFreezesEveryEffect) {
   ParticleSystem& ps = Make("Fx");
   ps.bursts = {{0.0f, 5}};

@@ -108,6 +108,34 @@ TEST_F(EffectsTest, PrewarmedInstancesWaitIdleAndAreUsedBeforeAnyCopyIsMade) {
   EXPECT_EQ(pickups.size(), 4u);
 }
 
+TEST_F(EffectsTest, AnInstanceSwitchedOffBetweenStartsOfOneFrameIsTheNextHandedOut) {
+  ParticleMain* pm = nullptr;
+  Build([&] {
+    GameObject& go = GameObject::Create("ParticleMain");
+    pm = &go.AddComponent<ParticleMain>();
+    pm->m_getDumbbell = ShortEffect("Pickup");
+    pm->m_prewarm[size_t(Type::GetDumbbell)] = 4;
+  });
+  const auto& pool = pm->Pool(Type::GetDumbbell);
+  auto start = [&] { pm->StartParticle(Type::GetDumbbell, {0, 0, 0}, Vector3(1)); };
+  for (int i = 0; i < 3; ++i) start();
+  ParticleSystem* second = pool[1].get();
+  second->gameObject().SetActive(false);  // as its stop action would, in the same frame
+  start();
+  EXPECT_TRUE(second->gameObject().activeSelf()) << "the earliest idle one, not the fourth";
+  EXPECT_FALSE(pool[3]->gameObject().activeSelf());
+  start();
+  EXPECT_TRUE(pool[3]->gameObject().activeSelf());
+  start();
+  EXPECT_EQ(pool.size(), 5u);
+  Frames(30);  // all done and off
+  Destroy(pool[0]->gameObject());
+  Frames(1);
+  start();
+  EXPECT_TRUE(pool[1]->gameObject().activeSelf()) << "a destroyed instance is passed over";
+  EXPECT_EQ(pool.size(), 5u);
+}
+
 TEST_F(EffectsTest, TheRotationFormTurnsTheInstanceAndThePlainFormKeepsItsLastTurn) {
   ParticleMain& pm = MakePool();
   Quaternion facing = math::Euler(0, 90, 0);
