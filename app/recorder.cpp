@@ -1,6 +1,7 @@
 #include "app/recorder.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/platform/headless/headless.h"
 
@@ -16,6 +17,18 @@ class RecordingSystem : public engine::Subsystem {
   }
   void OnEndOfFrame() override {
     if (recorder) recorder->OnEndOfFrame();
+  }
+};
+
+// The shortest text that reads back as the very same float (0.02, not 0.0199999996): a frame's
+// length or a position played again is the one the frame had.
+struct Num {
+  char text[24];
+  explicit Num(float v) {
+    for (int digits = 6; digits <= 9; ++digits) {
+      std::snprintf(text, sizeof text, "%.*g", digits, double(v));
+      if (std::strtof(text, nullptr) == v) return;
+    }
   }
 };
 
@@ -46,12 +59,11 @@ void Recorder::Detach() {
 }
 
 // Pointer lines and frame lengths come every frame of a slide in a window: lines are formatted
-// into a buffer rather than built as JSON objects. Nine significant digits give back the very
-// float the frame had.
+// into a buffer rather than built as JSON objects.
 void Recorder::Pointer(const char* phase) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"pointer\": \"%s\", \"x\": %.9g, \"y\": %.9g}",
-                rt_->time().frameCount, phase, double(position_.x), double(position_.y));
+  std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"pointer\": \"%s\", \"x\": %s, \"y\": %s}",
+                rt_->time().frameCount, phase, Num(position_.x).text, Num(position_.y).text);
   Write(buf);
 }
 
@@ -68,10 +80,10 @@ void Recorder::OnInputPhase() {
     const engine::Rect a = screen.safeArea();
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "{\"frame\": %d, \"screen\": {\"width\": %d, \"height\": %d, \"dpi\": %.9g, "
-                  "\"safe_area\": [%.9g, %.9g, %.9g, %.9g], \"orientation\": %d}}",
-                  rt_->time().frameCount, screen.width(), screen.height(), double(screen.dpi()),
-                  double(a.x), double(a.y), double(a.width), double(a.height),
+                  "{\"frame\": %d, \"screen\": {\"width\": %d, \"height\": %d, \"dpi\": %s, "
+                  "\"safe_area\": [%s, %s, %s, %s], \"orientation\": %d}}",
+                  rt_->time().frameCount, screen.width(), screen.height(), Num(screen.dpi()).text,
+                  Num(a.x).text, Num(a.y).text, Num(a.width).text, Num(a.height).text,
                   static_cast<int>(screen.orientation()));
     Write(buf);
     screen_ = screen;
@@ -104,8 +116,8 @@ void Recorder::OnEndOfFrame() {
   const float dt = rt_->time().unscaledDeltaTime;
   if (dt == static_cast<float>(engine::HeadlessPlatform::kFrameTime)) return;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"dt\": %.9g}", rt_->time().frameCount,
-                double(dt));
+  std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"dt\": %s}", rt_->time().frameCount,
+                Num(dt).text);
   Write(buf);
 }
 
