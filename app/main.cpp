@@ -298,6 +298,15 @@ int main(int argc, char** argv) {
   if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   std::shared_ptr<app::AttemptRunner> attempts;
   auto playedOut = std::make_shared<bool>(false);
+  if (player && o.headless && o.frames < 0 && o.attempts == 0) {
+    // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
+    run.frames = app::kAutoplayMaxFrames;
+    run.afterFrame = [player, playedOut](engine::Runtime&, int) {
+      return !(*playedOut = player->OnNextTitle());
+    };
+  }
+#ifndef GAME_HAS_WEB
+  // Many attempts are headless only: the browser build goes without them.
   if (player && o.attempts > 0) {
     attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
                                                     o.autoplay ? "the bot" : "random input");
@@ -313,13 +322,8 @@ int main(int argc, char** argv) {
     run.afterFrame = [attempts, playedOut](engine::Runtime& r, int) {
       return !(*playedOut = !attempts->AfterFrame(r));
     };
-  } else if (player && o.headless && o.frames < 0) {
-    // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
-    run.frames = app::kAutoplayMaxFrames;
-    run.afterFrame = [player, playedOut](engine::Runtime&, int) {
-      return !(*playedOut = player->OnNextTitle());
-    };
   }
+#endif
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
   run.stop = &g_stopSignal;
@@ -367,6 +371,7 @@ int main(int argc, char** argv) {
       status = status ? status : 1;
     }
   }
+#ifndef GAME_HAS_WEB
   if (attempts) {
     attempts->Detach();
     const app::AttemptReport report = attempts->Report(rt);
@@ -382,6 +387,7 @@ int main(int argc, char** argv) {
       status = status ? status : 1;
     }
   }
+#endif
   std::string why = *journalFailure;
   if (why.empty() && !o.sdkJournalPath.empty()) {
     engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why);

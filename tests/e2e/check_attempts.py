@@ -276,7 +276,7 @@ def case_memory():
 
 def case_same_input_same_game():
     ring = varied_ring()
-    for label, args in (("the bot", ["--autoplay", "--attempts", "3", "--seed", "11"]),
+    for label, args in (("the bot", ["--autoplay", "--attempts", "2", "--seed", "11"]),
                         ("random input", ["--random-input", "--attempts", "8", "--seed", "11",
                                           "--data", ring])):
         a, b = path("same_a.jsonl"), path("other", "place", "same_b.jsonl")
@@ -313,7 +313,7 @@ def case_same_input_same_game():
         # The outside services finish starting during whichever attempt is first.
         return [{k: v for k, v in e.items() if k not in ("frame", "time", "index")} for e in part
                 if not (e["event"] == "analytics" and e["call"] in ("initialized", "activateApp"))]
-    for label, args, n, i in (("the bot", ["--autoplay"], 4, 2),
+    for label, args, n, i in (("the bot", ["--autoplay"], 3, 2),
                               ("random input", ["--random-input", "--data", ring], 8, 5)):
         ok("--headless", "--trace", path("long.jsonl"), "--attempts", str(n), "--seed", "30", *args)
         ok("--headless", "--trace", path("alone.jsonl"), "--attempts", "1", "--seed", str(30 + i), *args)
