@@ -226,6 +226,23 @@ def case_command_line():
         r = run(*args)
         if r.returncode != 2 or text not in r.stderr or r.stdout:
             fail(f"{args}: exit {r.returncode}, {r.stderr!r}")
+    # A full disk: the run says which file could not be written, and fails.
+    if os.path.exists("/dev/full"):
+        for args, text in ((["--headless", "--frames", "200", "--record", "/dev/full",
+                             "--replay", write_tap()], "writing the recording to /dev/full failed"),
+                           (["--headless", "--attempts", "1", "--autoplay", "--report", "/dev/full"],
+                            "writing the report to /dev/full failed")):
+            r = run(*args)
+            if r.returncode != 1 or text not in r.stderr:
+                fail(f"{args}: exit {r.returncode}, {r.stderr!r}")
+
+
+def write_tap():
+    p = path("tap.jsonl")
+    with open(p, "w") as f:
+        f.write('{"frame": 120, "pointer": "down", "x": 540, "y": 960}\n'
+                '{"frame": 121, "pointer": "up", "x": 540, "y": 960}\n')
+    return p
 
 
 def case_many():
