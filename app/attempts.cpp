@@ -89,6 +89,8 @@ void AttemptRunner::BeginAttempt(engine::Runtime& rt) {
 
 void AttemptRunner::EndAttempt(engine::Runtime& rt) {
   inAttempt_ = false;
+  // Given up: the cause is that no result came, whatever happened before.
+  if (current_.outcome == Outcome::Abandoned) current_.cause = -1;
   current_.frames = rt.time().frameCount - startFrame_;
   current_.seconds = static_cast<float>(rt.time().time - startTime_);
   current_.residentKb = ResidentKb();
@@ -104,16 +106,18 @@ bool AttemptRunner::AfterFrame(engine::Runtime& rt) {
     game::GameMain* gm = game::GameMain::Instance();
     return !(gm && gm->CurrentState() == game::GameMain::GameState::Title);
   }
+  // No result in ten minutes: start again, as a person would; a fight already lost at the last
+  // moment gets the time its result screen needs.
+  const int limit = kMaxAttemptFrames + (current_.cause >= 0 ? kResultGraceFrames : 0);
   if (inAttempt_ && current_.outcome == Outcome::Abandoned &&
-      rt.time().frameCount - startFrame_ >= kMaxAttemptFrames) {
-    // No result in ten minutes: start again, as a person would.
+      rt.time().frameCount - startFrame_ >= limit) {
     rt.LoadScene(content::kMainScene);
   }
   return true;
 }
 
 int AttemptRunner::frameLimit() const {
-  const long long perAttempt = kMaxAttemptFrames + 3600;
+  const long long perAttempt = kMaxAttemptFrames + kResultGraceFrames + 3600;
   return static_cast<int>(std::min<long long>(INT_MAX, (attempts_ + 2LL) * perAttempt));
 }
 

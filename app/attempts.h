@@ -31,6 +31,7 @@ class AttemptRunner {
   // An attempt with no result after this much game time is given up: the scene is loaded again,
   // as a person would restart the game.
   static constexpr int kMaxAttemptFrames = 36000;  // ten minutes
+  static constexpr int kResultGraceFrames = 900;   // for a fight lost in the last moments
 
   AttemptRunner(int attempts, uint64_t seed, std::string player);
   ~AttemptRunner();
