@@ -395,6 +395,19 @@ def case_record_replay():
             lines.append('{"frame": 250, "pointer": "down", "x": 390, "y": 500}')
         if 251 <= f <= 253:
             lines.append(f'{{"frame": {f}, "pointer": "move", "x": {390 - 20 * (f - 250)}, "y": {500 + 40 * (f - 250)}}}')
+        if f == 300:
+            lines.append('{"frame": 300, "pointer": "up", "x": 330, "y": 620}')
+        # A tap within one frame, then a finger lifted and put down again within one frame.
+        if f == 320:
+            lines.append('{"frame": 320, "pointer": "down", "x": 100, "y": 100.5}')
+            lines.append('{"frame": 320, "pointer": "up", "x": 100, "y": 100.5}')
+        if f == 340:
+            lines.append('{"frame": 340, "pointer": "down", "x": 200, "y": 300}')
+        if f == 350:
+            lines.append('{"frame": 350, "pointer": "up", "x": 210.25, "y": 310}')
+            lines.append('{"frame": 350, "pointer": "down", "x": 210.25, "y": 310}')
+        if f == 360:
+            lines.append('{"frame": 360, "pointer": "up", "x": 210.25, "y": 310}')
         lines.append(f'{{"frame": {f}, "dt": {0.02 if f % 2 else 0.0125}}}')
     src, out, tr = path("window.jsonl"), path("window_again.jsonl"), path("window_trace.jsonl")
     with open(src, "w") as f:
@@ -410,7 +423,8 @@ def case_record_replay():
     if ev[-1]["frame"] != 400 or abs(ev[-1]["time"] - want) > 1e-4:
         fail(f"the recorded frame lengths were not played: the run ended {ev[-1]}, want {want:.4f} s")
     downs = [e for e in of(ev, "pointer") if e["phase"] == "down"]
-    if [(d["x"], d["y"]) for d in downs] != [(390, 844), (390, 500)]:
+    if [(d["x"], d["y"]) for d in downs] != [(390, 844), (390, 500), (100, 100.5), (200, 300),
+                                             (210.25, 310)]:
         fail(f"pointer presses {downs}")
     if "Game" not in [e["to"] for e in of(ev, "state") if e["machine"] == "GameMain"]:
         fail("a tap in the middle of the recorded screen did not start play")
