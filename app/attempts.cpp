@@ -1,7 +1,10 @@
 #include "app/attempts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "content/scenes.h"
@@ -114,6 +117,37 @@ bool AttemptRunner::AfterFrame(engine::Runtime& rt) {
     rt.LoadScene(content::kMainScene);
   }
   return true;
+}
+
+void AttemptRunner::Drive(engine::RunOptions& run, int frames, std::shared_ptr<bool> playedOut) {
+  run.frames = frames >= 0 ? frames : frameLimit();
+  run.afterFrame = [this, playedOut](engine::Runtime& r, int) {
+    return !(*playedOut = !AfterFrame(r));
+  };
+  engine::Log::SetConsole(false);
+  engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
+    if (level == engine::LogLevel::Info) return;
+    std::fprintf(stderr, "[%s] %.*s\n", engine::LogLevelName(level), static_cast<int>(text.size()),
+                 text.data());
+  });
+}
+
+bool AttemptRunner::Finish(engine::Runtime& rt, const std::string& reportPath) {
+  Detach();
+  const AttemptReport report = Report(rt);
+  report.Print(stdout);
+  bool ok = true;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "game: writing the report failed: %s\n", std::strerror(errno));
+    ok = false;
+  }
+  std::string why;
+  if (!reportPath.empty() && !WriteReport(report, reportPath, why)) {
+    std::fprintf(stderr, "game: writing the report to %s failed: %s\n", reportPath.c_str(),
+                 why.c_str());
+    ok = false;
+  }
+  return ok;
 }
 
 int AttemptRunner::frameLimit() const {

@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/attempt_report.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/platform.h"
 
 namespace app {
 
@@ -41,10 +43,17 @@ class AttemptRunner {
   // Listens to the scene loads, the game's events and the log.
   void Attach(engine::Runtime& rt);
   void Detach();
+  // Sets `run` up for the attempts: it ends once the last attempt is over and the next one shows
+  // its title (then `*playedOut` is set), or after `frames` frames when that is not -1. The
+  // console keeps to warnings and errors from then on (the trace has every line).
+  void Drive(engine::RunOptions& run, int frames, std::shared_ptr<bool> playedOut);
   // After each frame: false once the last attempt is over and the next one shows its title.
   bool AfterFrame(engine::Runtime& rt);
   // Frames enough for every attempt to run to its limit.
   int frameLimit() const;
+  // Stops listening, prints the report and writes it to `reportPath` as JSON (when not empty).
+  // False, with a message on standard error, when either could not be written.
+  bool Finish(engine::Runtime& rt, const std::string& reportPath);
   // What the attempts came to (the run so far when it was cut short).
   AttemptReport Report(engine::Runtime& rt) const;
 

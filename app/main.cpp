@@ -311,17 +311,7 @@ int main(int argc, char** argv) {
     attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
                                                     o.autoplay ? "the bot" : "random input");
     attempts->Attach(rt);
-    // Thousands of attempts: the console keeps to warnings and errors (the trace has it all).
-    engine::Log::SetConsole(false);
-    engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
-      if (level == engine::LogLevel::Info) return;
-      std::fprintf(stderr, "[%s] %.*s\n", engine::LogLevelName(level),
-                   static_cast<int>(text.size()), text.data());
-    });
-    if (o.frames < 0) run.frames = attempts->frameLimit();
-    run.afterFrame = [attempts, playedOut](engine::Runtime& r, int) {
-      return !(*playedOut = !attempts->AfterFrame(r));
-    };
+    attempts->Drive(run, o.frames, playedOut);
   }
 #endif
   run.screenshotPath = o.screenshotPath;
@@ -372,21 +362,7 @@ int main(int argc, char** argv) {
     }
   }
 #ifndef GAME_HAS_WEB
-  if (attempts) {
-    attempts->Detach();
-    const app::AttemptReport report = attempts->Report(rt);
-    report.Print(stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "game: writing the report failed: %s\n", std::strerror(errno));
-      status = status ? status : 1;
-    }
-    std::string failed;
-    if (!o.reportPath.empty() && !app::WriteReport(report, o.reportPath, failed)) {
-      std::fprintf(stderr, "game: writing the report to %s failed: %s\n", o.reportPath.c_str(),
-                   failed.c_str());
-      status = status ? status : 1;
-    }
-  }
+  if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
 #endif
   std::string why = *journalFailure;
   if (why.empty() && !o.sdkJournalPath.empty()) {
