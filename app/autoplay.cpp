@@ -4,28 +4,20 @@
 #include <cmath>
 
 #include "engine/physics/collider.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/selectable.h"
 #include "game/flow/game_main.h"
 #include "game/opponents/enemy.h"
 #include "game/opponents/last_boss.h"
 #include "game/player/player.h"
-#include "game/screens/result_ui.h"
 #include "game/stage/dumbbell.h"
 #include "game/stage/stage.h"
 
 namespace app {
 
-using engine::PointerEvent;
-using engine::PointerPhase;
 using engine::Vector2;
 using engine::Vector3;
-using State = game::GameMain::GameState;
 
 namespace {
 
-constexpr int kTitleWait = 40;       // frames a person looks at the title before tapping
-constexpr int kResultWait = 30;      // and at the result before pressing its button
 constexpr float kSlideInches = 0.4;  // how far the finger slides from where it came down
 constexpr int kGiveUpFrames = 300;   // a target not reached in 5 s is left alone
 constexpr float kSafety = 0.9f;      // room kept between the character and an enemy it can't beat
@@ -51,116 +43,30 @@ bool Threat(const game::Enemy& e, int level) {
   return e.CurrentState() != game::Enemy::State::Move || e.GetLevel() >= level;
 }
 
-// The screen point of a control, when it is shown and can be pressed.
-bool ButtonAt(const engine::GameObject* go, Vector2& at) {
-  if (!go || !Alive(*go)) return false;
-  auto* sel = go->GetComponent<engine::Selectable>();
-  if (sel && !sel->interactable) return false;
-  auto* rect = dynamic_cast<engine::RectTransform*>(&go->transform());
-  if (!rect) return false;
-  engine::Rect r = rect->screenRect();
-  if (r.width <= 0 || r.height <= 0) return false;
-  at = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-  return true;
-}
-
 }  // namespace
 
-bool Autoplay::OnNextTitle() const {
-  game::GameMain* gm = game::GameMain::Instance();
-  return attemptsEnded_ > 0 && attemptsStarted_ > attemptsEnded_ && gm && attempt_.get() == gm &&
-         gm->CurrentState() == State::Title;
-}
-
-void Autoplay::NewAttempt(game::GameMain* gm, int frame) {
-  attempt_ = gm;
-  attemptStart_ = frame;
-  ++attemptsStarted_;
-  titleSeen_ = -1;
-  resultSeen_ = -1;
-  resultPressed_ = false;
-  held_ = false;
+void Autoplay::NewAttempt(int) {
   target_ = {};
   givenUp_.clear();
-}
-
-void Autoplay::Tap(engine::Runtime& rt, Vector2 at, int frame) {
-  rt.input().QueuePointer({PointerPhase::Down, at.x, at.y});
-  tapAt_ = at;
-  tapUpFrame_ = frame + 1;
-}
-
-void Autoplay::Release(engine::Runtime& rt) {
-  if (!held_) return;
-  Vector2 p = rt.input().pointerPosition();
-  rt.input().QueuePointer({PointerPhase::Up, p.x, p.y});
-  held_ = false;
-}
-
-void Autoplay::Step(engine::Runtime& rt) {
-  const int frame = rt.time().frameCount;
-  if (tapUpFrame_ >= 0 && frame >= tapUpFrame_) {
-    rt.input().QueuePointer({PointerPhase::Up, tapAt_.x, tapAt_.y});
-    tapUpFrame_ = -1;
-    return;
-  }
-  if (tapUpFrame_ >= 0) return;
-
-  game::GameMain* gm = game::GameMain::Instance();
-  if (!gm) return;
-  if (attempt_.get() != gm) {
-    // A held finger does not survive a scene load.
-    if (held_) Release(rt);
-    NewAttempt(gm, frame);
-  }
-  const engine::Screen& screen = rt.screen();
-  const Vector2 middle(screen.width() * 0.5f, screen.height() * 0.5f);
-
-  switch (gm->CurrentState()) {
-    case State::Title:
-      if (titleSeen_ < 0) titleSeen_ = frame;
-      if (frame - titleSeen_ == kTitleWait) Tap(rt, middle, frame);
-      return;
-    case State::Game:
-      Steer(rt, *gm, frame);
-      return;
-    case State::Bonus: {
-      Release(rt);
-      if (resultPressed_) return;
-      game::ResultUi* result = gm->m_result.get();
-      if (!result) return;
-      Vector2 at;
-      if (!ButtonAt(result->m_nextButton.get(), at) && !ButtonAt(result->m_retryButton.get(), at)) {
-        return;
-      }
-      if (resultSeen_ < 0) resultSeen_ = frame;
-      if (frame - resultSeen_ < kResultWait) return;
-      Tap(rt, at, frame);
-      resultPressed_ = true;
-      ++attemptsEnded_;
-      return;
-    }
-    default:
-      // The boss fight plays itself; the finger comes off the screen.
-      Release(rt);
-      return;
-  }
 }
 
 bool Autoplay::ChooseTarget(game::GameMain& gm, const Vector3& from, int level, Target& out) {
   game::Stage* stage = gm.Stage();
   if (!stage) return false;
   float best = 1e30f;
-  auto consider = [&](const void* id, const Vector3& pos, float bonus) {
-    if (std::find(givenUp_.begin(), givenUp_.end(), id) != givenUp_.end()) return;
+  auto consider = [&](engine::GameObject& go, const Vector3& pos, float bonus) {
+    const bool givenUp =
+        std::any_of(givenUp_.begin(), givenUp_.end(),
+                    [&](const engine::Ref<engine::GameObject>& r) { return r.get() == &go; });
+    if (givenUp) return;
     Vector3 d = Flat(pos - from);
     // Going back down the course costs more than going on.
     float cost = glm::length(d) + std::max(0.0f, -d.z - 1.0f) * 2.0f - bonus;
-    if (id == target_.id)
+    if (target_.object.get() == &go)
       cost -= 1.5f;  // keep to the target it has, unless another is clearly nearer
     if (cost < best) {
       best = cost;
-      out = {id, pos};
+      out = {&go, pos};
     }
   };
   for (const auto& genRef : stage->m_generatorData) {
@@ -169,13 +75,13 @@ bool Autoplay::ChooseTarget(game::GameMain& gm, const Vector3& from, int level, 
     for (const auto& dRef : gen->Dumbbells()) {
       game::Dumbbell* d = dRef.get();
       if (!d || !d->IsActive() || !Alive(d->gameObject())) continue;
-      consider(&d->gameObject(), d->transform().position(), 0.0f);
+      consider(d->gameObject(), d->transform().position(), 0.0f);
     }
   }
   for (const auto& eRef : stage->m_enemy) {
     game::Enemy* e = eRef.get();
     if (!e || !Alive(e->gameObject()) || Threat(*e, level)) continue;
-    consider(&e->gameObject(), e->transform().position(), 1.0f + e->GetAddLevel() * 0.5f);
+    consider(e->gameObject(), e->transform().position(), 1.0f + e->GetAddLevel() * 0.5f);
   }
   return best < 1e29f;
 }
@@ -210,7 +116,7 @@ Vector3 Autoplay::Avoid(game::GameMain& gm, const Vector3& from, Vector3 dir, in
   return n == Vector3(0.0f) ? dir : n;
 }
 
-void Autoplay::Steer(engine::Runtime& rt, game::GameMain& gm, int frame) {
+void Autoplay::Play(engine::Runtime& rt, game::GameMain& gm, int frame) {
   game::Player* player = gm.Player();
   if (!player || !Alive(player->gameObject())) return Release(rt);
   if (player->CurrentState() != game::Player::State::Move) return;  // fighting: hold still
@@ -225,12 +131,12 @@ void Autoplay::Steer(engine::Runtime& rt, game::GameMain& gm, int frame) {
   const auto& param = player->PlayerParam();
   const bool capped = param && level >= param->LevelMax();
   if (!capped && ChooseTarget(gm, from, level, t)) {
-    if (t.id != target_.id) {
+    if (t.object != target_.object) {
       target_ = t;
       targetSince_ = frame;
     }
     if (frame - targetSince_ > kGiveUpFrames) {
-      givenUp_.push_back(target_.id);
+      givenUp_.push_back(target_.object);
       target_ = {};
     }
     goal = t.position;
@@ -249,14 +155,12 @@ void Autoplay::Steer(engine::Runtime& rt, game::GameMain& gm, int frame) {
 
   const engine::Screen& screen = rt.screen();
   const float slide = kSlideInches * screen.dpi();
-  if (!held_) {
+  if (!held()) {
     anchor_ = {screen.width() * 0.5f, screen.height() * 0.3f};
-    rt.input().QueuePointer({PointerPhase::Down, anchor_.x, anchor_.y});
-    held_ = true;
+    Press(rt, anchor_);
     return;
   }
-  Vector2 at = anchor_ + Vector2(dir.x, dir.z) * slide;
-  rt.input().QueuePointer({PointerPhase::Move, at.x, at.y});
+  MoveTo(rt, anchor_ + Vector2(dir.x, dir.z) * slide);
 }
 
 }  // namespace app

@@ -16,9 +16,12 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/attempts.h"
 #include "app/autoplay.h"
 #include "app/director.h"
 #include "app/options.h"
+#include "app/random_input.h"
+#include "app/recorder.h"
 #include "app/replay.h"
 #include "app/trace.h"
 #include "content/data.h"
@@ -117,9 +120,16 @@ bool CheckOutputs(const app::Options& o) {
   const struct {
     const std::string& path;
     const char* what;
-  } outputs[] = {{o.tracePath, "the trace file"},
-                 {o.sdkJournalPath, "the service journal"},
-                 {o.screenshotPath, "the screenshot"}};
+  } outputs[] = {
+      {o.tracePath, "the trace file"},
+      {o.sdkJournalPath, "the service journal"},
+      {o.screenshotPath, "the screenshot"},
+      {o.reportPath, "the report"},
+#ifndef GAME_HAS_WEB
+      // The browser's recording goes to the page, not to a file.
+      {o.recordPath, "the recording"},
+#endif
+  };
   for (const auto& out : outputs) {
     if (out.path.empty()) continue;
     std::string why = Unwritable(out.path);
@@ -133,10 +143,12 @@ bool CheckOutputs(const app::Options& o) {
 }
 
 // What ended a run, for the trace's last line.
-const char* EndReason(engine::Runtime& rt, const engine::RunOptions& run, int status) {
+const char* EndReason(engine::Runtime& rt, const engine::RunOptions& run, int status,
+                      bool playedOut) {
   if (g_stopSignal) return "signal";
   if (rt.quitRequested()) return "quit";
   if (status != 0) return "error";
+  if (playedOut) return "attempts";  // the stand-in player's attempts are over
   if (!run.screenshotPath.empty()) return "screenshot";
   if (run.frames >= 0 && rt.time().frameCount >= run.frames) return "frames";
   return "closed";  // the window was closed
@@ -150,6 +162,14 @@ void ConfigureServices(const app::Options& o) {
     if (name == "analytics") s.analyticsFails = true;
   }
   if (const char* key = std::getenv("GAME_ATTRIBUTION_APP_KEY")) s.attributionAppKey = key;
+}
+
+// Appends the service journal to `path` (when there is one and no earlier append failed) and
+// forgets it. The first failure is kept in `failure`.
+void FlushJournal(const std::string& path, std::string& failure) {
+  engine::ServiceJournal& journal = engine::Services::Current().journal();
+  if (!path.empty() && failure.empty()) journal.AppendTo(path, &failure);
+  journal.Clear();
 }
 
 std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
@@ -222,8 +242,12 @@ int main(int argc, char** argv) {
   std::optional<engine::Runtime> rtSlot;
   engine::Runtime& rt = FrameStorage(rtSlot);
   if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
-  engine::Random::InitState(
-      o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
+  // A recording says which seed it was played with; the command line may say otherwise.
+  const uint64_t seed = o.seed                       ? *o.seed
+                        : (replay && replay->seed()) ? *replay->seed()
+                        : o.headless                 ? 1ULL
+                                                     : static_cast<uint64_t>(std::time(nullptr));
+  engine::Random::InitState(seed);
   ConfigureServices(o);
   // Headless runs read and write numbers the same everywhere.
   if (!o.headless) engine::Culture::SetDecimalSeparator(DeviceDecimalMark());
@@ -258,6 +282,31 @@ int main(int argc, char** argv) {
   // The page keeps the trace for tests and tools (window.gameTrace).
   trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
+  // Many attempts write the service journal out as they go and let go of what they wrote.
+  auto journalFailure = std::make_shared<std::string>();
+  const bool streamJournal = o.attempts > 0;
+  app::SeedEachAttempt(
+      rt, seed,
+      [&trace, streamJournal, journalPath = o.sdkJournalPath, journalFailure](
+          int index, uint64_t attemptSeed) {
+        trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
+        if (streamJournal) FlushJournal(journalPath, *journalFailure);
+      });
+  std::optional<app::Recorder> recorderSlot;
+  app::Recorder& recorder = FrameStorage(recorderSlot);
+  if (!o.recordPath.empty()) {
+#ifdef GAME_HAS_WEB
+    // The page offers the recording for download (window.gameRecording).
+    recorder.SetLineSink(engine::WebPlatform::PublishRecordingLine);
+#else
+    if (!recorder.Open(o.recordPath)) {
+      std::fprintf(stderr, "game: the recording %s cannot be written: %s\n", o.recordPath.c_str(),
+                   std::strerror(errno));
+      return 2;
+    }
+#endif
+    recorder.Attach(rt, seed);
+  }
   std::optional<app::Summary> summarySlot;
   app::Summary& summary = FrameStorage(summarySlot);
   if (o.summary) summary.Attach(rt);
@@ -269,15 +318,27 @@ int main(int argc, char** argv) {
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
-  std::shared_ptr<app::Autoplay> bot;
-  if (o.autoplay) {
-    bot = std::make_shared<app::Autoplay>();
-    if (o.headless && o.frames < 0) {
-      // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
-      run.frames = app::kAutoplayMaxFrames;
-      run.afterFrame = [bot](engine::Runtime&, int) { return !bot->OnNextTitle(); };
-    }
+  std::shared_ptr<app::PointerPlayer> player;
+  if (o.autoplay) player = std::make_shared<app::Autoplay>();
+  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
+  std::shared_ptr<app::AttemptRunner> attempts;
+  auto playedOut = std::make_shared<bool>(false);
+  if (player && o.headless && o.frames < 0 && o.attempts == 0) {
+    // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
+    run.frames = app::kAutoplayMaxFrames;
+    run.afterFrame = [player, playedOut](engine::Runtime&, int) {
+      return !(*playedOut = player->OnNextTitle());
+    };
   }
+#ifndef GAME_HAS_WEB
+  // Many attempts are headless only: the browser build goes without them.
+  if (player && o.attempts > 0) {
+    attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
+                                                    o.autoplay ? "the bot" : "random input");
+    attempts->Attach(rt);
+    attempts->Drive(run, o.frames, playedOut);
+  }
+#endif
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
   run.stop = &g_stopSignal;
@@ -290,10 +351,13 @@ int main(int argc, char** argv) {
   }
   // --debug-menu: the first page that has been built opens its panel, once.
   auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
-  run.beforeFrame = [liveReplay, director, bot, debugMenuToOpen](engine::Runtime& r, int frame) {
+  const bool headless = o.headless;
+  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen](engine::Runtime& r,
+                                                                              int frame) {
+    if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);
-    if (bot) bot->Step(r);
+    if (player) player->Step(r);
     if (*debugMenuToOpen) {
       game::DebugOption* page = r.FindObjectOfType<game::DebugOption>();
       if (page && page->started()) {
@@ -302,6 +366,11 @@ int main(int argc, char** argv) {
       }
     }
   };
+  if (liveReplay && headless) {
+    run.frameLength = [liveReplay](int frame) {
+      return liveReplay->FrameLength(frame, engine::HeadlessPlatform::kFrameTime);
+    };
+  }
 #ifdef GAME_HAS_WEB
   // The page's frames keep using them after main's frame is gone.
   replay.release();
@@ -309,7 +378,7 @@ int main(int argc, char** argv) {
   return 0;
 #endif
   int status = platform->Run(rt, run);
-  const char* endReason = EndReason(rt, run, status);
+  const char* endReason = EndReason(rt, run, status, *playedOut);
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
   const int stopSignal = g_stopSignal;
@@ -327,15 +396,26 @@ int main(int argc, char** argv) {
       status = status ? status : 1;
     }
   }
-  std::string why;
-  if (!o.sdkJournalPath.empty() &&
-      !engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why)) {
+#ifndef GAME_HAS_WEB
+  if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
+#endif
+  std::string why = *journalFailure;
+  if (why.empty() && !o.sdkJournalPath.empty()) {
+    engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why);
+  }
+  if (!why.empty()) {
     std::fprintf(stderr, "game: writing the service journal to %s failed: %s\n",
                  o.sdkJournalPath.c_str(), why.c_str());
     status = status ? status : 1;
   }
   trace.Emit({{"event", "end"}, {"reason", endReason}});
   trace.Detach();
+  recorder.Detach();
+  if (!recorder.Close()) {
+    std::fprintf(stderr, "game: writing the recording to %s failed: %s\n",
+                 recorder.filePath().c_str(), recorder.error().c_str());
+    status = status ? status : 1;
+  }
   if (!trace.Close()) {
     std::fprintf(stderr, "game: writing the trace to %s failed: %s\n", trace.filePath().c_str(),
                  trace.error().c_str());

@@ -32,7 +32,8 @@ With no options the game opens its window and plays.
   --seed S               seed the shared random generator (a whole number)
   --trace FILE           write the game's events to FILE as JSON lines
   --replay FILE          play back pointer input from FILE (JSON lines:
-                         {"frame": 30, "pointer": "down", "x": 540, "y": 960})
+                         {"frame": 30, "pointer": "down", "x": 540, "y": 960}); a recording's
+                         seed is used unless --seed says otherwise
   --data FILE            use FILE instead of the built-in data file of the same name
                          (tuning.json, ...); may be given more than once
   --scene NAME           start with the scene NAME instead of the boot scene
@@ -41,6 +42,17 @@ With no options the game opens its window and plays.
   --autoplay             a bot plays: it taps the title, slides toward dumbbells and enemies it
                          can beat, steers around the others, fights the boss and presses the
                          result's button
+  --random-input         a player that knows nothing of the course plays: it taps the title,
+                         slides a finger in random directions for random times, and presses
+                         the result's button
+  --attempts N           with --headless and --autoplay or --random-input: play N attempts one
+                         after another, each ended by Next or Retry, and print a report (clears,
+                         failures by cause, levels, walls, game time, speed, memory); attempt i
+                         is seeded with the seed + i, so `--seed S+i` plays it again alone
+  --report FILE          write the attempts' report to FILE as JSON (with --attempts)
+  --record FILE          write the pointer input the frames saw to FILE as a replay (with the
+                         seed, each frame's length and the screen where they were not those of
+                         a headless run): --replay FILE --headless plays the run again
   --summary              print what happened when the run ends
   --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
@@ -82,6 +94,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.autoplay = true;
     } else if (a == "--debug-menu") {
       o.debugMenu = true;
+    } else if (a == "--random-input") {
+      o.randomInput = true;
+    } else if (a == "--attempts") {
+      const char* v = value("--attempts");
+      if (!v) return std::nullopt;
+      if (!ParseInt(v, 1, kMaxAttempts, n)) {
+        error = "--attempts needs a number of attempts from 1 to " + std::to_string(kMaxAttempts) +
+                ", not '" + std::string(v) + "'";
+        return std::nullopt;
+      }
+      o.attempts = static_cast<int>(n);
     } else if (a == "--frames") {
       const char* v = value("--frames");
       if (!v) return std::nullopt;
@@ -108,7 +131,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.seed = static_cast<unsigned long long>(n);
     } else if (a == "--trace" || a == "--replay" || a == "--data" || a == "--scene" ||
                a == "--screenshot" || a == "--sdk-journal" || a == "--fail-service" ||
-               a == "--force-result") {
+               a == "--force-result" || a == "--report" || a == "--record") {
       const char* v = value(argv[i]);
       if (!v) return std::nullopt;
       if (a == "--trace") o.tracePath = v;
@@ -117,6 +140,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (a == "--scene") o.scene = v;
       if (a == "--screenshot") o.screenshotPath = v;
       if (a == "--sdk-journal") o.sdkJournalPath = v;
+      if (a == "--report") o.reportPath = v;
+      if (a == "--record") o.recordPath = v;
       if (a == "--force-result") {
         std::string_view r = v;
         if (r != "clear" && r != "failed") {
@@ -139,8 +164,21 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
-  if (o.autoplay && (!o.replayPath.empty() || !o.forceResult.empty())) {
-    error = "--autoplay plays by itself: it does not go with --replay or --force-result";
+  if (o.autoplay && o.randomInput) {
+    error = "--autoplay and --random-input are two players: choose one";
+    return std::nullopt;
+  }
+  if ((o.autoplay || o.randomInput) && (!o.replayPath.empty() || !o.forceResult.empty())) {
+    error = std::string(o.autoplay ? "--autoplay" : "--random-input") +
+            " plays by itself: it does not go with --replay or --force-result";
+    return std::nullopt;
+  }
+  if (o.attempts > 0 && (!o.headless || (!o.autoplay && !o.randomInput))) {
+    error = "--attempts goes with --headless and a player: --autoplay or --random-input";
+    return std::nullopt;
+  }
+  if (!o.reportPath.empty() && o.attempts == 0) {
+    error = "--report goes with --attempts";
     return std::nullopt;
   }
   if (o.atFrame >= 0 && o.screenshotPath.empty()) {

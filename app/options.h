@@ -19,6 +19,10 @@ struct Options {
   int atFrame = -1;
   bool summary = false;
   bool autoplay = false;
+  bool randomInput = false;
+  int attempts = 0;        // 0: not asked (see --attempts)
+  std::string reportPath;  // the attempts' report as JSON
+  std::string recordPath;  // the pointer input as a replay
   std::string sdkJournalPath;
   std::vector<std::string> failServices;  // "social", "attribution", "analytics"
   std::string forceResult;                // "clear" or "failed"
@@ -28,6 +32,7 @@ struct Options {
 
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr int kAutoplayMaxFrames = 36000;
+constexpr int kMaxAttempts = 1000000;
 
 // Parses argv. On a bad command line, returns nullopt and sets `error`.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

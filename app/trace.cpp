@@ -1,11 +1,6 @@
 #include "app/trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <variant>
 
 #include "engine/core/format.h"
@@ -57,51 +52,7 @@ class TimeScaleTrace : public engine::Subsystem {
 
 }  // namespace
 
-Trace::~Trace() {
-  Detach();
-  Close();
-}
-
-bool Trace::Open(const std::string& path) {
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ >= 0;
-}
-
-bool Trace::Close() {
-  if (fd_ >= 0) {
-    if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
-    fd_ = -1;
-  }
-  return error_.empty();
-}
-
-void Trace::Failed(int err) {
-  error_ = std::strerror(err);
-  // A write cut short leaves part of a line: take it back where the file allows (a pipe or a
-  // device does not, and has nothing to take back on a full disk).
-  if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
-    // Nothing more can be done; the error above is what the run reports.
-  }
-  ::close(fd_);
-  fd_ = -1;
-}
-
-void Trace::Write(const std::string& line) {
-  // One line, one write: without a buffer of its own the file holds every line as soon as it is
-  // written (readable while the game runs, nothing lost if the process is killed).
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Failed(n < 0 ? errno : ENOSPC);
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
-  written_ += static_cast<long long>(done);
-}
+Trace::~Trace() { Detach(); }
 
 void Trace::Emit(nlohmann::ordered_json fields) {
   if (!active()) return;
@@ -112,10 +63,7 @@ void Trace::Emit(nlohmann::ordered_json fields) {
   for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
   std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (lineSink_) lineSink_(line);
-  if (fd_ >= 0) {
-    line += '\n';
-    Write(line);
-  }
+  file_.WriteLine(line);
 }
 
 void Trace::Attach(engine::Runtime& rt) {

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/line_file.h"
 #include "engine/core/runtime.h"
 
 namespace app {
@@ -36,13 +37,13 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
 
   // Writes to `path` (truncated). False when it cannot be opened.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path) { return file_.Open(path); }
   // Closes the file. False when writing it failed at any point (see error()).
-  bool Close();
+  bool Close() { return file_.Close(); }
   // Why writing the file failed ("No space left on device"), or empty. After a failure nothing
   // more is written and the file ends with the last whole line.
-  const std::string& error() const { return error_; }
-  const std::string& filePath() const { return path_; }
+  const std::string& error() const { return file_.error(); }
+  const std::string& filePath() const { return file_.path(); }
   // Every line also goes here (the browser build hands them to the page).
   void SetLineSink(std::function<void(const std::string&)> sink) { lineSink_ = std::move(sink); }
   // Listens to the runtime's scenes, the log, the game's state machines and the services.
@@ -50,17 +51,11 @@ class Trace {
   void Detach();
 
   void Emit(nlohmann::ordered_json fields);
-  bool active() const { return fd_ >= 0 || lineSink_ != nullptr; }
+  bool active() const { return file_.isOpen() || lineSink_ != nullptr; }
 
  private:
-  void Write(const std::string& line);
-  void Failed(int err);
-
   engine::Runtime* rt_ = nullptr;
-  int fd_ = -1;
-  std::string path_;
-  std::string error_;
-  long long written_ = 0;  // bytes of whole lines in the file
+  LineFile file_;
   std::function<void(const std::string&)> lineSink_;
   int logSink_ = 0;
   int eventSink_ = 0;

@@ -1,7 +1,8 @@
 // The page's side of the browser build: what the game asks of the page (safe-area insets, the
 // kind of device, orientation), the input laid over a text field being edited (so that a phone
 // shows its keyboard), the loading indicator, the game's trace for tests and tools
-// (window.gameTrace), and unlocking sound on the first taps.
+// (window.gameTrace), the recording of the pointer input with its download (window.gameRecording,
+// ?record=1), and unlocking sound on the first taps.
 'use strict';
 
 (function () {
@@ -13,6 +14,9 @@
   window.gameTrace = [];
   window.gameReady = false;
   window.gameFrames = 0;  // frames the game has stepped (it stops counting while hidden)
+  // With ?record=1: the pointer input the game's frames saw, as the lines of a replay file (one
+  // JSON text a line; the first says the seed). `game --headless --replay FILE` plays it again.
+  window.gameRecording = [];
 
   window.game = {
     // Inset in CSS pixels: 0 top, 1 right, 2 bottom, 3 left.
@@ -43,6 +47,9 @@
       } catch (e) {
         window.gameTrace.push({ event: 'unparsed', line: line });
       }
+    },
+    recordingLine(line) {
+      window.gameRecording.push(line);
     },
     stopped(status) {
       window.gameStopped = status;
@@ -213,7 +220,8 @@
   // The page's address may ask for a result screen at once (?result=clear or ?result=failed), for
   // looking at the result screens, for the bot to play (?autoplay=1), or for a showcase scene
   // (?scene=ShowcaseFields: a name of letters only, which the game checks against its scenes);
-  // nothing else from the address reaches the game.
+  // for a seed (?seed=N, a whole number, so that a run can be played again) and for a recording
+  // of the input (?record=1); nothing else from the address reaches the game.
   const args = [];
   const query = new URLSearchParams(location.search);
   const result = query.get('result');
@@ -221,6 +229,34 @@
   else if (query.get('autoplay') === '1') args.push('--autoplay');
   const scene = query.get('scene');
   if (scene && /^Showcase[A-Za-z]{0,40}$/.test(scene)) args.push('--scene', scene);
+  const seed = query.get('seed');
+  if (seed !== null && /^[0-9]{1,18}$/.test(seed)) args.push('--seed', seed);
+  if (query.get('record') === '1') {
+    args.push('--record', 'recording.jsonl');
+    offerRecording();
+  }
+
+  // A small button in the corner saves the recording so far as a file.
+  function offerRecording() {
+    const button = document.createElement('button');
+    button.id = 'save-recording';
+    button.textContent = 'Save recording';
+    button.style.cssText = 'position:absolute;top:calc(8px + env(safe-area-inset-top, 0px));' +
+      'right:8px;z-index:2;font:bold 13px sans-serif;padding:6px 10px;border:0;' +
+      'border-radius:6px;background:rgba(0,0,0,0.45);color:#fff;touch-action:manipulation;';
+    button.addEventListener('click', () => {
+      const text = window.gameRecording.join('\n') + '\n';
+      const url = URL.createObjectURL(new Blob([text], { type: 'application/x-ndjson' }));
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = 'recording.jsonl';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 1000);
+    });
+    document.body.appendChild(button);
+  }
 
   // The module's settings, read by game.js when it loads.
   window.Module = {

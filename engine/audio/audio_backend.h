@@ -26,9 +26,12 @@ class AudioBackend {
   virtual int playingCount() const { return 0; }
 };
 
-// Plays nothing and keeps a journal of every one-shot (headless runs and tests).
+// Plays nothing and keeps a journal of the one-shots (headless runs and tests): all of them up
+// to kKept, and of a longer run at least the last kKept, so that thousands of attempts in one
+// process keep no more than a few of them.
 class NullAudioBackend : public AudioBackend {
  public:
+  static constexpr size_t kKept = 256;
   struct Played {
     std::string clip;
     float volume;
@@ -37,6 +40,7 @@ class NullAudioBackend : public AudioBackend {
   };
   const char* name() const override { return "null"; }
   void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float volume) override;
+  // In the order played; the oldest come first.
   const std::vector<Played>& played() const { return played_; }
   void Clear() { played_.clear(); }
 

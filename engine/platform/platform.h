@@ -16,6 +16,10 @@ struct RunOptions {
   // Called before each frame with the frame's number (from 0): replays and the autoplay bot
   // queue their input here.
   std::function<void(Runtime&, int frame)> beforeFrame;
+  // Headless: the length of frame `frame` in seconds (a replay of a run in a window gives each
+  // frame the length it had there); unset, every frame lasts 1/60 s. Drivers with a clock of
+  // their own ignore it.
+  std::function<double(int frame)> frameLength;
   // Called after each frame (after drawing, where there is drawing). Return false to stop.
   std::function<bool(Runtime&, int frame)> afterFrame;
   // Where a driver with pictures writes a PNG of frame `screenshotFrame`, then stops.

@@ -33,6 +33,8 @@ class ServiceJournal {
   void Record(ServiceCall call);
   const std::vector<ServiceCall>& calls() const { return calls_; }
   int Count(const std::string& service, const std::string& call) const;
+  // Forgets the calls recorded so far (a long run writes them out as it goes, then lets go).
+  void Clear() { calls_.clear(); }
   // Appends every call as one JSON line: {"service":..,"call":..,<fields>,"params":{..}}.
   // Returns false when the file cannot be opened or a write fails (a full disk), with the
   // reason in `error` when given, else in an error line of the log. A failed append takes its

@@ -44,6 +44,22 @@ TEST_F(AudioTest, OneShotsReachTheBackEndAtSourceVolumeTimesScaleTimesMaster) {
   EXPECT_EQ(played[3].frame, played[0].frame + 3);
 }
 
+TEST_F(AudioTest, TheNullJournalOfALongRunKeepsTheLatestOneShotsNotAll) {
+  auto first = ClipBuilder("first", 0.1f).Build();
+  auto later = ClipBuilder("later", 0.1f).Build();
+  NullAudioBackend& journal = Journal();
+  journal.PlayOneShot(first, 1.0f);
+  const size_t many = 10 * NullAudioBackend::kKept;
+  for (size_t i = 0; i < many; ++i) journal.PlayOneShot(later, float(i) / float(many));
+  const auto& played = journal.played();
+  ASSERT_GE(played.size(), NullAudioBackend::kKept);
+  EXPECT_LE(played.size(), 2 * NullAudioBackend::kKept);
+  // The newest last, in order, and the oldest gone.
+  EXPECT_FLOAT_EQ(played.back().volume, float(many - 1) / float(many));
+  EXPECT_FLOAT_EQ(played[played.size() - 2].volume, float(many - 2) / float(many));
+  EXPECT_EQ(played.front().clip, "later");
+}
+
 TEST_F(AudioTest, MutedHiddenOrClipLessSourcesPlayNothing) {
   auto clip = ClipBuilder("beep", 0.1f).Build();
   GameObject& go = GameObject::Create("Speaker");

@@ -21,7 +21,7 @@ int HeadlessPlatform::Run(Runtime& rt, const RunOptions& options) {
   for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (rt.quitRequested() || options.Stopped()) break;
     if (options.beforeFrame) options.beforeFrame(rt, frame);
-    rt.Frame(kFrameTime);
+    rt.Frame(options.frameLength ? options.frameLength(frame) : kFrameTime);
     if (options.afterFrame && !options.afterFrame(rt, frame)) break;
   }
   return 0;

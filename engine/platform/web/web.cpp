@@ -42,6 +42,9 @@ EM_JS(void, js_frame_done, (int frames), { window.gameFrames = frames; });
 EM_JS(void, js_trace_line, (const char* line), {
   if (window.game && window.game.traceLine) window.game.traceLine(UTF8ToString(line));
 });
+EM_JS(void, js_recording_line, (const char* line), {
+  if (window.game && window.game.recordingLine) window.game.recordingLine(UTF8ToString(line));
+});
 EM_JS(void, js_stopped, (int status), {
   if (window.game && window.game.stopped) window.game.stopped(status);
 });
@@ -376,6 +379,8 @@ void Step(void* user) {
 }  // namespace
 
 void WebPlatform::PublishTraceLine(const std::string& line) { js_trace_line(line.c_str()); }
+
+void WebPlatform::PublishRecordingLine(const std::string& line) { js_recording_line(line.c_str()); }
 
 int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   if (!options.screenshotPath.empty()) {

@@ -27,6 +27,9 @@ class WebPlatform : public Platform {
   // Hands one trace line (a JSON object) to the page, which keeps them parsed in
   // `window.gameTrace`.
   static void PublishTraceLine(const std::string& jsonLine);
+  // Hands one line of the recording (a replay line) to the page, which keeps them in
+  // `window.gameRecording` and offers them for download.
+  static void PublishRecordingLine(const std::string& jsonLine);
 };
 
 }  // namespace engine
