@@ -13,14 +13,14 @@ using engine::Color;
 using engine::Sprite;
 using engine::Texture2D;
 
-std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelHeight,
-                                           const Color& fill, const Color& outline,
-                                           int outlineWidth) {
-  const int r = std::max(0, outlineWidth);
+namespace {
+
+// Paints `text` with its outline into `out`, which has the size of the glyphs' texture.
+void PaintOutlinedText(Texture2D& out, const std::string& text, float pixelHeight,
+                       const Color& fill, const Color& outline, int r) {
   std::shared_ptr<Texture2D> glyphs =
       engine::Font::Default().RenderToTexture(text, pixelHeight, Color::White(), r + 1);
   const int w = glyphs->width(), h = glyphs->height();
-  auto out = std::make_shared<Texture2D>(w, h);
   std::vector<float> cover(static_cast<size_t>(w) * h);
   for (size_t i = 0; i < cover.size(); ++i) cover[i] = glyphs->pixels()[i * 4 + 3] / 255.0f;
   // The outline is the glyph grown by a disc of radius r: per row, the widest coverage within k
@@ -46,6 +46,7 @@ std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelH
     halfWidth[size_t(dy + r)] =
         static_cast<int>(std::floor(std::sqrt(float(r * r - dy * dy)) + 0.5f));
   }
+  std::vector<uint8_t>& px = out.pixels();
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       float af = cover[size_t(y) * w + x];
@@ -65,9 +66,26 @@ std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelH
         c.b = (fill.b * af + outline.b * ao * (1.0f - af)) / a;
         c.a = a;
       }
-      out->SetPixel(x, y, c);
+      uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
+      p[0] = engine::ColorByte(c.r);
+      p[1] = engine::ColorByte(c.g);
+      p[2] = engine::ColorByte(c.b);
+      p[3] = engine::ColorByte(c.a);
     }
   }
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelHeight,
+                                           const Color& fill, const Color& outline,
+                                           int outlineWidth) {
+  const int r = std::max(0, outlineWidth);
+  const engine::TextureSize size = engine::Font::Default().RenderSize(text, pixelHeight, r + 1);
+  auto out = Texture2D::Painted(size.width, size.height,
+                                [text, pixelHeight, fill, outline, r](Texture2D& t) {
+                                  PaintOutlinedText(t, text, pixelHeight, fill, outline, r);
+                                });
   out->filter = engine::TextureFilter::Linear;
   out->repeat = false;
   auto sprite = Sprite::FromTexture(out, 100.0f);

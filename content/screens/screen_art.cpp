@@ -44,21 +44,34 @@ void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, con
 namespace {
 
 // Grows a coverage mask by one texel, alternating square and cross steps so that repeated
-// growth stays round (an octagon) rather than square.
-void Dilate(std::vector<float>& m, int w, int h, bool square, std::vector<float>& scratch) {
-  scratch = m;
+// growth stays round (an octagon) rather than square. Both take each texel's maximum with its
+// left and right neighbours first; a square step then takes those row maxima from the rows above
+// and below (the maximum over 3 x 3), a cross step the plain texels above and below.
+void Dilate(std::vector<float>& m, int w, int h, bool square, std::vector<float>& rows,
+            std::vector<float>& before) {
+  rows.resize(m.size());
   for (int y = 0; y < h; ++y) {
+    const float* in = m.data() + size_t(y) * w;
+    float* out = rows.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) {
-      float v = scratch[size_t(y) * w + x];
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (!square && dx != 0 && dy != 0) continue;
-          int xx = x + dx, yy = y + dy;
-          if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
-          v = std::max(v, scratch[size_t(yy) * w + xx]);
-        }
-      }
-      m[size_t(y) * w + x] = v;
+      float v = in[x];
+      if (x > 0) v = std::max(v, in[x - 1]);
+      if (x + 1 < w) v = std::max(v, in[x + 1]);
+      out[x] = v;
+    }
+  }
+  if (!square) before = m;
+  const std::vector<float>& vertical = square ? rows : before;
+  for (int y = 0; y < h; ++y) {
+    float* out = m.data() + size_t(y) * w;
+    const float* mid = rows.data() + size_t(y) * w;
+    const float* up = y + 1 < h ? vertical.data() + size_t(y + 1) * w : nullptr;
+    const float* down = y > 0 ? vertical.data() + size_t(y - 1) * w : nullptr;
+    for (int x = 0; x < w; ++x) {
+      float v = mid[x];
+      if (up) v = std::max(v, up[x]);
+      if (down) v = std::max(v, down[x]);
+      out[x] = v;
     }
   }
 }
@@ -73,11 +86,13 @@ void Picture::DrawText(const std::string& text, float pixelHeight, const Vector2
   int gw = glyphs->width(), gh = glyphs->height();
   int w = gw + 2 * R, h = gh + 2 * R;
   std::vector<float> fill(size_t(w) * h, 0.0f);
+  const std::vector<uint8_t>& px = glyphs->pixels();
   for (int y = 0; y < gh; ++y) {
-    for (int x = 0; x < gw; ++x) fill[size_t(y + R) * w + x + R] = glyphs->GetPixel(x, y).a;
+    for (int x = 0; x < gw; ++x)
+      fill[size_t(y + R) * w + x + R] = px[(size_t(y) * gw + x) * 4 + 3] / 255.0f;
   }
-  std::vector<float> ring = fill, scratch;
-  for (int i = 0; i < R; ++i) Dilate(ring, w, h, i % 2 == 0, scratch);
+  std::vector<float> ring = fill, rows, before;
+  for (int i = 0; i < R; ++i) Dilate(ring, w, h, i % 2 == 0, rows, before);
   int ox = int(std::lround(center.x - w * 0.5f)), oy = int(std::lround(center.y - h * 0.5f));
   auto layer = [&](const std::vector<float>& mask, int dy, const Color* flat) {
     for (int y = 0; y < h; ++y) {
@@ -98,46 +113,67 @@ void Picture::DrawText(const std::string& text, float pixelHeight, const Vector2
   layer(fill, 0, nullptr);
 }
 
+void Picture::CopyTo(Texture2D& t) const {
+  std::vector<uint8_t>& px = t.pixels();
+  const size_t n = std::min(pixels_.size(), px.size() / 4);
+  for (size_t i = 0; i < n; ++i) {
+    const Color& c = pixels_[i];
+    px[i * 4] = ColorByte(c.r);
+    px[i * 4 + 1] = ColorByte(c.g);
+    px[i * 4 + 2] = ColorByte(c.b);
+    px[i * 4 + 3] = ColorByte(c.a);
+  }
+}
+
 std::shared_ptr<Texture2D> Picture::texture() const {
   auto t = std::make_shared<Texture2D>(width_, height_);
   t->repeat = false;
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x)
-      t->SetPixel(x, y, pixels_[size_t(y) * size_t(width_) + size_t(x)]);
-  }
+  CopyTo(*t);
   return t;
 }
 
 std::shared_ptr<Sprite> Picture::sprite() const { return Sprite::FromTexture(texture()); }
 
+std::shared_ptr<Sprite> PaintedSprite(int width, int height, std::function<void(Picture&)> draw) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  auto texture =
+      Texture2D::Painted(width, height, [width, height, draw = std::move(draw)](Texture2D& t) {
+        Picture p(width, height);
+        draw(p);
+        p.CopyTo(t);
+      });
+  texture->repeat = false;
+  return Sprite::FromTexture(std::move(texture));
+}
+
 std::shared_ptr<Sprite> ButtonSprite(int width, int height) {
-  Picture p(width, height);
-  float lip = float(height) * 0.1f, r = float(height) * 0.3f;
-  p.FillRoundedRect({0, 0, float(width), float(height) - 2}, r, Color(0.62f, 0.62f, 0.66f),
-                    Color(0.5f, 0.5f, 0.55f));
-  p.FillRoundedRect({0, lip, float(width), float(height) - lip}, r, Color(1, 1, 1),
-                    Color(0.86f, 0.86f, 0.88f));
-  // A soft highlight across the top half.
-  p.FillRoundedRect({r * 0.5f, float(height) * 0.55f, float(width) - r, float(height) * 0.3f},
-                    float(height) * 0.15f, Color(1, 1, 1, 0.35f), Color(1, 1, 1, 0.0f));
-  return p.sprite();
+  return PaintedSprite(width, height, [](Picture& p) {
+    const float w = float(p.width()), h = float(p.height());
+    float lip = h * 0.1f, r = h * 0.3f;
+    p.FillRoundedRect({0, 0, w, h - 2}, r, Color(0.62f, 0.62f, 0.66f), Color(0.5f, 0.5f, 0.55f));
+    p.FillRoundedRect({0, lip, w, h - lip}, r, Color(1, 1, 1), Color(0.86f, 0.86f, 0.88f));
+    // A soft highlight across the top half.
+    p.FillRoundedRect({r * 0.5f, h * 0.55f, w - r, h * 0.3f}, h * 0.15f, Color(1, 1, 1, 0.35f),
+                      Color(1, 1, 1, 0.0f));
+  });
 }
 
 std::shared_ptr<Sprite> BannerSprite(const std::string& text, int width, int height,
                                      const Color& fillTop, const Color& fillBottom,
                                      const Color& edge) {
-  Picture p(width, height);
-  float h = float(height), w = float(width);
-  float band = h * 0.62f;
-  float y = (h - band) * 0.5f;
-  // Ribbon tails behind the band, then the band with its edge.
-  p.FillRoundedRect({0, y - h * 0.08f, w * 0.22f, band}, h * 0.08f, edge, edge);
-  p.FillRoundedRect({w * 0.78f, y - h * 0.08f, w * 0.22f, band}, h * 0.08f, edge, edge);
-  p.FillRoundedRect({w * 0.06f, y - 6, w * 0.88f, band + 12}, h * 0.12f, edge, edge);
-  p.FillRoundedRect({w * 0.06f + 6, y, w * 0.88f - 12, band}, h * 0.1f, fillTop, fillBottom);
-  p.DrawText(text, band * 1.05f, {w * 0.5f, h * 0.5f}, Color(1, 1, 1), Color(1.0f, 0.96f, 0.86f),
-             Color(edge.r * 0.6f, edge.g * 0.6f, edge.b * 0.6f, 1.0f), h * 0.045f, h * 0.03f);
-  return p.sprite();
+  return PaintedSprite(width, height, [=](Picture& p) {
+    float h = float(p.height()), w = float(p.width());
+    float band = h * 0.62f;
+    float y = (h - band) * 0.5f;
+    // Ribbon tails behind the band, then the band with its edge.
+    p.FillRoundedRect({0, y - h * 0.08f, w * 0.22f, band}, h * 0.08f, edge, edge);
+    p.FillRoundedRect({w * 0.78f, y - h * 0.08f, w * 0.22f, band}, h * 0.08f, edge, edge);
+    p.FillRoundedRect({w * 0.06f, y - 6, w * 0.88f, band + 12}, h * 0.12f, edge, edge);
+    p.FillRoundedRect({w * 0.06f + 6, y, w * 0.88f - 12, band}, h * 0.1f, fillTop, fillBottom);
+    p.DrawText(text, band * 1.05f, {w * 0.5f, h * 0.5f}, Color(1, 1, 1), Color(1.0f, 0.96f, 0.86f),
+               Color(edge.r * 0.6f, edge.g * 0.6f, edge.b * 0.6f, 1.0f), h * 0.045f, h * 0.03f);
+  });
 }
 
 std::shared_ptr<Sprite> TitleSprite(const std::string& text, float pixelHeight, const Color& top,
@@ -146,10 +182,10 @@ std::shared_ptr<Sprite> TitleSprite(const std::string& text, float pixelHeight, 
   o.horizontal = HorizontalAlign::Center;
   Vector2 size = Font::Default().Measure(text, pixelHeight, o);
   float pad = pixelHeight * 0.12f;
-  Picture p(int(size.x + pad * 2), int(size.y + pad * 2));
-  p.DrawText(text, pixelHeight, {p.width() * 0.5f, p.height() * 0.5f + pad * 0.2f}, top, bottom,
-             outline, pixelHeight * 0.06f, pixelHeight * 0.05f);
-  return p.sprite();
+  return PaintedSprite(int(size.x + pad * 2), int(size.y + pad * 2), [=](Picture& p) {
+    p.DrawText(text, pixelHeight, {p.width() * 0.5f, p.height() * 0.5f + pad * 0.2f}, top, bottom,
+               outline, pixelHeight * 0.06f, pixelHeight * 0.05f);
+  });
 }
 
 }  // namespace content

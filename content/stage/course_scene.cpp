@@ -31,15 +31,45 @@ constexpr float kBoundsMargin = 0.35f;  // the character's root stops this far i
 
 std::string Numbered(const char* base, size_t i) { return base + std::to_string(i); }
 
-// Soft two-tone tiles, one world unit each, so walking reads as movement.
+// Soft two-tone tiles, one world unit each, so walking reads as movement. Painted when first
+// drawn.
 std::shared_ptr<Texture2D> Tiles(const Color& light, const Color& dark) {
-  auto tex = std::make_shared<Texture2D>(64, 64);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
-  }
+  auto tex = Texture2D::Painted(64, 64, [light, dark](Texture2D& t) {
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) t.SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
+    }
+  });
   tex->filter = TextureFilter::Nearest;
   return tex;
 }
+
+const std::shared_ptr<Texture2D>& CourseTiles() {
+  static const auto t = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
+  return t;
+}
+
+const std::shared_ptr<Texture2D>& ArenaTiles() {
+  static const auto t = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
+  return t;
+}
+
+// A course mesh for the sizes the course data gives, kept from one load to the next while they
+// stay the same: a reload builds none and the renderer uploads none again.
+class KeptMesh {
+ public:
+  template <typename Make>
+  const std::shared_ptr<Mesh>& Get(const Vector3& size, Make make) {
+    if (!mesh_ || size_ != size) {
+      mesh_ = make();
+      size_ = size;
+    }
+    return mesh_;
+  }
+
+ private:
+  std::shared_ptr<Mesh> mesh_;
+  Vector3 size_{0.0f};
+};
 
 void BuildGround(const CourseData::Ground& g) {
   GameObject& course = GameObject::Create("Course");
@@ -48,19 +78,23 @@ void BuildGround(const CourseData::Ground& g) {
   GameObject& ground = GameObject::Create("Ground", &course.transform());
   ground.transform().SetLocalPosition({0, 0, middle});
   auto& groundRenderer = ground.AddComponent<MeshRenderer>();
-  groundRenderer.mesh = Mesh::Plane(g.width, length, 1, 14);
+  static KeptMesh groundMesh;
+  groundRenderer.mesh =
+      groundMesh.Get({g.width, 0, length}, [&] { return Mesh::Plane(g.width, length, 1, 14); });
   auto groundMaterial = Material::Create(Color::White(), "Course");
-  groundMaterial->mainTexture = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
+  groundMaterial->mainTexture = CourseTiles();
   groundMaterial->mainTextureScale = {g.width * 0.5f, length * 0.5f};
   groundRenderer.SetSharedMaterial(groundMaterial);
 
   // Low walls along both sides show where the course ends.
+  static KeptMesh railMesh;
+  const Vector3 railSize(kRailWidth, 0.5f, length);
   auto edge = Material::Create(Color(0.55f, 0.78f, 1.0f), "CourseEdge");
   for (float side : {-1.0f, 1.0f}) {
     GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
     rail.transform().SetLocalPosition({side * (g.width + kRailWidth) * 0.5f, 0.25f, middle});
     auto& r = rail.AddComponent<MeshRenderer>();
-    r.mesh = Mesh::Box({kRailWidth, 0.5f, length});
+    r.mesh = railMesh.Get(railSize, [&] { return Mesh::Box(railSize); });
     r.SetSharedMaterial(edge);
   }
 }
@@ -186,14 +220,18 @@ game::LastBoss& BuildBoss(const CourseData::Boss& b,
   arena.transform().SetPosition({0, 0.005f, b.zoneCenter.z - b.zoneSize.z * 0.5f});
   auto& floor = GameObject::Create("Floor", &arena.transform()).AddComponent<MeshRenderer>();
   constexpr float kArenaLength = 120.0f;
-  floor.mesh = Mesh::Plane(b.zoneSize.x, kArenaLength);
+  static KeptMesh floorMesh;
+  floor.mesh = floorMesh.Get({b.zoneSize.x, 0, kArenaLength},
+                             [&] { return Mesh::Plane(b.zoneSize.x, kArenaLength); });
   floor.transform().SetLocalPosition({0, 0, kArenaLength * 0.5f});
   auto arenaMaterial = Material::Create(Color::White(), "BossArena");
-  arenaMaterial->mainTexture = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
+  arenaMaterial->mainTexture = ArenaTiles();
   arenaMaterial->mainTextureScale = {b.zoneSize.x * 0.5f, kArenaLength * 0.5f};
   floor.SetSharedMaterial(arenaMaterial);
   auto& stripe = GameObject::Create("Stripe", &arena.transform()).AddComponent<MeshRenderer>();
-  stripe.mesh = Mesh::Box({b.zoneSize.x, 0.04f, 0.6f});
+  static KeptMesh stripeMesh;
+  const Vector3 stripeSize(b.zoneSize.x, 0.04f, 0.6f);
+  stripe.mesh = stripeMesh.Get(stripeSize, [&] { return Mesh::Box(stripeSize); });
   stripe.transform().SetLocalPosition({0, 0.02f, 0.3f});
   stripe.SetSharedMaterial(Material::Create(Color(0.95f, 0.35f, 0.3f), "BossLine"));
 
