@@ -129,6 +129,20 @@ void ConfigureServices(const app::Options& o) {
   if (const char* key = std::getenv("GAME_ATTRIBUTION_APP_KEY")) s.attributionAppKey = key;
 }
 
+// Plays the game's sounds on the sound device, or says why there is none.
+void OpenSound(engine::Runtime& rt) {
+#ifdef GAME_WITH_SOUND
+  std::string why;
+  if (auto audio = engine::CreateOpenALBackend(&why)) {
+    rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
+  } else {
+    engine::Log::Warning("No sound: " + why);
+  }
+#else
+  (void)rt;
+#endif
+}
+
 std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #if defined(GAME_HAS_WEB)
@@ -203,15 +217,12 @@ int main(int argc, char** argv) {
       o.seed ? *o.seed : (o.headless ? 1ULL : static_cast<unsigned long long>(std::time(nullptr))));
   ConfigureServices(o);
 #ifdef GAME_WITH_SOUND
-  // Sound where there is a device; a headless run or a screenshot stays silent.
-  if (!o.headless && o.screenshotPath.empty()) {
-    std::string why;
-    if (auto audio = engine::CreateOpenALBackend(&why)) {
-      rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
-    } else {
-      engine::Log::Warning("No sound: " + why);
-    }
-  }
+  // Sound where there is a device; a headless run or a screenshot stays silent. The device is
+  // opened once the first frame is on screen: opening it (in the browser, an audio context) takes
+  // tens of milliseconds the first frame need not wait for, and the title makes no sound.
+  const bool openSound = !o.headless && o.screenshotPath.empty();
+#else
+  const bool openSound = false;
 #endif
 
   content::RegisterScenes(rt);
@@ -263,7 +274,8 @@ int main(int argc, char** argv) {
     app::ResultDirector::Parse(o.forceResult, forced);
     director = std::make_shared<app::ResultDirector>(forced);
   }
-  run.beforeFrame = [liveReplay, director, bot](engine::Runtime& r, int frame) {
+  run.beforeFrame = [liveReplay, director, bot, openSound](engine::Runtime& r, int frame) {
+    if (openSound && frame == 1) OpenSound(r);
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);
     if (bot) bot->Step(r);

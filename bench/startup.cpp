@@ -199,7 +199,7 @@ void BM_ReloadFromTitle(benchmark::State& state) {
 BENCHMARK(BM_ReloadFromTitle)
     ->Name("reload_title")
     ->UseManualTime()
-    ->Iterations(300)
+    ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
 
 // Keeps what the console shows and remembers each run's median for the table of targets.

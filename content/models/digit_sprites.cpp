@@ -47,16 +47,20 @@ void PaintOutlinedText(Texture2D& out, const std::string& text, float pixelHeigh
         static_cast<int>(std::floor(std::sqrt(float(r * r - dy * dy)) + 0.5f));
   }
   std::vector<uint8_t>& px = out.pixels();
+  std::vector<float> grown(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
+    // The rows of the disc, a whole row at a time.
+    std::fill(grown.begin(), grown.end(), 0.0f);
+    for (int dy = -r; dy <= r; ++dy) {
+      int yy = y + dy;
+      if (yy < 0 || yy >= h) continue;
+      int k = std::min(halfWidth[size_t(dy + r)], r);
+      const float* src = rowMax[size_t(k)].data() + size_t(yy) * w;
+      for (int x = 0; x < w; ++x) grown[size_t(x)] = std::max(grown[size_t(x)], src[x]);
+    }
     for (int x = 0; x < w; ++x) {
       float af = cover[size_t(y) * w + x];
-      float ao = 0.0f;
-      for (int dy = -r; dy <= r; ++dy) {
-        int yy = y + dy;
-        if (yy < 0 || yy >= h) continue;
-        int k = std::min(halfWidth[size_t(dy + r)], r);
-        ao = std::max(ao, rowMax[size_t(k)][size_t(yy) * w + x]);
-      }
+      float ao = grown[size_t(x)];
       ao *= outline.a;
       float a = af + ao * (1.0f - af);
       Color c(0, 0, 0, 0);

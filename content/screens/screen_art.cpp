@@ -13,14 +13,23 @@ using namespace engine;
 Picture::Picture(int width, int height)
     : width_(width), height_(height), pixels_(size_t(width) * size_t(height), Color::Clear()) {}
 
-void Picture::Over(int x, int y, const Color& c, float coverage) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+namespace {
+
+// `c` at `coverage` composited over `d`. Called for every texel of a picture, so it stays small
+// enough to be inlined wherever it is used.
+[[gnu::always_inline]] inline void Blend(Color& d, const Color& c, float coverage) {
   float a = math::Clamp01(c.a * coverage);
   if (a <= 0.0f) return;
-  Color& d = pixels_[size_t(y) * size_t(width_) + size_t(x)];
   float outA = a + d.a * (1.0f - a);
-  auto mix = [&](float s, float dst) { return (s * a + dst * d.a * (1.0f - a)) / outA; };
-  d = Color(mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), outA);
+  d = Color((c.r * a + d.r * d.a * (1.0f - a)) / outA, (c.g * a + d.g * d.a * (1.0f - a)) / outA,
+            (c.b * a + d.b * d.a * (1.0f - a)) / outA, outA);
+}
+
+}  // namespace
+
+void Picture::Over(int x, int y, const Color& c, float coverage) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Blend(pixels_[size_t(y) * size_t(width_) + size_t(x)], c, coverage);
 }
 
 void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, const Color& bottom) {
@@ -29,51 +38,121 @@ void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, con
   int y0 = std::max(0, int(std::floor(r.y))), y1 = std::min(height_, int(std::ceil(r.yMax())));
   Vector2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
   Vector2 half(r.width * 0.5f - radius, r.height * 0.5f - radius);
+  // Inside the straight edges the distance to the edge is the radius itself.
+  const float inner = math::Clamp01(0.5f + radius);
   for (int y = y0; y < y1; ++y) {
     float t = r.height > 0 ? ((float(y) + 0.5f) - r.y) / r.height : 0.0f;
     Color col = Lerp(bottom, top, t);
+    Color* row = pixels_.data() + size_t(y) * size_t(width_);
+    const float py = float(y) + 0.5f - c.y;
+    const float qy = std::max(std::fabs(py) - half.y, 0.0f);
     for (int x = x0; x < x1; ++x) {
-      Vector2 p(float(x) + 0.5f - c.x, float(y) + 0.5f - c.y);
-      Vector2 q = glm::max(glm::abs(p) - half, Vector2(0.0f));
-      float dist = glm::length(q) - radius;  // signed distance to the edge
-      Over(x, y, col, math::Clamp01(0.5f - dist));
+      const float px = float(x) + 0.5f - c.x;
+      const float qx = std::max(std::fabs(px) - half.x, 0.0f);
+      if (qx <= 0.0f && qy <= 0.0f) {
+        Blend(row[x], col, inner);
+        continue;
+      }
+      float dist = glm::length(Vector2(qx, qy)) - radius;  // signed distance to the edge
+      Blend(row[x], col, math::Clamp01(0.5f - dist));
     }
   }
 }
 
 namespace {
 
-// Grows a coverage mask by one texel, alternating square and cross steps so that repeated
-// growth stays round (an octagon) rather than square. Both take each texel's maximum with its
-// left and right neighbours first; a square step then takes those row maxima from the rows above
-// and below (the maximum over 3 x 3), a cross step the plain texels above and below.
-void Dilate(std::vector<float>& m, int w, int h, bool square, std::vector<float>& rows,
-            std::vector<float>& before) {
-  rows.resize(m.size());
+// The largest of each texel and its neighbours up to `reach` texels to the left and the right,
+// in each row (texels beyond the edge count as empty: coverage is never below 0). Windows of
+// 1, 2, 4, ... texels each from the one before, then two of the largest that fit.
+void RowMax(const std::vector<float>& in, std::vector<float>& out, int w, int h, int reach,
+            std::vector<float>& span, std::vector<float>& next) {
+  out.resize(in.size());
+  const int window = 2 * reach + 1;
+  const int padded = w + 2 * reach;
+  span.assign(size_t(padded), 0.0f);
+  next.resize(size_t(padded));
   for (int y = 0; y < h; ++y) {
-    const float* in = m.data() + size_t(y) * w;
-    float* out = rows.data() + size_t(y) * w;
+    const float* src = in.data() + size_t(y) * w;
+    std::fill(span.begin(), span.end(), 0.0f);
+    std::copy(src, src + w, span.begin() + reach);
+    int have = 1;
+    while (have * 2 <= window) {
+      for (int i = 0; i + have < padded; ++i) {
+        float a = span[size_t(i)], b = span[size_t(i + have)];
+        next[size_t(i)] = a < b ? b : a;
+      }
+      for (int i = padded - have; i < padded; ++i) next[size_t(i)] = span[size_t(i)];
+      span.swap(next);
+      have *= 2;
+    }
+    float* dst = out.data() + size_t(y) * w;
+    const int rest = window - have;
     for (int x = 0; x < w; ++x) {
-      float v = in[x];
-      if (x > 0) v = std::max(v, in[x - 1]);
-      if (x + 1 < w) v = std::max(v, in[x + 1]);
-      out[x] = v;
+      float a = span[size_t(x)], b = span[size_t(x + rest)];
+      dst[x] = a < b ? b : a;
     }
   }
-  if (!square) before = m;
-  const std::vector<float>& vertical = square ? rows : before;
+}
+
+// The same down each column.
+void ColumnMax(const std::vector<float>& in, std::vector<float>& out, int w, int h, int reach,
+               std::vector<float>& span, std::vector<float>& next) {
+  out.resize(in.size());
+  const int window = 2 * reach + 1;
+  const int padded = h + 2 * reach;
+  const size_t row = size_t(w);
+  span.assign(size_t(padded) * row, 0.0f);
+  next.resize(span.size());
+  std::copy(in.begin(), in.end(), span.begin() + size_t(reach) * row);
+  int have = 1;
+  while (have * 2 <= window) {
+    const size_t shift = size_t(have) * row;
+    for (size_t i = 0; i + shift < span.size(); ++i) {
+      float a = span[i], b = span[i + shift];
+      next[i] = a < b ? b : a;
+    }
+    std::copy(span.end() - ptrdiff_t(shift), span.end(), next.end() - ptrdiff_t(shift));
+    span.swap(next);
+    have *= 2;
+  }
+  const size_t rest = size_t(window - have) * row;
+  for (size_t i = 0; i < in.size(); ++i) {
+    float a = span[i], b = span[i + rest];
+    out[i] = a < b ? b : a;
+  }
+}
+
+// One cross step: each texel's largest with its four neighbours (the edges as empty).
+void CrossMax(std::vector<float>& m, int w, int h, std::vector<float>& before) {
+  before = m;
   for (int y = 0; y < h; ++y) {
+    const float* mid = before.data() + size_t(y) * w;
+    const float* up = y + 1 < h ? mid + w : mid;
+    const float* down = y > 0 ? mid - w : mid;
     float* out = m.data() + size_t(y) * w;
-    const float* mid = rows.data() + size_t(y) * w;
-    const float* up = y + 1 < h ? vertical.data() + size_t(y + 1) * w : nullptr;
-    const float* down = y > 0 ? vertical.data() + size_t(y - 1) * w : nullptr;
     for (int x = 0; x < w; ++x) {
       float v = mid[x];
-      if (up) v = std::max(v, up[x]);
-      if (down) v = std::max(v, down[x]);
+      v = v < up[x] ? up[x] : v;
+      v = v < down[x] ? down[x] : v;
+      if (x > 0) v = v < mid[x - 1] ? mid[x - 1] : v;
+      if (x + 1 < w) v = v < mid[x + 1] ? mid[x + 1] : v;
       out[x] = v;
     }
   }
+}
+
+// Grows a coverage mask by `steps` texels, alternating square (3 x 3) and cross steps, the first
+// a square, so that the growth stays round (an octagon) rather than square. Growing by one shape
+// and then another is growing by both at once, in either order, so the square steps are taken
+// together as one square of their combined size (a row pass and a column pass), then the cross
+// steps one by one. Taking the maximum is exact: the result is the same texel for texel.
+void Grow(std::vector<float>& m, int w, int h, int steps) {
+  if (w <= 0 || h <= 0 || steps <= 0) return;
+  const int squares = (steps + 1) / 2, crosses = steps / 2;
+  std::vector<float> rows, span, next;
+  RowMax(m, rows, w, h, squares, span, next);
+  ColumnMax(rows, m, w, h, squares, span, next);
+  for (int i = 0; i < crosses; ++i) CrossMax(m, w, h, rows);
 }
 
 }  // namespace
@@ -91,16 +170,21 @@ void Picture::DrawText(const std::string& text, float pixelHeight, const Vector2
     for (int x = 0; x < gw; ++x)
       fill[size_t(y + R) * w + x + R] = px[(size_t(y) * gw + x) * 4 + 3] / 255.0f;
   }
-  std::vector<float> ring = fill, rows, before;
-  for (int i = 0; i < R; ++i) Dilate(ring, w, h, i % 2 == 0, rows, before);
+  std::vector<float> ring = fill;
+  Grow(ring, w, h, R);
   int ox = int(std::lround(center.x - w * 0.5f)), oy = int(std::lround(center.y - h * 0.5f));
   auto layer = [&](const std::vector<float>& mask, int dy, const Color* flat) {
+    // Only the mask's texels that land on the picture.
+    const int xFrom = std::max(0, -ox), xTo = std::min(w, width_ - ox);
     for (int y = 0; y < h; ++y) {
+      const int ty = oy + y + dy;
+      if (ty < 0 || ty >= height_) continue;
       float t = float(y) / float(std::max(1, h - 1));
       Color col = flat ? *flat : Lerp(bottom, top, t);
-      for (int x = 0; x < w; ++x) {
-        float cov = mask[size_t(y) * w + x];
-        if (cov > 0.0f) Over(ox + x, oy + y + dy, col, cov);
+      const float* cover = mask.data() + size_t(y) * w;
+      Color* row = pixels_.data() + size_t(ty) * size_t(width_);
+      for (int x = xFrom; x < xTo; ++x) {
+        if (cover[x] > 0.0f) Blend(row[ox + x], col, cover[x]);
       }
     }
   };

@@ -29,6 +29,8 @@ class AudioClip {
     return samples_;
   }
   int sampleCount() const { return sampleCount_; }
+  // Whether the samples exist: always, except for a deferred clip nothing has needed yet.
+  bool samplesMade() const { return !maker_; }
   float length() const { return float(sampleCount_) / float(sampleRate_); }
   // Unique per clip for the life of the process (back ends key their buffers by it).
   uint64_t id() const { return id_; }

@@ -57,7 +57,7 @@ enum class TextureFilter { Linear, Nearest };
 
 // A colour channel (0..1, clamped) as a byte, rounded to the nearest, halves up: the same as
 // std::lround(Clamp01(f) * 255) without its cost, which matters for whole pictures. NaN gives 0.
-inline uint8_t ColorByte(float f) {
+[[gnu::always_inline]] inline uint8_t ColorByte(float f) {
   if (!(f > 0.0f)) return 0;
   if (f >= 1.0f) return 255;
   const float v = f * 255.0f;

@@ -252,6 +252,15 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
     Log::Error("The browser build takes no screenshots: use the browser's own");
     return 2;
   }
+  // Lives for the page's lifetime, off main's stack.
+  g_loop = new Loop();
+  Loop& l = *g_loop;
+  l.rt = &rt;
+  l.options = options;
+  // The canvas takes its size before the context is made, which then makes its picture once,
+  // at that size.
+  Resize(l);
+
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -261,6 +270,9 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   attrs.antialias = EM_TRUE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  // The renderer uses WebGL2 alone; switching every extension on costs tens of milliseconds of
+  // the first frame.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
   if (ctx <= 0) {
     Log::Error("This browser cannot draw the game: WebGL2 is not available");
@@ -268,12 +280,6 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
     return 1;
   }
   emscripten_webgl_make_context_current(ctx);
-
-  // Lives for the page's lifetime, off main's stack.
-  g_loop = new Loop();
-  Loop& l = *g_loop;
-  l.rt = &rt;
-  l.options = options;
   l.context = ctx;
   l.renderer = std::make_unique<GlRenderer>();
   std::string error;
