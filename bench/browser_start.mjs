@@ -108,6 +108,8 @@ async function main() {
         `< ${kFirstFrameTargetMs} ms`, first < kFirstFrameTargetMs ? 'holds' : 'MISSED');
     row('  of which: the program arrived at', `${median(samples.map((s) => s.wasmArrived)).toFixed(0)} ms`, '', '');
     row('  of which: making the WebGL context', `${median(samples.map((s) => s.context)).toFixed(0)} ms`, '', '');
+    row('  the rest (the page, the program, the game)',
+        `${median(samples.map((s) => s.firstFrame - s.context)).toFixed(0)} ms`, '', '');
   } else {
     row('browser: navigation to the first frame', '-', `< ${kFirstFrameTargetMs} ms`, `(${error})`);
   }

@@ -205,6 +205,7 @@ BENCHMARK(BM_ReloadFromTitle)
 // Keeps what the console shows and remembers each run's median for the table of targets.
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   std::map<std::string, double> medians;
   std::map<std::string, std::string> errors;
   void ReportRuns(const std::vector<Run>& runs) override {

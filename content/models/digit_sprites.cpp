@@ -22,7 +22,10 @@ void PaintOutlinedText(Texture2D& out, const std::string& text, float pixelHeigh
       engine::Font::Default().RenderToTexture(text, pixelHeight, Color::White(), r + 1);
   const int w = glyphs->width(), h = glyphs->height();
   std::vector<float> cover(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < cover.size(); ++i) cover[i] = glyphs->pixels()[i * 4 + 3] / 255.0f;
+  float coverage[256];  // each byte's coverage, without a division per texel
+  for (int i = 0; i < 256; ++i) coverage[i] = float(i) / 255.0f;
+  const std::vector<uint8_t>& alpha = glyphs->pixels();
+  for (size_t i = 0; i < cover.size(); ++i) cover[i] = coverage[alpha[i * 4 + 3]];
   // The outline is the glyph grown by a disc of radius r: per row, the widest coverage within k
   // texels for every k up to r (each from the one before), then per texel the rows of the disc.
   std::vector<std::vector<float>> rowMax(static_cast<size_t>(r) + 1);

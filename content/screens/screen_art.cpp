@@ -130,14 +130,23 @@ void CrossMax(std::vector<float>& m, int w, int h, std::vector<float>& before) {
     const float* up = y + 1 < h ? mid + w : mid;
     const float* down = y > 0 ? mid - w : mid;
     float* out = m.data() + size_t(y) * w;
-    for (int x = 0; x < w; ++x) {
+    auto column = [&](int x) {
       float v = mid[x];
       v = v < up[x] ? up[x] : v;
-      v = v < down[x] ? down[x] : v;
-      if (x > 0) v = v < mid[x - 1] ? mid[x - 1] : v;
-      if (x + 1 < w) v = v < mid[x + 1] ? mid[x + 1] : v;
-      out[x] = v;
+      return v < down[x] ? down[x] : v;
+    };
+    if (w == 1) {
+      out[0] = column(0);
+      continue;
     }
+    // The edges apart, so that the loop over the inside has no branch.
+    out[0] = std::max(column(0), mid[1]);
+    for (int x = 1; x + 1 < w; ++x) {
+      float v = column(x);
+      v = v < mid[x - 1] ? mid[x - 1] : v;
+      out[x] = v < mid[x + 1] ? mid[x + 1] : v;
+    }
+    out[w - 1] = std::max(column(w - 1), mid[w - 2]);
   }
 }
 
@@ -166,9 +175,11 @@ void Picture::DrawText(const std::string& text, float pixelHeight, const Vector2
   int w = gw + 2 * R, h = gh + 2 * R;
   std::vector<float> fill(size_t(w) * h, 0.0f);
   const std::vector<uint8_t>& px = glyphs->pixels();
+  float coverage[256];  // each byte's coverage, without a division per texel
+  for (int i = 0; i < 256; ++i) coverage[i] = float(i) / 255.0f;
   for (int y = 0; y < gh; ++y) {
     for (int x = 0; x < gw; ++x)
-      fill[size_t(y + R) * w + x + R] = px[(size_t(y) * gw + x) * 4 + 3] / 255.0f;
+      fill[size_t(y + R) * w + x + R] = coverage[px[(size_t(y) * gw + x) * 4 + 3]];
   }
   std::vector<float> ring = fill;
   Grow(ring, w, h, R);

@@ -433,9 +433,11 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
 FontAtlas::FontAtlas(const Font& font, int pixelHeight)
     : font_(font),
       pixelHeight_(pixelHeight),
-      pageSize_(pixelHeight <= 24   ? 256
-                : pixelHeight <= 64 ? 512
-                                    : 1024) {}
+      // A page holds a few dozen glyphs at least; the screens use a handful of letters at each
+      // size, and a page is made, cleared and uploaded whole.
+      pageSize_(pixelHeight <= 24    ? 256
+                : pixelHeight <= 128 ? 512
+                                     : 1024) {}
 
 void FontAtlas::NewPage() {
   auto page = std::make_shared<Texture2D>(pageSize_, pageSize_);
