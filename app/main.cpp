@@ -22,6 +22,7 @@
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
+#include "content/screens/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/platform/headless/headless.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
   const bool openSound = false;
 #endif
 
+  if (!o.headless) content::PaintFirstFrameArt();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {

@@ -2,6 +2,7 @@
 // pulsing "Tap to start", kept inside the safe area; a tap anywhere on the overlay starts the
 // game.
 
+#include "content/models/digit_sprites.h"
 #include "content/screens/screen_art.h"
 #include "content/screens/screens.h"
 #include "game/screens/padding_safe_area.h"
@@ -42,6 +43,12 @@ const std::shared_ptr<Sprite>& NameSprite() {
 }
 
 }  // namespace
+
+void PaintFirstFrameArt() {
+  DumbbellSprite()->texture->pixels();
+  NameSprite()->texture->pixels();
+  for (const auto& digit : DigitSpriteList()->m_Sprites) digit->texture->pixels();
+}
 
 void StyleTitleOverlay(Transform& overlay, const GameData&, std::function<void()> onTap) {
   // A full-screen, see-through tap target.
