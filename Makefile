@@ -35,7 +35,7 @@ web: deps
 serve: web
 	@scripts/serve $(BUILD_DIR)/web
 
-bench: build
+bench: build web
 	@scripts/run-bench $(RELEASE)
 
 format:

@@ -26,6 +26,7 @@
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
+#include "content/screens/screens.h"
 #include "engine/core/culture.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -172,6 +173,20 @@ void FlushJournal(const std::string& path, std::string& failure) {
   journal.Clear();
 }
 
+// Plays the game's sounds on the sound device, or says why there is none.
+void OpenSound(engine::Runtime& rt) {
+#ifdef GAME_WITH_SOUND
+  std::string why;
+  if (auto audio = engine::CreateOpenALBackend(&why)) {
+    rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
+  } else {
+    engine::Log::Warning("No sound: " + why);
+  }
+#else
+  (void)rt;
+#endif
+}
+
 std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #if defined(GAME_HAS_WEB)
@@ -252,17 +267,15 @@ int main(int argc, char** argv) {
   // Headless runs read and write numbers the same everywhere.
   if (!o.headless) engine::Culture::SetDecimalSeparator(DeviceDecimalMark());
 #ifdef GAME_WITH_SOUND
-  // Sound where there is a device; a headless run or a screenshot stays silent.
-  if (!o.headless && o.screenshotPath.empty()) {
-    std::string why;
-    if (auto audio = engine::CreateOpenALBackend(&why)) {
-      rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
-    } else {
-      engine::Log::Warning("No sound: " + why);
-    }
-  }
+  // Sound where there is a device; a headless run or a screenshot stays silent. The device is
+  // opened once the first frame is on screen: opening it (in the browser, an audio context) takes
+  // tens of milliseconds the first frame need not wait for, and the title makes no sound.
+  const bool openSound = !o.headless && o.screenshotPath.empty();
+#else
+  const bool openSound = false;
 #endif
 
+  if (!o.headless) content::PaintFirstFrameArt();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
@@ -352,8 +365,9 @@ int main(int argc, char** argv) {
   // --debug-menu: the first page that has been built opens its panel, once.
   auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
   const bool headless = o.headless;
-  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen](engine::Runtime& r,
-                                                                              int frame) {
+  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound](
+                        engine::Runtime& r, int frame) {
+    if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
     if (liveReplay) liveReplay->Feed(r, frame);
     if (director) director->Step(r);

@@ -97,7 +97,7 @@ long long GzipSize(const std::filesystem::path& file) {
 }
 
 // Not timed: reports the browser build's files, raw and gzip-compressed (the goal is under
-// 1 MB compressed in all).
+// 400 KB compressed in all).
 void BM_WebBuildSize(benchmark::State& state) {
   const char* env = std::getenv("GAME_WEB_DIR");
   std::filesystem::path dir = env && *env ? env : "build/web";
@@ -119,7 +119,7 @@ void BM_WebBuildSize(benchmark::State& state) {
   }
   state.counters["total_kB"] = raw / 1000.0;
   state.counters["total_gz_kB"] = gz / 1000.0;
-  state.counters["under_1MB_gz"] = gz < 1000 * 1000 ? 1 : 0;
+  state.counters["under_400kB_gz"] = gz < 400 * 1000 ? 1 : 0;
 }
 BENCHMARK(BM_WebBuildSize)->Iterations(1);
 

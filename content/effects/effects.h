@@ -28,7 +28,7 @@ struct EffectTemplates {
 EffectTemplates MakeEffectTemplates();
 
 // The clips of the sound table, in SoundPlayer::SoundType order (punch, heavy blow, pickup
-// chime, wall crash). Synthesised once, on first use.
+// chime, wall crash). Made once; each is synthesised the first time it is played on a device.
 const std::vector<std::shared_ptr<const engine::AudioClip>>& SoundClips();
 
 struct Effects {

@@ -13,16 +13,19 @@ using engine::Color;
 using engine::Sprite;
 using engine::Texture2D;
 
-std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelHeight,
-                                           const Color& fill, const Color& outline,
-                                           int outlineWidth) {
-  const int r = std::max(0, outlineWidth);
+namespace {
+
+// Paints `text` with its outline into `out`, which has the size of the glyphs' texture.
+void PaintOutlinedText(Texture2D& out, const std::string& text, float pixelHeight,
+                       const Color& fill, const Color& outline, int r) {
   std::shared_ptr<Texture2D> glyphs =
       engine::Font::Default().RenderToTexture(text, pixelHeight, Color::White(), r + 1);
   const int w = glyphs->width(), h = glyphs->height();
-  auto out = std::make_shared<Texture2D>(w, h);
   std::vector<float> cover(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < cover.size(); ++i) cover[i] = glyphs->pixels()[i * 4 + 3] / 255.0f;
+  float coverage[256];  // each byte's coverage, without a division per texel
+  for (int i = 0; i < 256; ++i) coverage[i] = float(i) / 255.0f;
+  const std::vector<uint8_t>& alpha = glyphs->pixels();
+  for (size_t i = 0; i < cover.size(); ++i) cover[i] = coverage[alpha[i * 4 + 3]];
   // The outline is the glyph grown by a disc of radius r: per row, the widest coverage within k
   // texels for every k up to r (each from the one before), then per texel the rows of the disc.
   std::vector<std::vector<float>> rowMax(static_cast<size_t>(r) + 1);
@@ -46,16 +49,21 @@ std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelH
     halfWidth[size_t(dy + r)] =
         static_cast<int>(std::floor(std::sqrt(float(r * r - dy * dy)) + 0.5f));
   }
+  std::vector<uint8_t>& px = out.pixels();
+  std::vector<float> grown(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
+    // The rows of the disc, a whole row at a time.
+    std::fill(grown.begin(), grown.end(), 0.0f);
+    for (int dy = -r; dy <= r; ++dy) {
+      int yy = y + dy;
+      if (yy < 0 || yy >= h) continue;
+      int k = std::min(halfWidth[size_t(dy + r)], r);
+      const float* src = rowMax[size_t(k)].data() + size_t(yy) * w;
+      for (int x = 0; x < w; ++x) grown[size_t(x)] = std::max(grown[size_t(x)], src[x]);
+    }
     for (int x = 0; x < w; ++x) {
       float af = cover[size_t(y) * w + x];
-      float ao = 0.0f;
-      for (int dy = -r; dy <= r; ++dy) {
-        int yy = y + dy;
-        if (yy < 0 || yy >= h) continue;
-        int k = std::min(halfWidth[size_t(dy + r)], r);
-        ao = std::max(ao, rowMax[size_t(k)][size_t(yy) * w + x]);
-      }
+      float ao = grown[size_t(x)];
       ao *= outline.a;
       float a = af + ao * (1.0f - af);
       Color c(0, 0, 0, 0);
@@ -65,9 +73,26 @@ std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelH
         c.b = (fill.b * af + outline.b * ao * (1.0f - af)) / a;
         c.a = a;
       }
-      out->SetPixel(x, y, c);
+      uint8_t* p = px.data() + (size_t(y) * w + x) * 4;
+      p[0] = engine::ColorByte(c.r);
+      p[1] = engine::ColorByte(c.g);
+      p[2] = engine::ColorByte(c.b);
+      p[3] = engine::ColorByte(c.a);
     }
   }
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> OutlinedTextSprite(const std::string& text, float pixelHeight,
+                                           const Color& fill, const Color& outline,
+                                           int outlineWidth) {
+  const int r = std::max(0, outlineWidth);
+  const engine::TextureSize size = engine::Font::Default().RenderSize(text, pixelHeight, r + 1);
+  auto out = Texture2D::Painted(size.width, size.height,
+                                [text, pixelHeight, fill, outline, r](Texture2D& t) {
+                                  PaintOutlinedText(t, text, pixelHeight, fill, outline, r);
+                                });
   out->filter = engine::TextureFilter::Linear;
   out->repeat = false;
   auto sprite = Sprite::FromTexture(out, 100.0f);

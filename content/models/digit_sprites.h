@@ -9,10 +9,10 @@
 
 namespace content {
 
-// Made once and shared.
+// Made once and shared; each digit's picture is painted when it is first drawn.
 std::shared_ptr<game::SpriteList> DigitSpriteList();
 
-// The same drawing for any text (a caption, a mark).
+// The same drawing for any text (a caption, a mark), painted when first drawn.
 std::shared_ptr<engine::Sprite> OutlinedTextSprite(const std::string& text, float pixelHeight,
                                                    const engine::Color& fill,
                                                    const engine::Color& outline, int outlineWidth);

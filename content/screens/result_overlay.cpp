@@ -23,7 +23,8 @@ RectTransform& Place(GameObject& go, Vector2 anchor, Vector2 size) {
   return r;
 }
 
-// Drawn once per run: every attempt reloads the scene, the pictures stay the same.
+// Made once per run and painted when first shown: every attempt reloads the scene, the pictures
+// stay the same.
 const std::shared_ptr<Sprite>& ClearBanner() {
   static const auto s = BannerSprite("CLEAR!", 880, 300, Color(1.0f, 0.84f, 0.28f),
                                      Color(1.0f, 0.58f, 0.16f), Color(0.86f, 0.33f, 0.1f));

@@ -1,8 +1,10 @@
 #pragma once
-// Pictures for the overlays, drawn once at start into textures: rounded panels and buttons,
-// banners with outlined text, text with a gradient fill. Straight (not premultiplied) alpha,
-// composited "over"; every edge is anti-aliased.
+// Pictures for the overlays: rounded panels and buttons, banners with outlined text, text with a
+// gradient fill. Straight (not premultiplied) alpha, composited "over"; every edge is
+// anti-aliased. The sprites below are painted the first time they are drawn (Texture2D::Painted):
+// a run that never shows them, headless or never reaching the result, never draws them.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +31,18 @@ class Picture {
   // The picture as a texture (made on each call) and as a sprite covering all of it.
   std::shared_ptr<engine::Texture2D> texture() const;
   std::shared_ptr<engine::Sprite> sprite() const;
+  // Copies the picture into `texture`, which has the picture's size.
+  void CopyTo(engine::Texture2D& texture) const;
 
  private:
   void Over(int x, int y, const engine::Color& c, float coverage);
   int width_, height_;
   std::vector<engine::Color> pixels_;  // rows bottom-up
 };
+
+// A sprite of a `width` x `height` picture that `draw` paints when the sprite is first drawn.
+std::shared_ptr<engine::Sprite> PaintedSprite(int width, int height,
+                                              std::function<void(Picture&)> draw);
 
 // A button face: a white rounded top over a grey lip (tinted by the image's colour).
 std::shared_ptr<engine::Sprite> ButtonSprite(int width, int height);

@@ -19,4 +19,10 @@ game::ResultUi* BuildResultOverlay(engine::Transform& canvas, const GameData& da
 void StyleTitleOverlay(engine::Transform& overlay, const GameData& data,
                        std::function<void()> onTap);
 
+// Paints now the pictures the first frame shows (the game's name, the dumbbell over it, the
+// digits of the badges and the walls), which are otherwise painted when first drawn. A run that
+// draws calls it before it makes its window or WebGL context: a browser just started readies its
+// GPU meanwhile, so the painting costs the first frame nothing there.
+void PaintFirstFrameArt();
+
 }  // namespace content

@@ -2,6 +2,7 @@
 // pulsing "Tap to start", kept inside the safe area; a tap anywhere on the overlay starts the
 // game.
 
+#include "content/models/digit_sprites.h"
 #include "content/screens/screen_art.h"
 #include "content/screens/screens.h"
 #include "game/screens/padding_safe_area.h"
@@ -18,18 +19,19 @@ const Color kInk(0.2f, 0.12f, 0.34f, 1.0f);
 
 std::shared_ptr<Sprite> DrawDumbbell() {
   // A bar with two big plates inside two small ones on each side, and end caps.
-  Picture p(520, 200);
-  const Color plate(0.36f, 0.3f, 0.52f), plateDark(0.24f, 0.19f, 0.38f);
-  const Color bar(0.82f, 0.82f, 0.88f), barDark(0.6f, 0.6f, 0.68f);
-  p.FillRoundedRect({20, 86, 480, 28}, 12, bar, barDark);
-  for (float x : {120.0f, 336.0f}) p.FillRoundedRect({x, 10, 64, 180}, 18, plate, plateDark);
-  for (float x : {78.0f, 398.0f}) p.FillRoundedRect({x, 40, 44, 120}, 14, plate, plateDark);
-  p.FillRoundedRect({8, 74, 52, 52}, 12, bar, barDark);
-  p.FillRoundedRect({460, 74, 52, 52}, 12, bar, barDark);
-  return p.sprite();
+  return PaintedSprite(520, 200, [](Picture& p) {
+    const Color plate(0.36f, 0.3f, 0.52f), plateDark(0.24f, 0.19f, 0.38f);
+    const Color bar(0.82f, 0.82f, 0.88f), barDark(0.6f, 0.6f, 0.68f);
+    p.FillRoundedRect({20, 86, 480, 28}, 12, bar, barDark);
+    for (float x : {120.0f, 336.0f}) p.FillRoundedRect({x, 10, 64, 180}, 18, plate, plateDark);
+    for (float x : {78.0f, 398.0f}) p.FillRoundedRect({x, 40, 44, 120}, 14, plate, plateDark);
+    p.FillRoundedRect({8, 74, 52, 52}, 12, bar, barDark);
+    p.FillRoundedRect({460, 74, 52, 52}, 12, bar, barDark);
+  });
 }
 
-// Drawn once per run: every attempt reloads the scene, the pictures stay the same.
+// Made once per run and painted when first drawn: every attempt reloads the scene, the pictures
+// stay the same.
 const std::shared_ptr<Sprite>& DumbbellSprite() {
   static const auto s = DrawDumbbell();
   return s;
@@ -41,6 +43,12 @@ const std::shared_ptr<Sprite>& NameSprite() {
 }
 
 }  // namespace
+
+void PaintFirstFrameArt() {
+  DumbbellSprite()->texture->pixels();
+  NameSprite()->texture->pixels();
+  for (const auto& digit : DigitSpriteList()->m_Sprites) digit->texture->pixels();
+}
 
 void StyleTitleOverlay(Transform& overlay, const GameData&, std::function<void()> onTap) {
   // A full-screen, see-through tap target.

@@ -32,14 +32,44 @@ constexpr float kBoundsMargin = 0.35f;  // the character's root stops this far i
 
 std::string Numbered(const char* base, size_t i) { return base + std::to_string(i); }
 
-// Soft two-tone tiles, one world unit each, so walking reads as movement.
+// Soft two-tone tiles, one world unit each, so walking reads as movement. Painted when first
+// drawn.
 std::shared_ptr<Texture2D> Tiles(const Color& light, const Color& dark) {
-  auto tex = std::make_shared<Texture2D>(64, 64);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
-  }
+  auto tex = Texture2D::Painted(64, 64, [light, dark](Texture2D& t) {
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) t.SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
+    }
+  });
   tex->filter = TextureFilter::Nearest;
   return tex;
+}
+
+const std::shared_ptr<Texture2D>& CourseTiles() {
+  static const auto t = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
+  return t;
+}
+
+const std::shared_ptr<Texture2D>& ArenaTiles() {
+  static const auto t = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
+  return t;
+}
+
+const std::shared_ptr<Texture2D>& RailTiles() {
+  static const auto t = Tiles(Color(0.6f, 0.82f, 1.0f), Color(0.5f, 0.74f, 0.98f));
+  return t;
+}
+
+// The course's surfaces are unit meshes sized by their objects' scale: one mesh each for the
+// whole run, so a reload builds none and the renderer uploads none again.
+const std::shared_ptr<Mesh>& UnitPlane(int divisionsZ) {
+  static const auto coarse = Mesh::Plane(1.0f, 1.0f, 1, 1);
+  static const auto fine = Mesh::Plane(1.0f, 1.0f, 1, 14);
+  return divisionsZ > 1 ? fine : coarse;
+}
+
+const std::shared_ptr<Mesh>& UnitBox() {
+  static const auto box = Mesh::Box(Vector3(1.0f));
+  return box;
 }
 
 void BuildGround(const CourseData::Ground& g) {
@@ -51,21 +81,21 @@ void BuildGround(const CourseData::Ground& g) {
   ground.transform().SetLocalPosition({0, 0, middle});
   ground.transform().SetLocalScale({g.width, 1.0f, length});
   auto& groundRenderer = ground.AddComponent<MeshRenderer>();
-  groundRenderer.mesh = Mesh::Plane(1.0f, 1.0f, 1, 14);
+  groundRenderer.mesh = UnitPlane(14);
   auto groundMaterial = Material::Create(Color::White(), "Course");
-  groundMaterial->mainTexture = Tiles(Color(0.95f, 0.96f, 1.0f), Color(0.84f, 0.88f, 0.98f));
+  groundMaterial->mainTexture = CourseTiles();
   groundRenderer.SetSharedMaterial(groundMaterial);
   TileSurface(groundRenderer, 0.5f);
 
   // Low walls along both sides show where the course ends.
   auto edge = Material::Create(Color::White(), "CourseEdge");
-  edge->mainTexture = Tiles(Color(0.6f, 0.82f, 1.0f), Color(0.5f, 0.74f, 0.98f));
+  edge->mainTexture = RailTiles();
   for (float side : {-1.0f, 1.0f}) {
     GameObject& rail = GameObject::Create(side < 0 ? "RailLeft" : "RailRight", &course.transform());
     rail.transform().SetLocalPosition({side * (g.width + kRailWidth) * 0.5f, 0.25f, middle});
     rail.transform().SetLocalScale({kRailWidth, 0.5f, length});
     auto& r = rail.AddComponent<MeshRenderer>();
-    r.mesh = Mesh::Box(Vector3(1.0f));
+    r.mesh = UnitBox();
     r.SetSharedMaterial(edge);
     TileSurface(r, 0.5f);
   }
@@ -197,16 +227,17 @@ game::LastBoss& BuildBoss(const CourseData::Boss& b,
   arena.transform().SetPosition({0, 0.005f, b.zoneCenter.z - b.zoneSize.z * 0.5f});
   auto& floor = GameObject::Create("Floor", &arena.transform()).AddComponent<MeshRenderer>();
   constexpr float kArenaLength = 120.0f;
-  floor.mesh = Mesh::Plane(1.0f, 1.0f);
+  floor.mesh = UnitPlane(1);
   floor.transform().SetLocalPosition({0, 0, kArenaLength * 0.5f});
   floor.transform().SetLocalScale({b.zoneSize.x, 1.0f, kArenaLength});
   auto arenaMaterial = Material::Create(Color::White(), "BossArena");
-  arenaMaterial->mainTexture = Tiles(Color(1.0f, 0.88f, 0.78f), Color(0.98f, 0.78f, 0.66f));
+  arenaMaterial->mainTexture = ArenaTiles();
   floor.SetSharedMaterial(arenaMaterial);
   TileSurface(floor, 0.5f);
   auto& stripe = GameObject::Create("Stripe", &arena.transform()).AddComponent<MeshRenderer>();
-  stripe.mesh = Mesh::Box({b.zoneSize.x, 0.04f, 0.6f});
+  stripe.mesh = UnitBox();
   stripe.transform().SetLocalPosition({0, 0.02f, 0.3f});
+  stripe.transform().SetLocalScale({b.zoneSize.x, 0.04f, 0.6f});
   stripe.SetSharedMaterial(Material::Create(Color(0.95f, 0.35f, 0.3f), "BossLine"));
 
   GameObject& zone = GameObject::Create("BossZone");

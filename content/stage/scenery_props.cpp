@@ -17,16 +17,18 @@ void FindNamed(Transform& t, const std::string& name, std::vector<Transform*>& o
   for (Transform* child : t.children()) FindNamed(*child, name, out);
 }
 
-// Segments of two colours around the ball's upright axis, so its roll shows.
+// Segments of two colours around the ball's upright axis, so its roll shows. Painted when first
+// drawn.
 std::shared_ptr<Texture2D> BallTexture() {
   static const auto tex = [] {
-    auto t = std::make_shared<Texture2D>(64, 8);
-    const Color colours[] = {Color(0.95f, 0.25f, 0.25f), Color(1, 1, 1),
-                             Color(0.25f, 0.5f, 0.95f),  Color(1, 1, 1),
-                             Color(1.0f, 0.8f, 0.2f),    Color(1, 1, 1)};
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 64; ++x) t->SetPixel(x, y, colours[(x * 6) / 64]);
-    }
+    auto t = Texture2D::Painted(64, 8, [](Texture2D& p) {
+      const Color colours[] = {Color(0.95f, 0.25f, 0.25f), Color(1, 1, 1),
+                               Color(0.25f, 0.5f, 0.95f),  Color(1, 1, 1),
+                               Color(1.0f, 0.8f, 0.2f),    Color(1, 1, 1)};
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 64; ++x) p.SetPixel(x, y, colours[(x * 6) / 64]);
+      }
+    });
     t->filter = TextureFilter::Nearest;
     return t;
   }();

@@ -16,10 +16,14 @@ float Envelope::Level(float t) const {
   return decay > 0.0f ? std::exp(-after / decay) : 0.0f;
 }
 
+size_t ClipBuilder::SampleCount(float seconds, int sampleRate) {
+  return size_t(std::max(0.0f, seconds) * float(std::max(1, sampleRate)) + 0.5f);
+}
+
 ClipBuilder::ClipBuilder(std::string name, float seconds, int sampleRate)
     : name_(std::move(name)),
       rate_(std::max(1, sampleRate)),
-      samples_(size_t(std::max(0.0f, seconds) * float(rate_) + 0.5f), 0.0f) {}
+      samples_(SampleCount(seconds, sampleRate), 0.0f) {}
 
 ClipBuilder& ClipBuilder::Tone(Waveform wave, float f0, float f1, float glide, float amplitude,
                                float start, const Envelope& env) {
@@ -92,6 +96,20 @@ ClipBuilder& ClipBuilder::FadeOut(float seconds) {
 
 std::shared_ptr<AudioClip> ClipBuilder::Build() const {
   return std::make_shared<AudioClip>(name_, rate_, samples_);
+}
+
+std::shared_ptr<AudioClip> ClipBuilder::Deferred(std::string name, float seconds,
+                                                 std::function<void(ClipBuilder&)> compose,
+                                                 int sampleRate) {
+  const int count = int(SampleCount(seconds, sampleRate));
+  std::string clipName = name;
+  return AudioClip::Deferred(
+      std::move(clipName), std::max(1, sampleRate), count,
+      [name = std::move(name), seconds, sampleRate, compose = std::move(compose)] {
+        ClipBuilder b(name, seconds, sampleRate);
+        if (compose) compose(b);
+        return std::move(b.samples_);
+      });
 }
 
 }  // namespace engine

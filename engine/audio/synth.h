@@ -4,6 +4,7 @@
 // so a clip is the same in every run and on every platform.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,14 @@ class ClipBuilder {
   std::shared_ptr<AudioClip> Build() const;
   const std::vector<float>& samples() const { return samples_; }
 
+  // A clip whose samples `compose` makes with a builder of this name, length and rate the first
+  // time they are needed (AudioClip::Deferred): the same samples Build() would give.
+  static std::shared_ptr<AudioClip> Deferred(std::string name, float seconds,
+                                             std::function<void(ClipBuilder&)> compose,
+                                             int sampleRate = 44100);
+
  private:
+  static size_t SampleCount(float seconds, int sampleRate);
   std::string name_;
   int rate_;
   std::vector<float> samples_;

@@ -1,7 +1,7 @@
 #include "engine/particles/particle_textures.h"
 
 #include <cmath>
-#include <functional>
+#include <vector>
 
 namespace engine {
 
@@ -9,17 +9,20 @@ namespace {
 
 constexpr int kSize = 64;
 
-// Alpha from a function of the position in [-1, 1]^2; white everywhere.
-std::shared_ptr<Texture2D> Make(const std::function<float(float, float)>& alpha) {
-  auto t = std::make_shared<Texture2D>(kSize, kSize);
-  t->repeat = false;
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      float u = (float(x) + 0.5f) / kSize * 2.0f - 1.0f;
-      float v = (float(y) + 0.5f) / kSize * 2.0f - 1.0f;
-      t->SetPixel(x, y, Color(1, 1, 1, math::Clamp01(alpha(u, v))));
+// Alpha from a function of the position in [-1, 1]^2; white everywhere. Painted when a particle
+// first draws with it.
+std::shared_ptr<Texture2D> Make(float (*alpha)(float, float)) {
+  auto t = Texture2D::Painted(kSize, kSize, [alpha](Texture2D& tex) {
+    std::vector<uint8_t>& px = tex.pixels();
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        float u = (float(x) + 0.5f) / kSize * 2.0f - 1.0f;
+        float v = (float(y) + 0.5f) / kSize * 2.0f - 1.0f;
+        px[(size_t(y) * kSize + x) * 4 + 3] = ColorByte(alpha(u, v));
+      }
     }
-  }
+  });
+  t->repeat = false;
   return t;
 }
 

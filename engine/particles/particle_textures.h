@@ -1,6 +1,7 @@
 #pragma once
 // Small procedural pictures for particle quads: white shapes with soft edges in alpha, so a
-// particle's colour tints them. Each is made once and shared.
+// particle's colour tints them. Each is made once and shared, and painted the first time a
+// particle draws with it.
 
 #include <memory>
 

@@ -318,8 +318,19 @@ TextLayout Font::Layout(std::string_view text, float px, const Rect& box,
   return out;
 }
 
-std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px,
-                                                 const Color& color, int padding) const {
+// Where RenderToTexture puts each glyph and how big its texture is.
+struct Font::TextBitmap {
+  struct Placed {
+    uint32_t cp;
+    float x, baseline;
+    int x0, y0, x1, y1;
+  };
+  std::vector<Placed> placed;
+  int originX = 0, originY = 0;  // the block's top-left corner in the texture, y down
+  int width = 1, height = 1;
+};
+
+Font::TextBitmap Font::PlaceBitmap(std::string_view text, float px, int padding) const {
   padding = std::max(padding, 0);
   px = std::max(px, 1.0f);
   auto cps = ResolveAll(*this, text, &Font::Resolve);
@@ -330,12 +341,7 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
   float scale = impl_->Scale(px);
 
   // Placements in a frame with y down from the block's top-left; ink may stick out of the box.
-  struct Placed {
-    uint32_t cp;
-    float x, baseline;
-    int x0, y0, x1, y1;
-  };
-  std::vector<Placed> placed;
+  TextBitmap out;
   float minX = 0.0f, minY = 0.0f, maxX = blockW, maxY = blockH;
   float baseline = Ascent(px);
   for (const Line& l : lines) {
@@ -345,7 +351,7 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
       uint32_t c = cps[i];
       if (c == 0) continue;
       if (prev) pen += Kerning(prev, c, px);
-      Placed p{c, pen, baseline, 0, 0, 0, 0};
+      TextBitmap::Placed p{c, pen, baseline, 0, 0, 0, 0};
       float shift = pen - std::floor(pen);
       stbtt_GetCodepointBitmapBoxSubpixel(&impl_->info, static_cast<int>(c), scale, scale, shift,
                                           0.0f, &p.x0, &p.y0, &p.x1, &p.y1);
@@ -355,30 +361,45 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
         minY = std::min(minY, gy);
         maxX = std::max(maxX, gx + (p.x1 - p.x0));
         maxY = std::max(maxY, gy + (p.y1 - p.y0));
-        placed.push_back(p);
+        out.placed.push_back(p);
       }
       pen += Advance(c, px);
       prev = c;
     }
     baseline += LineHeight(px);
   }
-  int originX = padding - static_cast<int>(std::floor(minX));
-  int originY = padding - static_cast<int>(std::floor(minY));
+  out.originX = padding - static_cast<int>(std::floor(minX));
+  out.originY = padding - static_cast<int>(std::floor(minY));
   int w = static_cast<int>(std::ceil(maxX - std::floor(minX))) + 2 * padding;
   int h = static_cast<int>(std::ceil(maxY - std::floor(minY))) + 2 * padding;
-  auto tex = std::make_shared<Texture2D>(std::max(w, 1), std::max(h, 1));
+  out.width = std::max(w, 1);
+  out.height = std::max(h, 1);
+  return out;
+}
+
+TextureSize Font::RenderSize(std::string_view text, float px, int padding) const {
+  TextBitmap b = PlaceBitmap(text, px, padding);
+  return {b.width, b.height};
+}
+
+std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px,
+                                                 const Color& color, int padding) const {
+  const TextBitmap b = PlaceBitmap(text, px, padding);
+  px = std::max(px, 1.0f);
+  const float scale = impl_->Scale(px);
+  auto tex = std::make_shared<Texture2D>(b.width, b.height);
   tex->filter = TextureFilter::Linear;
   tex->repeat = false;
   std::vector<uint8_t> coverage(static_cast<size_t>(tex->width()) * tex->height(), 0);
   std::vector<uint8_t> bitmap;
-  for (const Placed& p : placed) {
+  for (const TextBitmap::Placed& p : b.placed) {
     int gw = p.x1 - p.x0, gh = p.y1 - p.y0;
     bitmap.assign(static_cast<size_t>(gw) * gh, 0);
     float shift = p.x - std::floor(p.x);
     stbtt_MakeCodepointBitmapSubpixel(&impl_->info, bitmap.data(), gw, gh, gw, scale, scale, shift,
                                       0.0f, static_cast<int>(p.cp));
-    int ox = originX + static_cast<int>(std::floor(p.x)) + p.x0;
-    int oy = originY + static_cast<int>(std::round(p.baseline)) + p.y0;
+    int ox = b.originX + static_cast<int>(std::floor(p.x)) + p.x0;
+    int oy = b.originY + static_cast<int>(std::round(p.baseline)) + p.y0;
     for (int y = 0; y < gh; ++y) {
       int ty = oy + y;
       if (ty < 0 || ty >= tex->height()) continue;
@@ -390,8 +411,7 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
       }
     }
   }
-  auto to8 = [](float f) { return static_cast<uint8_t>(std::lround(math::Clamp01(f) * 255.0f)); };
-  uint8_t r = to8(color.r), g = to8(color.g), b = to8(color.b);
+  uint8_t r = ColorByte(color.r), g = ColorByte(color.g), bl = ColorByte(color.b);
   float a = math::Clamp01(color.a);
   auto& px8 = tex->pixels();
   for (int y = 0; y < tex->height(); ++y) {
@@ -400,9 +420,9 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
       size_t i = (static_cast<size_t>(row) * tex->width() + x) * 4;
       px8[i] = r;
       px8[i + 1] = g;
-      px8[i + 2] = b;
-      px8[i + 3] = static_cast<uint8_t>(
-          std::lround(coverage[static_cast<size_t>(y) * tex->width() + x] * a));
+      px8[i + 2] = bl;
+      uint8_t cover = coverage[static_cast<size_t>(y) * tex->width() + x];
+      px8[i + 3] = a >= 1.0f ? cover : static_cast<uint8_t>(std::lround(cover * a));
     }
   }
   return tex;
@@ -413,9 +433,11 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
 FontAtlas::FontAtlas(const Font& font, int pixelHeight)
     : font_(font),
       pixelHeight_(pixelHeight),
-      pageSize_(pixelHeight <= 24   ? 256
-                : pixelHeight <= 64 ? 512
-                                    : 1024) {}
+      // A page holds a few dozen glyphs at least; the screens use a handful of letters at each
+      // size, and a page is made, cleared and uploaded whole.
+      pageSize_(pixelHeight <= 24    ? 256
+                : pixelHeight <= 128 ? 512
+                                     : 1024) {}
 
 void FontAtlas::NewPage() {
   auto page = std::make_shared<Texture2D>(pageSize_, pageSize_);
@@ -470,12 +492,21 @@ const FontAtlas::Glyph& FontAtlas::Get(uint32_t cp) {
 std::shared_ptr<Sprite> MakeGlyphSprite(const std::string& text, float pixelHeight, Color color) {
   Font& font = Font::Default();
   constexpr int kPadding = 1;
-  auto sprite = Sprite::FromTexture(font.RenderToTexture(text, pixelHeight, color, kPadding));
+  const TextureSize size = font.RenderSize(text, pixelHeight, kPadding);
+  // The built-in font lives as long as the program, so the texture can draw it whenever.
+  auto texture =
+      Texture2D::Painted(size.width, size.height, [text, pixelHeight, color](Texture2D& t) {
+        auto drawn = Font::Default().RenderToTexture(text, pixelHeight, color, kPadding);
+        t.pixels() = drawn->pixels();
+      });
+  texture->filter = TextureFilter::Linear;
+  texture->repeat = false;
+  auto sprite = Sprite::FromTexture(std::move(texture));
   sprite->name = text;
   // The last line's baseline, from the texture's bottom (ink below the descender would push it
   // up; the figures have none).
   int lines = std::max(1, static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
-  float h = float(sprite->texture->height());
+  float h = float(size.height);
   float baseline = kPadding + font.Descent(pixelHeight);
   float middle = baseline + (lines - 1) * font.LineHeight(pixelHeight) * 0.5f +
                  font.FigureHeight(pixelHeight) * 0.5f;

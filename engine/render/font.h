@@ -54,6 +54,12 @@ struct TextLayout {
 
 class Font;
 
+// A texture's size in texels.
+struct TextureSize {
+  int width = 1;
+  int height = 1;
+};
+
 // The glyphs of one font at one pixel height, rasterised on first use into RGBA pages (white,
 // coverage in alpha). Pages are appended when full; existing glyphs never move, and a page's
 // `version` is bumped whenever glyphs are added to it.
@@ -73,6 +79,12 @@ class FontAtlas {
 
  private:
   friend class Font;
+
+  // A texture's size in texels.
+  struct TextureSize {
+    int width = 1;
+    int height = 1;
+  };
   FontAtlas(const Font& font, int pixelHeight);
   void NewPage();
   uint64_t lastUse_ = 0;
@@ -129,21 +141,26 @@ class Font {
   // transparent texels on every side.
   std::shared_ptr<Texture2D> RenderToTexture(std::string_view text, float pixelHeight,
                                              const Color& color, int padding = 1) const;
+  // The size of the texture RenderToTexture makes, found without drawing it.
+  TextureSize RenderSize(std::string_view text, float pixelHeight, int padding = 1) const;
 
  private:
   friend class FontAtlas;
   struct Impl;
+  struct TextBitmap;
   Font();
+  TextBitmap PlaceBitmap(std::string_view text, float pixelHeight, int padding) const;
   uint32_t Resolve(uint32_t codepoint) const;  // the code point drawn for it
   std::unique_ptr<Impl> impl_;
   std::map<int, std::unique_ptr<FontAtlas>> atlases_;
   uint64_t uses_ = 0;
 };
 
-// `text` as a sprite of the built-in font (for digits and badges): see Font::RenderToTexture.
-// The sprite covers the whole texture at 100 texels per world unit. Its pivot is centred across,
-// and up the texture at the middle of the figures' height (not of the line box, whose descender
-// room would make digits sit high), so that a sprite placed at a point centres its digits on it.
+// `text` as a sprite of the built-in font (for digits and badges): see Font::RenderToTexture. Its
+// texture is painted when first drawn (Texture2D::Painted). The sprite covers the whole texture at
+// 100 texels per world unit. Its pivot is centred across, and up the texture at the middle of the
+// figures' height (not of the line box, whose descender room would make digits sit high), so that a
+// sprite placed at a point centres its digits on it.
 std::shared_ptr<Sprite> MakeGlyphSprite(const std::string& text, float pixelHeight, Color color);
 
 }  // namespace engine

@@ -222,17 +222,37 @@ Texture2D::Texture2D(int width, int height)
       height_(std::max(height, 1)),
       pixels_(static_cast<size_t>(width_) * height_ * 4, 255) {}
 
+Texture2D::Texture2D(int width, int height, Deferred)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+
+std::shared_ptr<Texture2D> Texture2D::Painted(int width, int height, Painter paint) {
+  if (!paint) return std::make_shared<Texture2D>(width, height);
+  std::shared_ptr<Texture2D> t(new Texture2D(width, height, Deferred{}));
+  t->painter_ = std::move(paint);
+  return t;
+}
+
+void Texture2D::RunPainter() const {
+  // Dropped before it runs, so that what it calls on the texture paints nothing twice.
+  Painter paint = std::move(painter_);
+  painter_ = nullptr;
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+  // A painted texture is only ever made by Painted(), as a mutable object.
+  paint(const_cast<Texture2D&>(*this));
+}
+
 void Texture2D::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Paint();
   size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
-  auto to8 = [](float f) { return static_cast<uint8_t>(std::lround(math::Clamp01(f) * 255.0f)); };
-  pixels_[i] = to8(c.r);
-  pixels_[i + 1] = to8(c.g);
-  pixels_[i + 2] = to8(c.b);
-  pixels_[i + 3] = to8(c.a);
+  pixels_[i] = ColorByte(c.r);
+  pixels_[i + 1] = ColorByte(c.g);
+  pixels_[i + 2] = ColorByte(c.b);
+  pixels_[i + 3] = ColorByte(c.a);
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
+  Paint();
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
   size_t i = (static_cast<size_t>(y) * width_ + x) * 4;

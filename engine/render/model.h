@@ -4,6 +4,7 @@
 // same scenes); the GL renderer in engine/render/gl draws them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,14 +55,42 @@ class Mesh {
 
 enum class TextureFilter { Linear, Nearest };
 
+// A colour channel (0..1, clamped) as a byte, rounded to the nearest, halves up: the same as
+// std::lround(Clamp01(f) * 255) without its cost, which matters for whole pictures. NaN gives 0.
+[[gnu::always_inline]] inline uint8_t ColorByte(float f) {
+  if (!(f > 0.0f)) return 0;
+  if (f >= 1.0f) return 255;
+  const float v = f * 255.0f;
+  const int whole = static_cast<int>(v);
+  // v - whole is exact: the fraction of a float below 2^23.
+  return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
 class Texture2D {
  public:
+  // Paints a texture's pixels: it is given the texture, white and opaque, to draw into.
+  using Painter = std::function<void(Texture2D&)>;
+
+  // A texture white and opaque everywhere.
   Texture2D(int width, int height);
+  // A texture whose pixels `paint` makes the first time anything needs them: the renderer's
+  // upload, pixels(), SetPixel() or GetPixel(). Until then it has its size and settings but no
+  // pixels, so a run that never draws it (headless, a screen never shown) never paints it.
+  static std::shared_ptr<Texture2D> Painted(int width, int height, Painter paint);
+
   int width() const { return width_; }
   int height() const { return height_; }
-  // RGBA8, rows bottom-up.
-  std::vector<uint8_t>& pixels() { return pixels_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // RGBA8, rows bottom-up. Paints a painted texture first.
+  std::vector<uint8_t>& pixels() {
+    Paint();
+    return pixels_;
+  }
+  const std::vector<uint8_t>& pixels() const {
+    Paint();
+    return pixels_;
+  }
+  // Whether the pixels exist: always, except for a painted texture that nothing has asked yet.
+  bool pixelsMade() const { return !painter_; }
   void SetPixel(int x, int y, const Color& c);
   Color GetPixel(int x, int y) const;
   TextureFilter filter = TextureFilter::Linear;
@@ -70,9 +99,18 @@ class Texture2D {
   void Touch() { ++version; }
 
  private:
+  struct Deferred {};
+  Texture2D(int width, int height, Deferred);
+  void Paint() const {
+    if (painter_) RunPainter();
+  }
+  void RunPainter() const;
+
   int width_;
   int height_;
-  std::vector<uint8_t> pixels_;
+  // Made on first use for a painted texture; the painter is dropped once it has run.
+  mutable std::vector<uint8_t> pixels_;
+  mutable Painter painter_;
 };
 
 class Sprite {

@@ -1,10 +1,12 @@
 // Sound without a device: the audio source's one-shots reach the back end at the right volume,
-// the null back end keeps a journal of them, and synthesised clips come out as asked.
+// the null back end keeps a journal of them, synthesised clips come out as asked, and a deferred
+// clip is only synthesised when its samples are needed.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -100,6 +102,59 @@ TEST_F(AudioTest, SynthesisedClipsAreDeterministicAndShapedAsAsked) {
                .Build();
   EXPECT_FLOAT_EQ(n->peak(), 0.9f);
   EXPECT_EQ(n->samples().back(), 0.0f);
+}
+
+TEST_F(AudioTest, ADeferredClipIsSynthesisedOnceWhenItsSamplesAreNeededAsBuildWouldMakeThem) {
+  int composed = 0;
+  auto compose = [&composed](ClipBuilder& b) {
+    ++composed;
+    b.Tone(Waveform::Triangle, 300, 120, 0.1f, 0.7f, 0.0f, {0.001f, 0.05f})
+        .Noise(0.4f, 0.05f, {0.001f, 0.02f}, 3000, 7)
+        .Normalize(0.8f)
+        .FadeOut(0.02f);
+  };
+  ClipBuilder eager("hit", 0.3f, 8000);
+  compose(eager);
+  auto built = eager.Build();
+  composed = 0;
+
+  auto clip = ClipBuilder::Deferred("hit", 0.3f, compose, 8000);
+  EXPECT_EQ(clip->name(), "hit");
+  EXPECT_EQ(clip->sampleCount(), built->sampleCount());
+  EXPECT_FLOAT_EQ(clip->length(), built->length());
+  // Playing it where there is no device needs only its name and length.
+  GameObject& go = GameObject::Create("Speaker");
+  go.AddComponent<AudioSource>().PlayOneShot(clip);
+  ASSERT_EQ(Journal().played().size(), 1u);
+  EXPECT_FLOAT_EQ(Journal().played()[0].length, built->length());
+  EXPECT_EQ(composed, 0);
+  EXPECT_FALSE(clip->samplesMade());
+
+  EXPECT_EQ(clip->samples(), built->samples());
+  EXPECT_FLOAT_EQ(clip->peak(), built->peak());
+  EXPECT_TRUE(clip->samplesMade());
+  EXPECT_EQ(composed, 1);
+}
+
+TEST_F(AudioTest, WhatADeferredClipIsGivenIsFittedToItsLengthAndCleaned) {
+  struct Case {
+    const char* what;
+    std::vector<float> given;
+    std::vector<float> expected;
+  };
+  const float nan = std::nanf("");
+  const Case cases[] = {
+      {"too long", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {0.1f, 0.2f, 0.3f, 0.4f}},
+      {"too short", {0.1f}, {0.1f, 0.0f, 0.0f, 0.0f}},
+      {"out of range", {2.0f, -3.0f, nan, 0.25f}, {1.0f, -1.0f, 0.0f, 0.25f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clip = AudioClip::Deferred("c", 100, 4, [&c] { return c.given; });
+    EXPECT_EQ(clip->samples(), c.expected);
+  }
+  // No maker: silence of the length asked.
+  EXPECT_EQ(AudioClip::Deferred("quiet", 100, 3, nullptr)->samples(), std::vector<float>(3, 0.0f));
 }
 
 }  // namespace

@@ -220,4 +220,31 @@ TEST(GlyphSprite, DigitsAreInkedCentredAndOfOneHeight) {
   EXPECT_NEAR(maxA, 128, 2);
 }
 
+TEST(TextTexture, ItsSizeIsKnownBeforeItIsDrawnAndAGlyphSpriteIsDrawnWhenFirstNeeded) {
+  struct Case {
+    std::string text;
+    float px;
+    int padding;
+  };
+  const Case cases[] = {
+      {"0", 96.0f, 8},         {"Dumbbell\nDash", 176.0f, 2},
+      {"AVAVA", 40.0f, 1},     {"fj\u00e9", 33.3f, 0},
+      {" ", 96.0f, 8},         {"", 20.0f, 3},
+      {"wide  \n.", 12.5f, 1}, {"x", 0.25f, -2},
+  };
+  Font& f = Font::Default();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.px));
+    auto drawn = f.RenderToTexture(c.text, c.px, Color::White(), c.padding);
+    engine::TextureSize size = f.RenderSize(c.text, c.px, c.padding);
+    EXPECT_EQ(size.width, drawn->width());
+    EXPECT_EQ(size.height, drawn->height());
+  }
+  const Color gold{1.0f, 0.8f, 0.1f, 1.0f};
+  auto s = engine::MakeGlyphSprite("42", 64.0f, gold);
+  EXPECT_FALSE(s->texture->pixelsMade());
+  EXPECT_EQ(s->rect.height, float(s->texture->height()));
+  EXPECT_EQ(s->texture->pixels(), f.RenderToTexture("42", 64.0f, gold, 1)->pixels());
+}
+
 }  // namespace

@@ -105,6 +105,7 @@ struct Loop {
   bool shownArmed = false;
   Rect shownArmedRect;
   std::vector<char> pollBuffer = std::vector<char>(16384);
+  bool stopped = false;
 };
 
 Loop* g_loop = nullptr;  // one game per page
@@ -348,17 +349,16 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 void Stop(Loop& l, int status) {
   emscripten_cancel_main_loop();
   js_stopped(status);
-  (void)l;
+  l.stopped = true;
 }
 
-void Step(void* user) {
-  Loop& l = *static_cast<Loop*>(user);
-  if (l.hidden) return;
-  if (l.rt->quitRequested() || l.options.Stopped() ||
-      (l.options.frames >= 0 && l.frame >= l.options.frames)) {
-    Stop(l, 0);
-    return;
-  }
+bool RunIsOver(const Loop& l) {
+  return l.rt->quitRequested() || l.options.Stopped() ||
+         (l.options.frames >= 0 && l.frame >= l.options.frames);
+}
+
+// The game's part of a frame: the page's size, the frame's input, the frame itself.
+void StepGame(Loop& l) {
   double now = emscripten_get_now();
   double dt = (now - l.last) / 1000.0;
   l.last = now;
@@ -367,6 +367,10 @@ void Step(void* user) {
   if (l.options.beforeFrame) l.options.beforeFrame(*l.rt, l.frame);
   l.rt->Frame(dt);
   ShowTextInput(l);
+}
+
+// Drawing the frame the game has stepped, and what follows it.
+void DrawFrame(Loop& l) {
   emscripten_webgl_make_context_current(l.context);
   l.renderer->Draw(*l.rt, l.width, l.height);
   if (l.frame == 0) js_first_frame();
@@ -374,6 +378,17 @@ void Step(void* user) {
   ++l.frame;
   js_frame_done(l.frame);
   if (!goOn) Stop(l, 0);
+}
+
+void Step(void* user) {
+  Loop& l = *static_cast<Loop*>(user);
+  if (l.hidden) return;
+  if (RunIsOver(l)) {
+    Stop(l, 0);
+    return;
+  }
+  StepGame(l);
+  DrawFrame(l);
 }
 
 }  // namespace
@@ -387,6 +402,23 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
     Log::Error("The browser build takes no screenshots: use the browser's own");
     return 2;
   }
+  // Lives for the page's lifetime, off main's stack.
+  g_loop = new Loop();
+  Loop& l = *g_loop;
+  l.rt = &rt;
+  l.options = options;
+  EmscriptenVisibilityChangeEvent visibility;
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+    l.hidden = visibility.hidden;
+  // The first frame's game step (the boot scene starting, the main scene built) needs no
+  // context, and goes first: a browser just started readies its GPU meanwhile, which is most of
+  // the wait for a context. The frame is then drawn as soon as there is one.
+  const bool stepped = !l.hidden && !RunIsOver(l);
+  if (stepped) {
+    l.last = emscripten_get_now();
+    StepGame(l);
+  }
+
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
@@ -396,6 +428,9 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   attrs.antialias = EM_TRUE;
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  // The renderer uses WebGL2 alone; switching every extension on delays the first frame (by
+  // some 20 ms in a software renderer).
+  attrs.enableExtensionsByDefault = EM_FALSE;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &attrs);
   if (ctx <= 0) {
     Log::Error("This browser cannot draw the game: WebGL2 is not available");
@@ -403,12 +438,6 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
     return 1;
   }
   emscripten_webgl_make_context_current(ctx);
-
-  // Lives for the page's lifetime, off main's stack.
-  g_loop = new Loop();
-  Loop& l = *g_loop;
-  l.rt = &rt;
-  l.options = options;
   l.context = ctx;
   l.renderer = std::make_unique<GlRenderer>();
   std::string error;
@@ -433,10 +462,11 @@ int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   emscripten_set_keypress_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, &l, EM_TRUE, OnKey);
   emscripten_set_visibilitychange_callback(&l, EM_TRUE, OnVisibility);
   emscripten_set_webglcontextlost_callback(kCanvas, &l, EM_TRUE, OnContextLost);
-  EmscriptenVisibilityChangeEvent visibility;
-  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
-    l.hidden = visibility.hidden;
 
+  if (stepped) {
+    DrawFrame(l);
+    if (l.stopped) return 0;
+  }
   Resize(l);
   l.last = emscripten_get_now();
   // The browser's frame loop (requestAnimationFrame); this call does not return.

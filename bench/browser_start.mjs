@@ -1,0 +1,138 @@
+// The browser version's start and size, each printed beside its target:
+//   - the first frame from navigation: the time from the page's navigation to the game's first
+//     drawn frame (window.gameReady), in a fresh headless Chromium each run (a new browser, an
+//     empty cache), as a phone (touch, pixel ratio 3); the median of the runs, with when the
+//     program arrived and how long the WebGL context took to make
+//   - the size of the whole build (index.html, page.js, game.js, game.wasm), gzip-compressed
+// usage: node bench/browser_start.mjs [BUILD_DIR] [RUNS]      (default build/web, 7 runs)
+import { readFile, stat } from 'node:fs/promises';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launch, phone, serve, waitFor } from '../tests/web/lib/harness.mjs';
+
+const buildDir = path.resolve(process.argv[2] || 'build/web');
+const runs = Number(process.argv[3] || 7);
+const kFirstFrameTargetMs = 350;
+const kSizeTargetKB = 400;
+
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  const n = s.length;
+  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+};
+
+// Marks, in the page's own clock (milliseconds from its navigation), the first frame and the
+// making of the WebGL context, before the page's scripts run.
+function markStart() {
+  let ready = false;
+  Object.defineProperty(window, 'gameReady', {
+    configurable: true,
+    get: () => ready,
+    set: (v) => {
+      if (v && !ready) window.benchFirstFrameAt = performance.now();
+      ready = v;
+    },
+  });
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    const t0 = performance.now();
+    const ctx = getContext.call(this, kind, ...rest);
+    if (kind === 'webgl2' && window.benchContextMs === undefined) {
+      window.benchContextMs = performance.now() - t0;
+    }
+    return ctx;
+  };
+}
+
+async function oneRun(url) {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext(phone);
+    await context.addInitScript(markStart);
+    const page = await context.newPage();
+    await page.goto(url);
+    if (!(await waitFor(page, () => window.gameReady === true, 30000))) {
+      throw new Error('no first frame within 30 s');
+    }
+    return await page.evaluate(() => {
+      const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('game.wasm'));
+      return {
+        firstFrame: window.benchFirstFrameAt,
+        context: window.benchContextMs ?? NaN,
+        wasmArrived: wasm ? wasm.responseEnd : NaN,
+      };
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+async function buildSize() {
+  let raw = 0, gz = 0;
+  for (const name of ['index.html', 'page.js', 'game.js', 'game.wasm']) {
+    const file = path.join(buildDir, name);
+    const bytes = await readFile(file);
+    raw += bytes.length;
+    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, gz };
+}
+
+async function main() {
+  try {
+    await stat(path.join(buildDir, 'game.wasm'));
+  } catch {
+    console.log(`browser_start: no browser build in ${buildDir} (make web)`);
+    return 1;
+  }
+  const server = await serve(buildDir);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const samples = [];
+  let error = '';
+  try {
+    await oneRun(url);  // the first start of a browser on this machine warms the disk cache
+    for (let i = 0; i < runs; i++) samples.push(await oneRun(url));
+  } catch (e) {
+    error = String(e.message || e);
+  } finally {
+    server.close();
+  }
+  const size = await buildSize();
+
+  const row = (what, measured, target, verdict) =>
+    console.log(`${what.padEnd(50)} ${measured.padStart(10)} ${target.padStart(10)}  ${verdict}`);
+  console.log(`\n${'figure'.padEnd(50)} ${'measured'.padStart(10)} ${'target'.padStart(10)}`);
+  if (samples.length) {
+    const first = median(samples.map((s) => s.firstFrame));
+    row('browser: navigation to the first frame', `${first.toFixed(0)} ms`,
+        `< ${kFirstFrameTargetMs} ms`, first < kFirstFrameTargetMs ? 'holds' : 'MISSED');
+    row('  of which: the program arrived at', `${median(samples.map((s) => s.wasmArrived)).toFixed(0)} ms`, '', '');
+    row('  of which: making the WebGL context', `${median(samples.map((s) => s.context)).toFixed(0)} ms`, '', '');
+    row('  the rest (the page, the program, the game)',
+        `${median(samples.map((s) => s.firstFrame - s.context)).toFixed(0)} ms`, '', '');
+  } else {
+    row('browser: navigation to the first frame', '-', `< ${kFirstFrameTargetMs} ms`, `(${error})`);
+  }
+  const kb = size.gz / 1000;
+  row('browser build, gzip-compressed', `${kb.toFixed(0)} KB`, `< ${kSizeTargetKB} KB`,
+      kb < kSizeTargetKB ? 'holds' : 'MISSED');
+  row('  uncompressed', `${(size.raw / 1000).toFixed(0)} KB`, '', '');
+
+  // The same figures as the native benchmarks print theirs, for run-bench's table.
+  const target = (name, value, unit, limit, note) => {
+    const held = value < limit ? '[held]' : '[MISSED]';
+    console.log(`target  ${name.padEnd(56)} ${value.toFixed(3).padStart(10)} ${unit.padEnd(6)} ` +
+                `${`< ${limit} ${unit}`.padEnd(14)} ${held}  ${note}`);
+  };
+  if (samples.length) {
+    target('browser.first_frame_ms', median(samples.map((s) => s.firstFrame)), 'ms',
+           kFirstFrameTargetMs, 'navigation to the first frame, fresh headless Chromium');
+  } else {
+    console.log(`target  ${'browser.first_frame_ms'.padEnd(56)} ${'-'.padStart(10)} ms     ` +
+                `${`< ${kFirstFrameTargetMs} ms`.padEnd(14)} [MISSED]  (${error})`);
+  }
+  target('browser.build_gzip_kb', kb, 'KB', kSizeTargetKB, 'the whole browser build, gzip');
+  return 0;
+}
+
+process.exitCode = await main();

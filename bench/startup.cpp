@@ -1,0 +1,271 @@
+// How soon the game shows its first frame and how quickly Retry and Next bring the next attempt,
+// each printed at the end beside its target:
+//
+//   start_headless   the game as a process, from its start to the end of the first frame of
+//                    "MainScene" (`game --headless --frames 2`; the boot scene's frame comes
+//                    first), exit included
+//   start_window     the same in the desktop window, drawn and shown (needs a display: the
+//                    bench script runs this program under a virtual display when there is none)
+//   reload_retry     the hitch of Retry or Next after an attempt the bot played: the frame that
+//                    ends the old attempt and builds "MainScene" again, and the new scene's first
+//                    frame
+//   reload_title     the same reload straight from the title, for a steadier figure
+//
+// The process figures are the median of a series of runs; the game is the `game` beside this
+// program's folder (build/release/app/game), or GAME_BIN.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "bench/targets.h"
+#include "content/scenes.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/engine.h"
+#include "engine/platform/headless/headless.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string GameBinary() {
+  if (const char* env = std::getenv("GAME_BIN"); env && *env) return env;
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (self.parent_path().parent_path() / "app" / "game").string();
+}
+
+// Runs the game with `args` to its exit, its output thrown away; the wall time in seconds, or a
+// negative number when it could not run or failed.
+double TimeRun(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string bin = GameBinary();
+  argv.push_back(bin.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto t0 = Clock::now();
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (rc != 0) return -1.0;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1.0;
+  const auto t1 = Clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+  return Seconds(t0, t1);
+}
+
+void TimeProcess(benchmark::State& state, const std::vector<std::string>& args) {
+  if (!std::filesystem::exists(GameBinary())) {
+    state.SkipWithError(("no game at " + GameBinary()).c_str());
+    return;
+  }
+  if (TimeRun(args) < 0.0) {  // also warms the file cache
+    state.SkipWithError("the game did not run to its end");
+    return;
+  }
+  std::vector<double> runs;
+  for (auto _ : state) {
+    double s = TimeRun(args);
+    if (s < 0.0) {
+      state.SkipWithError("the game did not run to its end");
+      return;
+    }
+    state.SetIterationTime(s);
+    runs.push_back(s);
+  }
+  state.counters["median_ms"] = Median(runs) * 1e3;
+}
+
+void BM_StartHeadless(benchmark::State& state) {
+  TimeProcess(state, {"--headless", "--frames", "2"});
+}
+BENCHMARK(BM_StartHeadless)
+    ->Name("start_headless")
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartWindow(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  TimeProcess(state, {"--frames", "2"});
+}
+BENCHMARK(BM_StartWindow)
+    ->Name("start_window")
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+struct Game {
+  Runtime rt;
+  app::Autoplay bot;
+  bool loaded = false;
+  Game() {
+    Log::SetConsole(false);
+    Random::InitState(1);
+    HeadlessPlatform::SetUpScreen(rt);
+    content::RegisterScenes(rt);
+    rt.AddSceneLoadedListener([this](const std::string&) { loaded = true; });
+    rt.LoadSceneNow(content::kMainScene);
+  }
+  // Plays until the next load of the scene; the seconds of the frame that loads it and of the
+  // new scene's first frame, or a negative number when no load came.
+  double PlayToReload() {
+    loaded = false;
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+      bot.Step(rt);
+      const auto t0 = Clock::now();
+      rt.Frame(HeadlessPlatform::kFrameTime);
+      if (!loaded) continue;
+      bot.Step(rt);
+      rt.Frame(HeadlessPlatform::kFrameTime);
+      return Seconds(t0, Clock::now());
+    }
+    return -1.0;
+  }
+};
+
+void BM_ReloadAfterAttempt(benchmark::State& state) {
+  Game g;
+  g.PlayToReload();  // the first attempt warms up
+  std::vector<double> runs;
+  for (auto _ : state) {
+    double s = g.PlayToReload();
+    if (s < 0.0) {
+      state.SkipWithError("the bot's attempt did not end in a reload");
+      return;
+    }
+    state.SetIterationTime(s);
+    runs.push_back(s);
+  }
+  state.counters["median_ms"] = Median(runs) * 1e3;
+}
+BENCHMARK(BM_ReloadAfterAttempt)
+    ->Name("reload_retry")
+    ->UseManualTime()
+    ->Iterations(12)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReloadFromTitle(benchmark::State& state) {
+  Game g;
+  for (int i = 0; i < 30; ++i) g.rt.Frame(HeadlessPlatform::kFrameTime);
+  std::vector<double> runs;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    g.rt.LoadScene(content::kMainScene);
+    g.rt.Frame(HeadlessPlatform::kFrameTime);
+    g.rt.Frame(HeadlessPlatform::kFrameTime);
+    const double s = Seconds(t0, Clock::now());
+    state.SetIterationTime(s);
+    runs.push_back(s);
+  }
+  state.counters["median_ms"] = Median(runs) * 1e3;
+}
+BENCHMARK(BM_ReloadFromTitle)
+    ->Name("reload_title")
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps what the console shows and remembers each run's median for the table of targets.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  std::map<std::string, double> medians;
+  std::map<std::string, std::string> errors;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const std::string name = r.run_name.function_name;
+      if (r.error_occurred) {
+        errors[name] = r.error_message;
+      } else if (auto it = r.counters.find("median_ms"); it != r.counters.end()) {
+        medians[name] = it->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+struct Target {
+  const char* name;
+  const char* what;
+  double limitMs;  // 0: reported only
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const Target targets[] = {
+      {"start_headless", "headless: process start to the first frame", 10.0},
+      {"start_window", "window: process start to the first frame shown", 0.0},
+      {"reload_retry", "Retry or Next: reload of \"MainScene\"", 2.0},
+      {"reload_title", "reload of \"MainScene\" from the title", 2.0},
+  };
+  std::printf("\n%-50s %10s %10s\n", "figure", "measured", "target");
+  for (const Target& t : targets) {
+    auto it = reporter.medians.find(t.name);
+    if (it == reporter.medians.end()) {
+      auto e = reporter.errors.find(t.name);
+      std::printf("%-50s %10s %10s  (%s)\n", t.what, "-", "",
+                  e != reporter.errors.end() ? e->second.c_str() : "not run");
+      continue;
+    }
+    const double ms = it->second;
+    char limit[32] = "";
+    const char* verdict = "";
+    if (t.limitMs > 0.0) {
+      std::snprintf(limit, sizeof limit, "< %.0f ms", t.limitMs);
+      verdict = ms < t.limitMs ? "holds" : "MISSED";
+    }
+    std::printf("%-50s %7.2f ms %10s  %s\n", t.what, ms, limit, verdict);
+    if (t.limitMs > 0.0) {
+      bench::Record({std::string("startup.") + t.name + "_ms", ms, "ms", "<", t.limitMs, t.what});
+    } else {
+      bench::Report(std::string("startup.") + t.name + "_ms", ms, "ms", t.what);
+    }
+  }
+  bench::PrintTargets();
+  return 0;
+}
