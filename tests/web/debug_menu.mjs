@@ -143,8 +143,12 @@ async function onPhone(browser, baseUrl) {
   if (typing) {
     const field = await cssAt(page, img, c.fieldX, mid(c.countField));
     await page.touchscreen.tap(field.x, field.y);
-    await page.waitForTimeout(200);
+    // The field hands its typing to the page's own input, which opens a phone's keyboard.
+    const focused = await waitFor(page, () => document.activeElement?.id === 'text-input', 3000);
+    check(focused, "a finger on the number field focuses the page's input (the phone's keyboard)");
     await page.keyboard.type('2', { delay: 60 });
+    const typedThere = await page.evaluate(() => document.getElementById('text-input')?.value);
+    check(typedThere === '2', "the number is typed into the page's input", String(typedThere));
     await page.keyboard.press('Enter');
   } else {
     wanted = 0;
