@@ -9,34 +9,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/counting_allocator.h"
+#include "bench/targets.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/headless/headless.h"
 #include "game/flow/game_main.h"
 #include "game/screens/title_ui.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The counting replacements of the global allocation functions pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,15 +51,17 @@ void BM_MainSceneFrame(benchmark::State& state) {
   // Warm up: buffers reach their working sizes.
   for (int i = 0; i < 600; ++i) SlideFrame(*rt, i);
   long long frames = 0;
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) {
     SlideFrame(*rt, static_cast<int>(frames));
     ++frames;
   }
-  long long allocs = g_allocations.load() - before;
-  state.counters["allocs_per_frame"] =
-      frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  long long allocs = bench::Allocations() - before;
+  const double perFrame = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+  state.counters["allocs_per_frame"] = perFrame;
   state.counters["objects"] = static_cast<double>(rt->objectCount());
+  bench::Record({"main_scene.allocs_per_frame", perFrame, "", "<=", 0.0,
+                 "heap allocations per frame of \"MainScene\" in play, the pointer sliding"});
 }
 BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond);
 
@@ -101,16 +83,16 @@ void BM_RuntimeFrame(benchmark::State& state) {
   });
   for (int i = 0; i < 120; ++i) rt.Frame(1.0 / 60.0);
   long long frames = 0;
-  long long before = g_allocations.load();
+  long long before = bench::Allocations();
   for (auto _ : state) {
     rt.Frame(1.0 / 60.0);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_RuntimeFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_TARGETS()

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench/counting_allocator.h"
 #include "bench/targets.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -28,28 +29,6 @@
 #include "engine/platform/headless/headless.h"
 #include "game/flow/game_main.h"
 #include "game/player/player.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The counting replacements of the global allocation functions pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -153,13 +132,13 @@ void BM_HugeCourseFrame(benchmark::State& state) {
     bot.Step(rt);  // the bot's look at the course is no part of the frame
     const bool play = InPlay();
     rt.SetProfiler(play ? &phases : nullptr);
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench::Allocations();
     const auto t0 = Clock::now();
     rt.Frame(HeadlessPlatform::kFrameTime);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!play) continue;
     ++tally.frames;
-    tally.allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    tally.allocations += bench::Allocations() - before;
     tally.seconds += s;
     tally.worst = std::max(tally.worst, s);
     if (s * 1e6 >= kTargetFrameUs) ++tally.over;

@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/counting_allocator.h"
 #include "bench/targets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -29,29 +30,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-
-// Every allocation of the program goes through here, so the benchmark can tell whether a step
-// allocated.
-static uint64_t g_allocations = 0;
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC cannot see that these pair with the malloc above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { ::operator delete[](p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -161,7 +139,7 @@ void RunSteps(benchmark::State& state, float length, int walking, PerCollider& f
 
   ContactCounter::contacts = 0;
   double pairTests = 0;
-  const uint64_t before = g_allocations;
+  const long long before = bench::Allocations();
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     course.Walk(step++);
@@ -174,7 +152,7 @@ void RunSteps(benchmark::State& state, float length, int walking, PerCollider& f
   const double nsPerCollider = seconds / steps / static_cast<double>(n) * 1e9;
   if (n == 1000) figures.at1000 = nsPerCollider;
   if (n == 10000) figures.at10000 = nsPerCollider;
-  state.counters["allocs_per_step"] = static_cast<double>(g_allocations - before) / steps;
+  state.counters["allocs_per_step"] = static_cast<double>(bench::Allocations() - before) / steps;
   state.counters["contacts_per_step"] = static_cast<double>(ContactCounter::contacts) / steps;
   state.counters["colliders"] = static_cast<double>(world.colliderCount());
   state.counters["pair_tests_per_step"] = pairTests / steps;

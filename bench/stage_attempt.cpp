@@ -13,6 +13,8 @@
 #include <new>
 
 #include "app/autoplay.h"
+#include "bench/counting_allocator.h"
+#include "bench/targets.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -22,28 +24,6 @@
 #include "game/opponents/last_boss.h"
 #include "game/player/player.h"
 #include "game/stage/stage.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The counting replacements of the global allocation functions pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -89,14 +69,14 @@ long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
   while (bot.attemptsEnded() == ended && frames < 36000) {
     bot.Step(rt);
     const Phase phase = PhaseOf();
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench::Allocations();
     const auto t0 = Clock::now();
     rt.Frame(HeadlessPlatform::kFrameTime);
     const auto t1 = Clock::now();
     if (tally) {
       PhaseTally& t = tally[phase];
       ++t.frames;
-      t.allocations += g_allocations.load(std::memory_order_relaxed) - before;
+      t.allocations += bench::Allocations() - before;
       t.seconds += std::chrono::duration<double>(t1 - t0).count();
     }
     ++frames;
@@ -125,15 +105,25 @@ void BM_BotAttempt(benchmark::State& state) {
   const double gameSeconds = static_cast<double>(frames) * HeadlessPlatform::kFrameTime;
   state.counters["frames_per_attempt"] =
       static_cast<double>(frames) / static_cast<double>(state.iterations());
-  state.counters["x_real_time"] = wall > 0.0 ? gameSeconds / wall : 0.0;
+  const double speed = wall > 0.0 ? gameSeconds / wall : 0.0;
+  state.counters["x_real_time"] = speed;
+  bench::Record({"bot_attempt.x_real_time", speed, "x", ">=", 1000.0,
+                 "a whole attempt by the bot, headless, against real time"});
   for (int p = 0; p < kPhases; ++p) {
     const PhaseTally& t = tally[p];
     if (!t.frames) continue;
     const double n = static_cast<double>(t.frames);
-    state.counters[std::string(kPhaseNames[p]) + "_us_per_frame"] = t.seconds / n * 1e6;
-    state.counters[std::string(kPhaseNames[p]) + "_allocs_per_frame"] =
-        static_cast<double>(t.allocations) / n;
-    state.counters[std::string(kPhaseNames[p]) + "_frames"] = n;
+    const double us = t.seconds / n * 1e6;
+    const double allocs = static_cast<double>(t.allocations) / n;
+    const std::string name = kPhaseNames[p];
+    state.counters[name + "_us_per_frame"] = us;
+    state.counters[name + "_allocs_per_frame"] = allocs;
+    state.counters[name + "_frames"] = n;
+    if (p == kOther) continue;  // the title, the result, the scene's loads: no target
+    bench::Record({"bot_attempt." + name + "_us_per_frame", us, "us", "<", 50.0,
+                   "CPU per frame of play at the default stage"});
+    bench::Record({"bot_attempt." + name + "_allocs_per_frame", allocs, "", "<=", 0.0,
+                   "heap allocations per frame"});
   }
   if (game::GameMain* gm = game::GameMain::Instance()) {
     if (!gm->Player()) state.SkipWithError("no character in the scene");
@@ -143,4 +133,4 @@ BENCHMARK(BM_BotAttempt)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN_WITH_TARGETS()

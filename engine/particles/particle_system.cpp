@@ -70,6 +70,14 @@ const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
   return children_;
 }
 
+void ParticleSystem::Reserve() {
+  particles_.reserve(size_t(std::max(0, maxParticles)));
+  for (ParticleSystem* c : ChildSystems()) {
+    c->particles_.reserve(size_t(std::max(0, c->maxParticles)));
+    c->ChildSystems();
+  }
+}
+
 void ParticleSystem::Play(bool withChildren) {
   if (!emitting_) {
     if (particles_.capacity() < size_t(std::max(0, maxParticles))) {

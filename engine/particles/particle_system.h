@@ -103,6 +103,9 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   // ---- control ----
   // Starts emitting from the beginning of the play; does nothing to a system that is emitting.
   void Play(bool withChildren = true);
+  // Makes room for maxParticles particles, and finds the child systems, of this system and its
+  // children now, so that their first Play allocates nothing (effects made ahead of play).
+  void Reserve();
   void Stop(bool withChildren = true, StopBehavior behavior = StopBehavior::StopEmitting);
   // Removes every particle at once; emission goes on.
   void Clear(bool withChildren = true);

@@ -29,6 +29,7 @@ void ParticleMain::Awake() {
     for (int i = 0; i < m_prewarm[size_t(t)]; ++i) {
       ParticleSystem* ps = Particle(static_cast<ParticleType>(t));
       if (!ps) break;  // no template (already logged)
+      ps->Reserve();
       ps->gameObject().SetActive(false);
       list.emplace_back(ps);
     }
