@@ -20,17 +20,8 @@ uint64_t Mix(uint64_t z) {
 
 }  // namespace
 
-uint32_t RandomInput::Next() {
-  // PCG32 (XSH RR).
-  uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + kIncrement;
-  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-  uint32_t rot = static_cast<uint32_t>(old >> 59u);
-  return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-}
-
 float RandomInput::Between(float lo, float hi) {
-  return lo + (hi - lo) * static_cast<float>(Next() >> 8) * (1.0f / 16777215.0f);
+  return lo + (hi - lo) * static_cast<float>(gen_.Next() >> 8) * (1.0f / 16777215.0f);
 }
 
 int RandomInput::FramesBetween(float loSeconds, float hiSeconds) {
@@ -38,7 +29,8 @@ int RandomInput::FramesBetween(float loSeconds, float hiSeconds) {
 }
 
 void RandomInput::NewAttempt(int index) {
-  state_ = Mix(seed_ + static_cast<uint64_t>(index));
+  gen_.state = Mix(seed_ + static_cast<uint64_t>(index));
+  gen_.inc = kIncrement;
   until_ = -1;
 }
 

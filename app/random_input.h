@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/pointer_player.h"
+#include "engine/core/random.h"
 
 namespace app {
 
@@ -21,13 +22,12 @@ class RandomInput : public PointerPlayer {
   void Play(engine::Runtime& rt, game::GameMain& gm, int frame) override;
 
  private:
-  uint32_t Next();
   // Uniform in [lo, hi].
   float Between(float lo, float hi);
   int FramesBetween(float loSeconds, float hiSeconds);
 
   uint64_t seed_;
-  uint64_t state_ = 0;
+  engine::Pcg32 gen_;
   int until_ = -1;  // the frame the current slide or pause ends
   engine::Vector2 anchor_{0.0f};
   engine::Vector2 slideTo_{0.0f};

@@ -2,24 +2,17 @@
 
 namespace engine {
 
-uint64_t Random::state_ = 0x853c49e6748fea9bULL;
-uint64_t Random::inc_ = 0xda3e39cb94b95bdbULL;
+Pcg32 Random::gen_;
 
 void Random::InitState(uint64_t seed) {
-  state_ = 0;
-  inc_ = (0xda3e39cb94b95bdbULL << 1u) | 1u;
-  NextU32();
-  state_ += seed;
-  NextU32();
+  gen_.state = 0;
+  gen_.inc = (0xda3e39cb94b95bdbULL << 1u) | 1u;
+  gen_.Next();
+  gen_.state += seed;
+  gen_.Next();
 }
 
-uint32_t Random::NextU32() {
-  uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + inc_;
-  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-  uint32_t rot = static_cast<uint32_t>(old >> 59u);
-  return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
-}
+uint32_t Random::NextU32() { return gen_.Next(); }
 
 int Random::Range(int min, int maxExclusive) {
   if (maxExclusive <= min) return min;

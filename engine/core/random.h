@@ -6,6 +6,21 @@
 
 namespace engine {
 
+// One PCG32 stream (XSH RR): a 64-bit state stepped by a fixed odd increment. The shared
+// generator below is one; tools that want numbers of their own (a random player) keep another.
+struct Pcg32 {
+  uint64_t state = 0x853c49e6748fea9bULL;
+  uint64_t inc = 0xda3e39cb94b95bdbULL;  // odd
+
+  uint32_t Next() {
+    const uint64_t old = state;
+    state = old * 6364136223846793005ULL + inc;
+    const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+    const uint32_t rot = static_cast<uint32_t>(old >> 59u);
+    return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+  }
+};
+
 class Random {
  public:
   static void InitState(uint64_t seed);
@@ -18,8 +33,7 @@ class Random {
   static uint32_t NextU32();
 
  private:
-  static uint64_t state_;
-  static uint64_t inc_;
+  static Pcg32 gen_;
 };
 
 }  // namespace engine
