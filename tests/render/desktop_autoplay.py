@@ -4,27 +4,15 @@ the title, takes dumbbells and wins its first fight, as the game's trace tells.
 
 Usage: desktop_autoplay.py GAME
 """
-import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
+from desktop_run import fail, stop, trace
+
 GAME = sys.argv[1]
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def trace(path):
-    try:
-        with open(path) as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except (FileNotFoundError, json.JSONDecodeError):
-        return []
 
 
 if not os.environ.get("DISPLAY"):
@@ -55,9 +43,5 @@ with tempfile.TemporaryDirectory() as d:
         if not any(e["event"] == "state" and e["machine"] == "GameMain" and e["to"] == "Game" for e in ev):
             fail("the bot did not start play from the title")
     finally:
-        game.terminate()
-        try:
-            game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            game.kill()
+        stop(game)
 print("ok")

@@ -8,7 +8,6 @@ the first slot as asked, and a second click closes the panel (input back on). Re
 
 Usage: desktop_debug_menu.py GAME
 """
-import json
 import os
 import struct
 import subprocess
@@ -17,16 +16,10 @@ import tempfile
 import time
 import zlib
 
+from desktop_run import fail, stop, trace, xdotool
+from desktop_run import wait_for as wait_in_trace
+
 GAME = sys.argv[1]
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
 
 
 def read_png(path):
@@ -88,28 +81,13 @@ def runs(values, test, least):
     return out
 
 
-def trace(path):
-    try:
-        with open(path) as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except (FileNotFoundError, json.JSONDecodeError):
-        return []
+def debug_events(ev):
+    return [e for e in ev if e["event"] == "debug"]
 
 
 def wait_for(path, test, what, timeout=30):
-    end = time.time() + timeout
-    while time.time() < end:
-        ev = trace(path)
-        hit = test(ev)
-        if hit:
-            return hit
-        time.sleep(0.1)
-    shown = [e for e in trace(path) if e["event"] in ("debug", "pointer")][-12:]
-    fail(f"timed out waiting for {what}; last: {shown}")
-
-
-def debug_events(ev):
-    return [e for e in ev if e["event"] == "debug"]
+    return wait_in_trace(path, test, what, timeout,
+                         last=lambda ev: [e for e in ev if e["event"] in ("debug", "pointer")][-12:])
 
 
 def states(ev):
@@ -209,9 +187,5 @@ with tempfile.TemporaryDirectory() as d:
         if not closed[0]["input"]:
             fail("game input should be back on after closing")
     finally:
-        game.terminate()
-        try:
-            game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            game.kill()
+        stop(game)
 print("ok")

@@ -5,41 +5,15 @@ positions (screen pixels, y up). Reads the game's trace.
 
 Usage: desktop_input.py GAME
 """
-import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
+from desktop_run import fail, stop, trace, wait_for, xdotool
+
 GAME = sys.argv[1]
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
-
-
-def trace(path):
-    try:
-        with open(path) as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except (FileNotFoundError, json.JSONDecodeError):
-        return []
-
-
-def wait_for(path, test, what, timeout=30):
-    end = time.time() + timeout
-    while time.time() < end:
-        ev = trace(path)
-        if test(ev):
-            return ev
-        time.sleep(0.1)
-    fail(f"timed out waiting for {what}")
 
 
 def states(ev):
@@ -73,7 +47,7 @@ with tempfile.TemporaryDirectory() as d:
         xdotool("mousemove", "--window", wid, "300", "400")
         time.sleep(0.2)
         xdotool("mouseup", "1")
-        ev = wait_for(path, lambda ev: any(e["event"] == "pointer" and e["phase"] == "up" for e in ev[n0:]),
+        ev = wait_for(path, lambda ev: any(e["event"] == "pointer" and e["phase"] == "up" for e in ev[n0:]) and ev,
                       "the release")
         pointer = [e for e in ev[n0:] if e["event"] == "pointer"]
         phases = [e["phase"] for e in pointer]
@@ -88,9 +62,5 @@ with tempfile.TemporaryDirectory() as d:
         # The drag ended on the title overlay, which is one button: play begins.
         wait_for(path, lambda ev: "Game" in states(ev), "play to begin after the click on the title")
     finally:
-        game.terminate()
-        try:
-            game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            game.kill()
+        stop(game)
 print("ok")
