@@ -3,7 +3,10 @@
 # (scripts/build-web makes it) and GLFW and OpenAL come from Emscripten's own ports.
 
 add_library(thirdparty INTERFACE)
-target_compile_definitions(thirdparty INTERFACE FMT_HEADER_ONLY GLM_FORCE_SILENT_WARNINGS)
+# The game formats no number by the C++ locale (its marks are engine::Culture's): a fixed
+# thousands separator keeps fmt from bringing in the whole of <locale>.
+target_compile_definitions(thirdparty INTERFACE FMT_HEADER_ONLY "FMT_STATIC_THOUSANDS_SEPARATOR=','"
+                                                GLM_FORCE_SILENT_WARNINGS)
 
 if(GAME_WEB)
   set(GAME_WEB_INCLUDE "" CACHE PATH "Folder of symlinks to header-only libraries")
