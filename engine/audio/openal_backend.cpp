@@ -170,7 +170,14 @@ void OpenALBackend::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, fl
 
 void OpenALBackend::Update() {
   if (toStart_.empty()) return;
+#ifdef __EMSCRIPTEN__
+  // Emscripten's alSourcePlayv passes each source on by its number where the source itself is
+  // wanted, and throws: no sound would ever start. Started one by one in one go, they begin
+  // together all the same (the page's audio clock does not move while a frame runs).
+  for (ALuint source : toStart_) alSourcePlay(source);
+#else
   alSourcePlayv(ALsizei(toStart_.size()), toStart_.data());
+#endif
   alGetError();
   toStart_.clear();
   for (Voice& v : voices_) v.pending = false;
