@@ -296,6 +296,17 @@ class StrictBuilder {
   std::vector<Frame> stack_;
 };
 
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The browser build reads no files (its data is built in) and leaves the file system out.
+std::string ReadDataFile(const std::string& path, size_t, const std::string& label) {
+  throw DataError((label.empty() ? path : label) +
+                  ": cannot be read: the browser build reads no files");
+}
+#else
+namespace {
+
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe";
@@ -308,11 +319,6 @@ const char* KindOf(mode_t mode) {
 
 std::string ReadDataFile(const std::string& path, size_t maxBytes, const std::string& label) {
   const std::string& name = label.empty() ? path : label;
-#ifdef __EMSCRIPTEN__
-  // The browser build reads no files (its data is built in) and leaves the file system out.
-  (void)maxBytes;
-  throw DataError(name + ": cannot be read: the browser build reads no files");
-#else
   // Non-blocking, so that a named pipe without a writer is refused instead of waited for.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw DataError(name + ": cannot be read: " + std::strerror(errno));
@@ -347,8 +353,8 @@ std::string ReadDataFile(const std::string& path, size_t maxBytes, const std::st
   }
   ::close(fd);
   return text;
-#endif
 }
+#endif
 
 DataReader DataReader::Parse(std::string_view text, const std::string& file,
                              const DataLimits& limits) {

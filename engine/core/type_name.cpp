@@ -1,6 +1,7 @@
 #include "engine/core/type_name.h"
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -33,8 +34,9 @@ class Reader {
     size_t start = i_;
     n = 0;
     while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
-      n = n * 10 + static_cast<size_t>(s_[i_] - '0');
-      if (n > limit) return false;
+      const size_t digit = static_cast<size_t>(s_[i_] - '0');
+      if (digit > limit || n > (limit - digit) / 10) return false;
+      n = n * 10 + digit;
       ++i_;
     }
     return i_ > start;
@@ -185,7 +187,7 @@ class Reader {
     const char type = s_[i_++];
     const bool negative = Take('n');
     size_t n = 0;
-    if (!Number(n, size_t(1) << 40) || !Take('E')) return false;
+    if (!Number(n, std::numeric_limits<size_t>::max()) || !Take('E')) return false;
     if (type == 'b') {
       out += n ? "true" : "false";
       return n <= 1 && !negative;
