@@ -12,7 +12,13 @@ LineFile::~LineFile() { Close(); }
 
 bool LineFile::Open(const std::string& path) {
   path_ = path;
+#ifdef __EMSCRIPTEN__
+  // The browser build writes no files (its trace and recording go to the page) and leaves the
+  // file system out.
+  errno = ENOTSUP;
+#else
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
   return fd_ >= 0;
 }
 

@@ -95,6 +95,11 @@ const char* SignalName(int sig) {
 // Why `path` cannot be written, or empty when it can. Changes nothing on disk: an existing file
 // is opened for appending (not emptied), a new one is only looked for in its folder.
 std::string Unwritable(const std::string& path) {
+#ifdef GAME_HAS_WEB
+  // The browser build writes no files and leaves the file system out.
+  (void)path;
+  return "the browser build writes no files";
+#else
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return "it is a directory";
@@ -114,6 +119,7 @@ std::string Unwritable(const std::string& path) {
     return "no file can be made in " + folder.string() + ": " + std::strerror(errno);
   }
   return "";
+#endif
 }
 
 // The outputs, checked before anything runs (or is emptied).

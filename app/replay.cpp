@@ -1,6 +1,7 @@
 #include "app/replay.h"
 
-#include <sstream>
+#include <algorithm>
+#include <string_view>
 
 #include "engine/core/data.h"
 
@@ -24,14 +25,15 @@ Replay Replay::Load(const std::string& path) {
 
 Replay Replay::Parse(const std::string& text, const std::string& name) {
   Replay r;
-  std::istringstream lines(text);
-  std::string line;
   int lineNo = 0;
   int lastFrame = -1;
   bool first = true;
   engine::DataLimits limits;
   limits.maxBytes = kMaxLineBytes;
-  while (std::getline(lines, line)) {
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
     ++lineNo;
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     const std::string where = "replay " + name + ", line " + std::to_string(lineNo);

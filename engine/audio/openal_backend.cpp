@@ -13,6 +13,10 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// The pause extension of Emscripten's OpenAL, which has it built in.
+extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
+extern "C" void emscripten_alcDeviceResumeSOFT(ALCdevice* device);
 #endif
 
 namespace engine {
@@ -69,8 +73,15 @@ bool OpenALBackend::Open(std::string* error) {
     return false;
   }
   if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) {
+#ifdef __EMSCRIPTEN__
+    // Asked for by name, they would bring every function of the browser's OpenAL into the build
+    // (its table of names), recording from a microphone and all.
+    pause_ = emscripten_alcDevicePauseSOFT;
+    resume_ = emscripten_alcDeviceResumeSOFT;
+#else
     pause_ = reinterpret_cast<PauseFn>(alcGetProcAddress(device_, "alcDevicePauseSOFT"));
     resume_ = reinterpret_cast<PauseFn>(alcGetProcAddress(device_, "alcDeviceResumeSOFT"));
+#endif
   }
   // One-shots are heard as they are: no distance, no panning.
   alDistanceModel(AL_NONE);
@@ -159,7 +170,14 @@ void OpenALBackend::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, fl
 
 void OpenALBackend::Update() {
   if (toStart_.empty()) return;
+#ifdef __EMSCRIPTEN__
+  // Emscripten's alSourcePlayv passes each source on by its number where the source itself is
+  // wanted, and throws: no sound would ever start. Started one by one in one go, they begin
+  // together all the same (the page's audio clock does not move while a frame runs).
+  for (ALuint source : toStart_) alSourcePlay(source);
+#else
   alSourcePlayv(ALsizei(toStart_.size()), toStart_.data());
+#endif
   alGetError();
   toStart_.clear();
   for (Voice& v : voices_) v.pending = false;

@@ -1,11 +1,10 @@
 #include "engine/core/component.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
+#include <typeinfo>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/core/type_name.h"
 
 namespace engine {
 
@@ -13,14 +12,7 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return gameObject_->transform(); }
 
-std::string Component::TypeName() const {
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string out = (status == 0 && demangled) ? demangled : mangled;
-  std::free(demangled);
-  return out;
-}
+std::string Component::TypeName() const { return ReadableTypeName(typeid(*this).name()); }
 
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;

@@ -1,11 +1,12 @@
 #include "engine/core/culture.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <iomanip>
+#include <cstdlib>
 #include <limits>
-#include <locale>
-#include <sstream>
+
+#include "engine/core/format.h"
 
 namespace engine {
 
@@ -35,15 +36,11 @@ void Culture::SetDecimalSeparator(char mark) {
 std::string Culture::FormatInt(int value) { return std::to_string(value); }
 
 std::string Culture::FormatFloat(float value) {
-  // The classic locale, whatever the C library's is set to: the mark is ours to choose.
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << std::setprecision(7) << static_cast<double>(value);
-  std::string s = out.str();
-  if (g_decimalSeparator != '.') {
-    for (char& c : s) {
-      if (c == '.') c = g_decimalSeparator;
-    }
+  // The general form has digits, a sign, an exponent and the C library's decimal point, never
+  // a grouping: whatever that library's locale, the one mark in it becomes ours.
+  std::string s = FormatGeneral(value);
+  for (char& c : s) {
+    if (c == '.' || c == ',') c = g_decimalSeparator;
   }
   return s;
 }
@@ -94,13 +91,18 @@ bool Culture::TryParseFloat(std::string_view text, float& out) {
   }
   if (i != s.size()) return false;
 
-  std::istringstream in(plain);
-  in.imbue(std::locale::classic());
-  double v = 0.0;
-  in >> v;
-  // An exponent too large for a double fails the stream; one too large for a float is refused
-  // here rather than read as infinity.
-  if (in.fail() || !std::isfinite(v)) return false;
+  // strtod reads the C library's decimal point, which its locale may have made another.
+  if (const std::lconv* c = std::localeconv(); c && c->decimal_point && c->decimal_point[0] &&
+                                               c->decimal_point[0] != '.' && !c->decimal_point[1]) {
+    for (char& ch : plain) {
+      if (ch == '.') ch = c->decimal_point[0];
+    }
+  }
+  char* end = nullptr;
+  const double v = std::strtod(plain.c_str(), &end);
+  // An exponent too large for a double (or, below, for a float) is refused rather than read as
+  // infinity.
+  if (end != plain.c_str() + plain.size() || !std::isfinite(v)) return false;
   float f = static_cast<float>(v);
   if (!std::isfinite(f)) return false;
   out = f;

@@ -296,6 +296,17 @@ class StrictBuilder {
   std::vector<Frame> stack_;
 };
 
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The browser build reads no files (its data is built in) and leaves the file system out.
+std::string ReadDataFile(const std::string& path, size_t, const std::string& label) {
+  throw DataError((label.empty() ? path : label) +
+                  ": cannot be read: the browser build reads no files");
+}
+#else
+namespace {
+
 const char* KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a named pipe";
@@ -343,6 +354,7 @@ std::string ReadDataFile(const std::string& path, size_t maxBytes, const std::st
   ::close(fd);
   return text;
 }
+#endif
 
 DataReader DataReader::Parse(std::string_view text, const std::string& file,
                              const DataLimits& limits) {

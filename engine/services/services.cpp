@@ -49,6 +49,10 @@ bool ServiceJournal::AppendTo(const std::string& path, std::string* error) const
     }
     return false;
   };
+#ifdef __EMSCRIPTEN__
+  // The browser build writes no files and leaves the file system out.
+  return fail(ENOTSUP);
+#else
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return fail(errno);
   struct stat st {};
@@ -72,6 +76,7 @@ bool ServiceJournal::AppendTo(const std::string& path, std::string* error) const
   }
   if (::close(fd) != 0) return fail(errno);
   return true;
+#endif
 }
 
 // ---------------------------------------------------------------- social
