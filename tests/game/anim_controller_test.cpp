@@ -36,13 +36,13 @@ int Lines(const LogCapture& log, LogLevel level, std::string_view part) {
 // out.
 std::shared_ptr<AnimatorController> Controller(const std::string& without = "") {
   auto c = std::make_shared<AnimatorController>();
-  struct Spec {
+  struct ClipRow {
     const char* name;
     float length;
     bool loop;
-  } specs[] = {{"Idle", 1.0f, true},   {"Move", 0.5f, true},  {"Attack_1", 1.0f, false},
+  } clips[] = {{"Idle", 1.0f, true},   {"Move", 0.5f, true},  {"Attack_1", 1.0f, false},
                {"Death", 1.0f, false}, {"Happy", 1.0f, true}, {"BlowStart", 0.6f, true}};
-  for (const Spec& s : specs) {
+  for (const ClipRow& s : clips) {
     if (without == s.name) continue;
     auto clip = std::make_shared<AnimationClip>(s.name, s.length, s.loop);
     clip->Track("Bone").Rot(0.0f, {0, 0, 0}).Rot(s.length * 0.5f, {20, 0, 0});
