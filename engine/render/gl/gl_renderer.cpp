@@ -53,9 +53,12 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init(std::string* error) {
-  if (!lit_.Build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
-  if (!sky_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-  if (!quad_.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
+  // All three compile together; the first to fail is reported.
+  lit_.Start("lit", shaders::kLitVertex, shaders::kLitFragment);
+  sky_.Start("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  quad_.Start("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+  const bool built = lit_.Finish(error) && sky_.Finish(error) && quad_.Finish(error);
+  if (!built) return false;
   cache_ = std::make_unique<GpuCache>();
   batch_ = std::make_unique<QuadBatch>();
   glGenVertexArrays(1, &emptyVao_);
