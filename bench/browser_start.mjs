@@ -3,6 +3,8 @@
 //     drawn frame (window.gameReady), in a fresh headless Chromium each run (a new browser, an
 //     empty cache), as a phone (touch, pixel ratio 3); the median of the runs, with when the
 //     program arrived and how long the WebGL context took to make
+//   - for comparison, the same for a blank page that only makes a WebGL2 context of the game's
+//     size and clears it, at once: what the browser's GPU start alone costs on this machine
 //   - the size of the whole build (index.html, page.js, game.js, game.wasm), gzip-compressed
 // usage: node bench/browser_start.mjs [BUILD_DIR] [RUNS]      (default build/web, 7 runs)
 import { readFile, stat } from 'node:fs/promises';
@@ -67,6 +69,31 @@ async function oneRun(url) {
   }
 }
 
+// A blank page in a fresh browser: a WebGL2 context as the game makes it (the phone's drawing
+// size, the pixel ratio held at 2 as the game holds it), cleared and read back at once.
+async function blankRun() {
+  const browser = await launch();
+  try {
+    const context = await browser.newContext(phone);
+    const page = await context.newPage();
+    await page.goto('about:blank');
+    return await page.evaluate(([w, h]) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = w;
+      canvas.height = h;
+      document.body.appendChild(canvas);
+      const gl = canvas.getContext('webgl2', { alpha: false, depth: true, antialias: true });
+      if (!gl) return NaN;
+      gl.clearColor(0.6, 0.8, 0.95, 1);
+      gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+      return performance.now();
+    }, [phone.viewport.width * 2, phone.viewport.height * 2]);
+  } finally {
+    await browser.close();
+  }
+}
+
 async function buildSize() {
   let raw = 0, gz = 0;
   for (const name of ['index.html', 'page.js', 'game.js', 'game.wasm']) {
@@ -88,10 +115,15 @@ async function main() {
   const server = await serve(buildDir);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const samples = [];
+  const blank = [];
   let error = '';
   try {
     await oneRun(url);  // the first start of a browser on this machine warms the disk cache
-    for (let i = 0; i < runs; i++) samples.push(await oneRun(url));
+    // Turn about, so that the machine's ups and downs fall on both alike.
+    for (let i = 0; i < runs; i++) {
+      samples.push(await oneRun(url));
+      blank.push(await blankRun());
+    }
   } catch (e) {
     error = String(e.message || e);
   } finally {
@@ -110,6 +142,7 @@ async function main() {
     row('  of which: making the WebGL context', `${median(samples.map((s) => s.context)).toFixed(0)} ms`, '', '');
     row('  the rest (the page, the program, the game)',
         `${median(samples.map((s) => s.firstFrame - s.context)).toFixed(0)} ms`, '', '');
+    row('a blank page: a WebGL2 context made and cleared', `${median(blank).toFixed(0)} ms`, '', '');
   } else {
     row('browser: navigation to the first frame', '-', `< ${kFirstFrameTargetMs} ms`, `(${error})`);
   }
@@ -127,6 +160,8 @@ async function main() {
   if (samples.length) {
     target('browser.first_frame_ms', median(samples.map((s) => s.firstFrame)), 'ms',
            kFirstFrameTargetMs, 'navigation to the first frame, fresh headless Chromium');
+    console.log(`target  ${'browser.blank_context_ms'.padEnd(56)} ${median(blank).toFixed(3).padStart(10)} ` +
+                `${'ms'.padEnd(6)} ${''.padEnd(14)} a blank page's WebGL2 context made and cleared: the browser's GPU start`);
   } else {
     console.log(`target  ${'browser.first_frame_ms'.padEnd(56)} ${'-'.padStart(10)} ms     ` +
                 `${`< ${kFirstFrameTargetMs} ms`.padEnd(14)} [MISSED]  (${error})`);
