@@ -85,7 +85,6 @@ class Runtime {
   // Times every phase of each frame into `profiler` (nullptr: none, the default). The profiler
   // must outlive its use here.
   void SetProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
-  FrameProfiler* profiler() const { return profiler_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
 

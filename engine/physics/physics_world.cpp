@@ -211,12 +211,11 @@ void PhysicsWorld::Compact() {
 
 void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
   Proxy& p = proxies_[index];
+  const bool had = p.body != nullptr;  // whether it is in bodied_
   p.body = body;
-  if (body && !p.withBody) {
-    p.withBody = true;
+  if (body && !had) {
     bodied_.push_back(index);
-  } else if (!body && p.withBody) {
-    p.withBody = false;
+  } else if (!body && had) {
     bodied_.erase(std::find(bodied_.begin(), bodied_.end(), index));
   }
   order_[p.slot].body = body ? 1 : 0;
@@ -271,6 +270,8 @@ void PhysicsWorld::UpdateProxies() {
         }
       }
     }
+    // The loop over untracked_ below places it (it is listed there by now).
+    if (p.untracked) continue;
     p.active = p.enabled && p.object->activeInHierarchy();
     // A collider moved while it took no part is placed when it takes part again.
     if (p.active && p.place) {

@@ -81,8 +81,7 @@ class PhysicsWorld : public Subsystem {
     bool active = false;     // takes part in this step
     bool queued = false;     // in dirty_
     bool place = true;       // `shape` is out of date (it moved, or its shape changed)
-    bool untracked = false;  // under a canvas rectangle: placed again every step
-    bool withBody = false;   // in bodied_
+    bool untracked = false;  // under a canvas rectangle: placed again every step (in untracked_)
   };
   // The sweep order: one entry per proxy, sorted by where it begins along the sweep axis, with
   // everything the sweep reads, so that it never leaves this array but for the pairs it tests.

@@ -385,12 +385,22 @@ TextureSize Font::RenderSize(std::string_view text, float px, int padding) const
 std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px,
                                                  const Color& color, int padding) const {
   const TextBitmap b = PlaceBitmap(text, px, padding);
-  px = std::max(px, 1.0f);
-  const float scale = impl_->Scale(px);
   auto tex = std::make_shared<Texture2D>(b.width, b.height);
   tex->filter = TextureFilter::Linear;
   tex->repeat = false;
-  std::vector<uint8_t> coverage(static_cast<size_t>(tex->width()) * tex->height(), 0);
+  Draw(b, *tex, px, color);
+  return tex;
+}
+
+void Font::RenderInto(Texture2D& texture, std::string_view text, float px, const Color& color,
+                      int padding) const {
+  Draw(PlaceBitmap(text, px, padding), texture, px, color);
+}
+
+void Font::Draw(const TextBitmap& b, Texture2D& tex, float px, const Color& color) const {
+  px = std::max(px, 1.0f);
+  const float scale = impl_->Scale(px);
+  std::vector<uint8_t> coverage(static_cast<size_t>(tex.width()) * tex.height(), 0);
   std::vector<uint8_t> bitmap;
   for (const TextBitmap::Placed& p : b.placed) {
     int gw = p.x1 - p.x0, gh = p.y1 - p.y0;
@@ -402,30 +412,29 @@ std::shared_ptr<Texture2D> Font::RenderToTexture(std::string_view text, float px
     int oy = b.originY + static_cast<int>(std::round(p.baseline)) + p.y0;
     for (int y = 0; y < gh; ++y) {
       int ty = oy + y;
-      if (ty < 0 || ty >= tex->height()) continue;
+      if (ty < 0 || ty >= tex.height()) continue;
       for (int x = 0; x < gw; ++x) {
         int tx = ox + x;
-        if (tx < 0 || tx >= tex->width()) continue;
-        uint8_t& dst = coverage[static_cast<size_t>(ty) * tex->width() + tx];
+        if (tx < 0 || tx >= tex.width()) continue;
+        uint8_t& dst = coverage[static_cast<size_t>(ty) * tex.width() + tx];
         dst = std::max(dst, bitmap[static_cast<size_t>(y) * gw + x]);
       }
     }
   }
   uint8_t r = ColorByte(color.r), g = ColorByte(color.g), bl = ColorByte(color.b);
   float a = math::Clamp01(color.a);
-  auto& px8 = tex->pixels();
-  for (int y = 0; y < tex->height(); ++y) {
-    int row = tex->height() - 1 - y;  // texture rows run bottom-up
-    for (int x = 0; x < tex->width(); ++x) {
-      size_t i = (static_cast<size_t>(row) * tex->width() + x) * 4;
+  auto& px8 = tex.pixels();
+  for (int y = 0; y < tex.height(); ++y) {
+    int row = tex.height() - 1 - y;  // texture rows run bottom-up
+    for (int x = 0; x < tex.width(); ++x) {
+      size_t i = (static_cast<size_t>(row) * tex.width() + x) * 4;
       px8[i] = r;
       px8[i + 1] = g;
       px8[i + 2] = bl;
-      uint8_t cover = coverage[static_cast<size_t>(y) * tex->width() + x];
+      uint8_t cover = coverage[static_cast<size_t>(y) * tex.width() + x];
       px8[i + 3] = a >= 1.0f ? cover : static_cast<uint8_t>(std::lround(cover * a));
     }
   }
-  return tex;
 }
 
 // ---------------------------------------------------------------- atlas
@@ -496,8 +505,7 @@ std::shared_ptr<Sprite> MakeGlyphSprite(const std::string& text, float pixelHeig
   // The built-in font lives as long as the program, so the texture can draw it whenever.
   auto texture =
       Texture2D::Painted(size.width, size.height, [text, pixelHeight, color](Texture2D& t) {
-        auto drawn = Font::Default().RenderToTexture(text, pixelHeight, color, kPadding);
-        t.pixels() = drawn->pixels();
+        Font::Default().RenderInto(t, text, pixelHeight, color, kPadding);
       });
   texture->filter = TextureFilter::Linear;
   texture->repeat = false;

@@ -54,6 +54,11 @@ struct TextLayout {
 
 class Font;
 
+// The eight ways an outline is pushed out from the letters (scaled by its width): across, up and
+// down, and the diagonals.
+inline constexpr Vector2 kOutlineDirections[8] = {
+    {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+
 // A texture's size in texels.
 struct TextureSize {
   int width = 1;
@@ -80,11 +85,6 @@ class FontAtlas {
  private:
   friend class Font;
 
-  // A texture's size in texels.
-  struct TextureSize {
-    int width = 1;
-    int height = 1;
-  };
   FontAtlas(const Font& font, int pixelHeight);
   void NewPage();
   uint64_t lastUse_ = 0;
@@ -143,6 +143,10 @@ class Font {
                                              const Color& color, int padding = 1) const;
   // The size of the texture RenderToTexture makes, found without drawing it.
   TextureSize RenderSize(std::string_view text, float pixelHeight, int padding = 1) const;
+  // Draws as RenderToTexture does into every pixel of `texture`, which is meant to be of
+  // RenderSize's size (text that overhangs a smaller one is cut off at its edges).
+  void RenderInto(Texture2D& texture, std::string_view text, float pixelHeight, const Color& color,
+                  int padding = 1) const;
 
  private:
   friend class FontAtlas;
@@ -150,6 +154,8 @@ class Font {
   struct TextBitmap;
   Font();
   TextBitmap PlaceBitmap(std::string_view text, float pixelHeight, int padding) const;
+  void Draw(const TextBitmap& bitmap, Texture2D& texture, float pixelHeight,
+            const Color& color) const;
   uint32_t Resolve(uint32_t codepoint) const;  // the code point drawn for it
   std::unique_ptr<Impl> impl_;
   std::map<int, std::unique_ptr<FontAtlas>> atlases_;

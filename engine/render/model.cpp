@@ -365,8 +365,8 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
                                farClip);
 }
 
-ViewVolume Camera::viewVolume(float aspect) const {
-  const Matrix4 t = glm::transpose(projectionMatrix(aspect) * viewMatrix());
+ViewVolume ViewVolume::FromViewProjection(const Matrix4& viewProjection) {
+  const Matrix4 t = glm::transpose(viewProjection);
   const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
                              t[3] - t[1], t[3] + t[2], t[3] - t[2]};
   ViewVolume v;
@@ -374,14 +374,19 @@ ViewVolume Camera::viewVolume(float aspect) const {
   return v;
 }
 
+ViewVolume Camera::viewVolume(float aspect) const {
+  return ViewVolume::FromViewProjection(projectionMatrix(aspect) * viewMatrix());
+}
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
   const Screen& s = Screen::Current();
   float w = float(s.width()), h = float(s.height());
   Projected& p = projected_;
-  // Under a canvas rectangle the camera would not hear of its moves: no keeping then.
-  if (!p.valid || p.fieldOfView != fieldOfView || p.minimumAspect != minimumAspect ||
-      p.nearClip != nearClip || p.farClip != farClip || p.width != w || p.height != h ||
-      !transform().placementTracked()) {
+  if (!p.valid || !p.tracked || p.fieldOfView != fieldOfView || p.minimumAspect != minimumAspect ||
+      p.nearClip != nearClip || p.farClip != farClip || p.width != w || p.height != h) {
+    // Under a canvas rectangle the camera would not hear of its moves: no keeping then. Only a
+    // new parent changes that, and a new parent is a move the camera hears of.
+    p.tracked = transform().placementTracked();
     p.viewProjection = projectionMatrix(w / std::max(h, 1.0f)) * viewMatrix();
     p.eye = transform().position();
     p.forward = transform().forward();

@@ -255,6 +255,8 @@ class RenderRegistry : public Subsystem {
 // normalised, pointing in.
 struct ViewVolume {
   Vector4 planes[6];
+  // The volume a view-projection matrix (projection * view) shows.
+  static ViewVolume FromViewProjection(const Matrix4& viewProjection);
   // Whether any of the sphere lies inside.
   bool Sees(const Vector3& center, float radius) const {
     for (const Vector4& p : planes) {
@@ -303,6 +305,7 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
   // WorldToScreenPoint's projection and the settings and screen it was made for.
   struct Projected {
     bool valid = false;
+    bool tracked = false;  // the camera hears of its moves (else the projection is made each time)
     float fieldOfView = 0.0f, minimumAspect = 0.0f, nearClip = 0.0f, farClip = 0.0f;
     float width = 0.0f, height = 0.0f;
     Matrix4 viewProjection{1.0f};

@@ -90,9 +90,7 @@ void AddText(const Text& text, const RectTransform& rt, const Rect& r, const Col
     Color oc = text.outlineColor;
     oc.a *= groupAlpha;
     float d = text.outlineWidth * scale;
-    const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                             {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-    for (const Vector2& dir : dirs) emit(dir * d, oc);
+    for (const Vector2& dir : kOutlineDirections) emit(dir * d, oc);
   }
   emit({0.0f, 0.0f}, color);
 }
@@ -102,14 +100,10 @@ void CollectNode(Transform& t, const Rect* clip, ScreenDrawList& out) {
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
   Rect narrowed;
-  for (const auto& comp : go.components()) {
-    auto* s = dynamic_cast<ScrollRect*>(comp.get());
-    if (!s || !s->enabled() || s->destroyRequested()) continue;
-    narrowed = clip ? Intersect(*clip, s->viewRect()) : s->viewRect();
-    // Nothing under a view scrolled or squeezed out of sight shows.
-    if (narrowed.width <= 0.0f || narrowed.height <= 0.0f) return;
-    clip = &narrowed;
-  }
+  clip = ClipUnder(go, clip, narrowed);
+  // Nothing under a view scrolled or squeezed out of sight shows (a narrowing never widens, so
+  // one empty on the way leaves the last one empty too).
+  if (clip == &narrowed && (narrowed.width <= 0.0f || narrowed.height <= 0.0f)) return;
   if (clip) {
     out.ClipTo(*clip);
   } else {

@@ -15,12 +15,7 @@ void PointerRouter::Collect(Transform& t, const Rect* clip, std::vector<Candidat
   GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
   Rect narrowed;
-  for (const auto& c : go.components()) {
-    auto* s = dynamic_cast<ScrollRect*>(c.get());
-    if (!s || !s->enabled() || s->destroyRequested()) continue;
-    narrowed = clip ? Intersect(*clip, s->viewRect()) : s->viewRect();
-    clip = &narrowed;
-  }
+  clip = ClipUnder(go, clip, narrowed);
   for (const auto& c : go.components()) {
     if (auto* g = dynamic_cast<Graphic*>(c.get());
         g && g->enabled() && g->raycastTarget && !g->destroyRequested()) {

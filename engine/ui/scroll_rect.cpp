@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/pointer_router.h"
 
@@ -12,6 +13,16 @@ Rect Intersect(const Rect& a, const Rect& b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+const Rect* ClipUnder(const GameObject& go, const Rect* clip, Rect& narrowed) {
+  for (const auto& c : go.components()) {
+    auto* s = dynamic_cast<ScrollRect*>(c.get());
+    if (!s || !s->enabled() || s->destroyRequested()) continue;
+    narrowed = clip ? Intersect(*clip, s->viewRect()) : s->viewRect();
+    clip = &narrowed;
+  }
+  return clip;
 }
 
 Rect ScrollRect::viewRect() const {

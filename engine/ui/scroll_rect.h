@@ -67,4 +67,9 @@ class ScrollRect : public Behaviour {
 // The intersection of two rectangles (zero-sized when they do not meet).
 Rect Intersect(const Rect& a, const Rect& b);
 
+// The screen rectangle what is under `go` is clipped to: `clip` (that of its parent, nullptr for
+// none) narrowed by the viewport of each enabled scroll view on it. Returns `clip` when it has
+// none, else `narrowed`, which holds the narrowed rectangle.
+const Rect* ClipUnder(const GameObject& go, const Rect* clip, Rect& narrowed);
+
 }  // namespace engine

@@ -563,6 +563,8 @@ TEST_F(CoreTest, ACameraPlacesPointsFromWhereItStandsNow) {
   GameObject& rig = GameObject::Create("rig");
   GameObject& cam = GameObject::Create("cam", &rig.transform());
   auto& camera = cam.AddComponent<Camera>();
+  // A canvas rectangle moves by its anchors, which nothing hears of.
+  auto& panel = static_cast<RectTransform&>(CreateUIObject("panel", nullptr).transform());
   cam.transform().SetLocalPosition({0, 2, -5});
   const Vector3 point(1, 1, 4);
   auto expected = [&] {
@@ -585,6 +587,17 @@ TEST_F(CoreTest, ACameraPlacesPointsFromWhereItStandsNow) {
       [&] { camera.fieldOfView = 70.0f; },
       [&] { camera.farClip = 50.0f; },
       [&] { rt->screen().SetResolution(1920, 1080); },
+      [&] { rig.transform().SetParent(&panel); },
+      [&] {
+        panel.anchoredPosition = {0.0f, 2.0f};
+      },
+      [&] {
+        panel.anchoredPosition = {1.0f, 3.0f};
+      },
+      [&] { rig.transform().SetParent(nullptr); },
+      [&] {
+        rig.transform().SetPosition({-2, 0, 1});
+      },
   };
   int step = 0;
   for (const auto& change : changes) {

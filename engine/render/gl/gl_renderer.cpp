@@ -108,11 +108,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
   if (cam) {
     float aspect = float(width) / float(height);
     Matrix4 vp = cam->projectionMatrix(aspect) * cam->viewMatrix();
-    // The view's six planes (left, right, bottom, top, near, far), normalised, pointing in.
-    Matrix4 t = glm::transpose(vp);
-    const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
-                               t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (int i = 0; i < 6; ++i) frustum_[i] = planes[i] / glm::length(Vector3(planes[i]));
+    view_ = ViewVolume::FromViewProjection(vp);
     DrawSky(*cam, vp);
     DrawMeshes(rt, *cam, vp);
     DrawShadows(rt, vp);
@@ -155,10 +151,7 @@ bool GlRenderer::Visible(const GpuCache::GpuMesh& g, const Matrix4& model) const
   Vector3 centre = Vector3(model * Vector4(g.centre, 1.0f));
   float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
                           glm::length(Vector3(model[2]))});
-  float radius = g.radius * scale;
-  for (const Vector4& plane : frustum_)
-    if (glm::dot(Vector3(plane), centre) + plane.w < -radius) return false;
-  return true;
+  return view_.Sees(centre, g.radius * scale);
 }
 
 void GlRenderer::DrawMesh(const MeshRenderer& r) {
@@ -433,9 +426,7 @@ void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int
     }
   };
   const float d = 0.07f * float(atlasHeight);
-  const Vector2 dirs[8] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                           {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-  for (const Vector2& dir : dirs) emit(dir * d, outline);
+  for (const Vector2& dir : kOutlineDirections) emit(dir * d, outline);
   emit({0.0f, 0.0f}, color);
 }
 

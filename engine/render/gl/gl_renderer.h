@@ -16,6 +16,7 @@
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
 #include "engine/render/gl/quad_batch.h"
+#include "engine/render/model.h"
 #include "engine/render/screen_draw.h"
 
 namespace engine {
@@ -75,9 +76,9 @@ class GlRenderer {
   void DrawScreen(Runtime& rt, int width, int height);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
   void DrawMesh(const class MeshRenderer& r);
-  // Whether a mesh's bounding sphere, placed by `model`, can be seen (frustum planes of vp).
+  // Whether a mesh's bounding sphere, placed by `model`, can be seen from this frame's view.
   bool Visible(const GpuCache::GpuMesh& g, const Matrix4& model) const;
-  Vector4 frustum_[6];
+  ViewVolume view_;
 
   std::unique_ptr<GpuCache> cache_;
   std::unique_ptr<QuadBatch> batch_;
