@@ -183,4 +183,50 @@ TEST_F(WorldTextDraw, HiddenEmptyOrCoveredLabelsDrawNothing) {
   }
 }
 
+// A camera made for a wider screen opens its view up on this tall one, so labels show smaller
+// than its field of view alone would make them: their glyphs come from the atlas for the height
+// they really show at.
+TEST_F(WorldTextDraw, ALabelOnANarrowScreenTakesGlyphsOfTheHeightItShowsAt) {
+  engine::Camera* cam = nullptr;
+  TextMesh* label = nullptr;
+  Build([&] {
+    cam = &MakeCamera({0, 3, -10}, {0, 3, 0});
+    cam->minimumAspect = 1.0f;
+    label = &MakeLabel("", {0, 3, 0}, 1.0f, Color(1, 1, 0));
+  });
+  Frames(1);
+  engine::Font& font = engine::Font::Default();
+  // What changes when glyphs are added to an atlas: its pages and their versions.
+  auto state = [&](int atlasHeight) {
+    uint64_t n = 0;
+    for (const auto& page : font.Atlas(float(atlasHeight)).pages()) n += 1 + page->version;
+    return n;
+  };
+  struct Case {
+    const char* text;  // glyphs drawn nowhere else, so that they land in one atlas only
+    float size;
+    int atlasHeight;
+  };
+  // Up the screen's 384 pixels the view spans 2 * 10 * tan(25 degrees) * 16 / 9 = 16.6 units
+  // 10 units away.
+  const Case cases[] = {
+      {"@", 1.55f, 48},  // 36 pixels high (64 by the field of view alone)
+      {"~&", 0.9f, 24},  // 21 pixels (37)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const char* ch = c.text; *ch; ++ch) ASSERT_TRUE(font.HasGlyph(uint32_t(*ch))) << *ch;
+    label->text = c.text;
+    label->size = c.size;
+    const uint64_t before[] = {state(24), state(48), state(96)};
+    Draw();
+    ASSERT_GT(Find(Yellow).count, 0) << "the label is not drawn";
+    const int heights[] = {24, 48, 96};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(state(heights[i]) != before[i], heights[i] == c.atlasHeight)
+          << "atlas " << heights[i];
+    }
+  }
+}
+
 }  // namespace

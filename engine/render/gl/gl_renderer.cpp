@@ -112,7 +112,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
     DrawSky(*cam, vp);
     DrawMeshes(rt, *cam, vp);
     DrawShadows(rt, vp);
-    DrawWorldQuads(rt, *cam, vp, height);
+    DrawWorldQuads(rt, *cam, vp, width, height);
   }
   DrawScreen(rt, width, height);
   stats_.drawCalls += batch_->drawCalls();
@@ -236,7 +236,7 @@ void GlRenderer::DrawShadows(Runtime& rt, const Matrix4& vp) {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp,
+void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& vp, int screenWidth,
                                 int screenHeight) {
   auto* reg = rt.FindSystem<RenderRegistry>();
   if (!reg) return;
@@ -294,7 +294,7 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
     }
     useQuads();
     if (it.text) {
-      DrawText(*it.text, cam, it.depth, screenHeight);
+      DrawText(*it.text, cam, it.depth, screenWidth, screenHeight);
       continue;
     }
     const SpriteRenderer& sr = *it.sprite;
@@ -393,13 +393,16 @@ GlRenderer::WorldText& GlRenderer::TextFor(const TextMesh& t, int atlasHeight) {
   return w;
 }
 
-void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int screenHeight) {
+void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int screenWidth,
+                          int screenHeight) {
   float height = t.size * std::fabs(t.transform().lossyScale().y);
   if (height <= 0.0f) return;
   // Glyphs from the atlas nearest above the label's height on the screen, from a few heights so
-  // that labels at every distance share them.
-  float onScreen = height / (2.0f * depth * std::tan(cam.fieldOfView * 0.5f * math::kDeg2Rad)) *
-                   float(screenHeight);
+  // that labels at every distance share them. The view is as tall as the camera shows on this
+  // screen's shape (wider than its field of view on a screen narrower than its minimum aspect).
+  const float fieldOfView = cam.verticalFieldOfView(float(screenWidth) / float(screenHeight));
+  float onScreen =
+      height / (2.0f * depth * std::tan(fieldOfView * 0.5f * math::kDeg2Rad)) * float(screenHeight);
   int atlasHeight = onScreen <= 24.0f ? 24 : onScreen <= 48.0f ? 48 : 96;
   WorldText& w = TextFor(t, atlasHeight);
   if (w.glyphs.empty()) return;

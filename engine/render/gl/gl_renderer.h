@@ -65,13 +65,14 @@ class GlRenderer {
     Vector2 middle{0.0f};                           // where the object sits in the glyphs' pixels
     uint64_t lastDraw = 0;
   };
-  void DrawText(const TextMesh& t, const Camera& cam, float depth, int screenHeight);
+  void DrawText(const TextMesh& t, const Camera& cam, float depth, int screenWidth,
+                int screenHeight);
   WorldText& TextFor(const TextMesh& t, int atlasHeight);
   void DrawSky(const class Camera& cam, const Matrix4& viewProjection);
   void DrawMeshes(Runtime& rt, const Camera& cam, const Matrix4& viewProjection);
   void DrawShadows(Runtime& rt, const Matrix4& viewProjection);
   void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection,
-                      int screenHeight);
+                      int screenWidth, int screenHeight);
   // What the screen-space sources (the canvases) hand over, on top of everything.
   void DrawScreen(Runtime& rt, int width, int height);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
