@@ -1,12 +1,13 @@
 #include "game/debug/debug_menu.h"
 
+#include "game/flow/log_once.h"
+
 namespace game {
 
 using UIType = DebugParam::UIType;
 
 void DebugMenu::Missing(unsigned bit, const char* what) {
-  if (missingLogged_ & bit) return;
-  missingLogged_ |= bit;
+  if (!FirstTime(missingLogged_, bit)) return;
   engine::Log::Error(std::string("DebugMenu: ") + what);
 }
 
@@ -34,8 +35,7 @@ T* DebugMenu::CreateUI(UIType type) {
   T* component = copy->GetComponent<T>();
   if (!component) {
     const unsigned bit = 1u << (4 + static_cast<unsigned>(type) % 16);
-    if (!(missingLogged_ & bit)) {
-      missingLogged_ |= bit;
+    if (FirstTime(missingLogged_, bit)) {
       engine::Log::Error(engine::Format("DebugMenu: the template '{0}' of {1} lacks its component",
                                         data->Template().name, DebugParam::UITypeName(type)));
     }

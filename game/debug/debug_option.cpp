@@ -4,6 +4,7 @@
 
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/flow/log_once.h"
 #include "game/opponents/enemy.h"
 #include "game/opponents/last_boss.h"
 #include "game/player/player.h"
@@ -24,8 +25,7 @@ void Show(engine::Component* c, bool shown) {
 // ---------------------------------------------------------------- references
 
 void DebugOption::Missing(unsigned bit, const char* what) {
-  if (missingLogged_ & bit) return;
-  missingLogged_ |= bit;
+  if (!FirstTime(missingLogged_, bit)) return;
   engine::Log::Error(std::string("DebugOption: ") + what + " is not set");
 }
 
@@ -297,7 +297,6 @@ void DebugOption::OnClickDebugMenuButton() {
   DebugMenu* menu = DebugMenu::Instance();
   if (!menu) return;
   const bool open = menu->ToggleOpen();
-  open_ = open;
   GameInput* input = InputOrSay();
   if (input) {
     if (open) {
@@ -329,7 +328,8 @@ void DebugOption::OnClickDebugMenuButton() {
 }
 
 void DebugOption::Update() {
-  if (!open_) return;
+  DebugMenu* menu = DebugMenu::Instance();
+  if (!menu || !menu->IsOpen()) return;
   // The game flow may switch input on while the panel is open (the title's fade ending): the
   // panel keeps it off, and closing switches it on as the game meant.
   GameMain* gm = GameMain::Instance();

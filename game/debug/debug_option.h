@@ -43,8 +43,6 @@ class DebugOption : public engine::Behaviour {
   // Loads the active scene again, replacing the running one (this page too).
   void OnClickReloadSceneButton();
 
-  bool IsOpen() const { return open_; }
-
   void Start() override;
   // Keeps the game's input off while the panel is open.
   void Update() override;
@@ -79,7 +77,6 @@ class DebugOption : public engine::Behaviour {
   int m_tempLevel = 0;
   bool m_isInput = false;
 
-  bool open_ = false;
   unsigned missingLogged_ = 0;
 };
 

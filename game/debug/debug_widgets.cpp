@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/culture.h"
+#include "game/flow/log_once.h"
 
 namespace game {
 
@@ -18,8 +19,7 @@ int TruncToInt(float v) {
 }
 
 void LogMissing(unsigned& logged, unsigned bit, const engine::Component& c, const char* what) {
-  if (logged & bit) return;
-  logged |= bit;
+  if (!FirstTime(logged, bit)) return;
   std::string type = c.TypeName();
   if (size_t colon = type.rfind("::"); colon != std::string::npos) type.erase(0, colon + 2);
   engine::Log::Error(

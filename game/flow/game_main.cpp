@@ -3,6 +3,7 @@
 #include "game/analytics/event_sender.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_param.h"
+#include "game/flow/log_once.h"
 #include "game/flow/state_table.h"
 #include "game/player/player.h"
 #include "game/screens/fade_main.h"
@@ -45,7 +46,7 @@ void GameMain::_Update() {
   UPDATE_FUNC f = m_func[static_cast<size_t>(m_state)];
   if (!f) return;
   GameState next = (this->*f)();
-  if (next != GameState::none && next != m_state) SetState(next);
+  if (next != GameState::none) SetState(next);  // the same state again changes nothing
 }
 
 void GameMain::ChangeState(GameState state) {
@@ -63,9 +64,16 @@ void GameMain::SetState(GameState next) {
   m_state = next;
 }
 
+bool HangUnderGameUi(engine::Transform& t) {
+  GameMain* gm = GameMain::Instance();
+  engine::Transform* ui = gm ? gm->GameUi() : nullptr;
+  if (!ui) return false;
+  t.SetParent(ui, true);
+  return true;
+}
+
 void GameMain::Missing(const char* what, unsigned bit) {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(std::string("GameMain: ") + what + " is not set");
 }
 

@@ -98,4 +98,8 @@ class GameMain : public engine::Behaviour {
   unsigned reportedMissing_ = 0;  // each missing reference is logged once
 };
 
+// Hangs `t` under the game's overlay root, keeping where it is on screen; false, and `t` left
+// where it was, when there is no game flow or it has no overlay root.
+bool HangUnderGameUi(engine::Transform& t);
+
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
-// The step shared by the game's table-driven state machines (the game flow, the character, the
-// enemies, the boss): each state has a function returning the next state, or none to stay.
+// The game's table-driven state machines (the game flow, the character, the enemies, the boss):
+// each state has a function returning the next state, or none to stay. The character, the enemies
+// and the boss share the step below, which also remembers the state that ran; the game flow keeps
+// no such state and calls its table itself.
 
 #include <array>
 #include <cstddef>
@@ -17,7 +19,7 @@ constexpr bool IsStateValue(State s) {
 // Calls the function of `state` and returns its result. `before` then takes the value of `state`
 // after the call: a state written during the call (a callback, another component) counts as the
 // one that ran, so its entry actions run in the next step. The caller makes a result that is not
-// none and differs from the state the new state.
+// none the new state (setting the state it is already in changes nothing).
 template <typename Owner, typename State, size_t N>
 State StepStateTable(Owner& owner, const std::array<State (Owner::*)(), N>& table,
                      const State& state, State& before) {

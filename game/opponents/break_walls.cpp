@@ -6,6 +6,7 @@
 #include "game/effects/particle_main.h"
 #include "game/effects/sound_player.h"
 #include "game/flow/game_events.h"
+#include "game/flow/log_once.h"
 
 namespace game {
 
@@ -27,8 +28,7 @@ enum Missing : unsigned {
 }  // namespace
 
 void BreakWalls::Missing(const char* what, unsigned bit) const {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(engine::Format("BreakWalls '{0}': {1}", gameObject().name(), what));
 }
 
@@ -91,13 +91,11 @@ void BreakWalls::Update() {
     Missing("the target whose passage breaks the walls (m_target) is not set", kTarget);
     return;
   }
-  const int count = BreakWallCount();
-  if (m_currentBreakWall >= count) return;
+  if (!HasWallToBreak()) return;
   const int index = m_currentBreakWall;
   const Vector3 targetPos = target->position();
-  if (!(WallPosition(index).z < targetPos.z + m_wallOffset)) return;
 
-  if (index == count - 1) engine::Time::SetTimeScale(kLastBreakTimeScale);
+  if (index == BreakWallCount() - 1) engine::Time::SetTimeScale(kLastBreakTimeScale);
   if (engine::Animator* anim = m_wallAnim[static_cast<size_t>(index)].get()) {
     anim->SetEnabled(true);
   } else {

@@ -4,6 +4,7 @@
 #include "game/effects/sound_player.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/flow/log_once.h"
 #include "game/flow/state_table.h"
 #include "game/player/player.h"
 #include "game/screens/level_ui.h"
@@ -50,8 +51,7 @@ const char* Enemy::StateName(State s) {
 }
 
 void Enemy::Missing(const char* what, unsigned bit) const {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(engine::Format("Enemy '{0}': {1}", gameObject().name(), what));
 }
 
@@ -71,7 +71,7 @@ void Enemy::Update() { _Update(); }
 
 void Enemy::_Update() {
   const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
-  if (next != State::none && next != m_state) SetState(next);
+  if (next != State::none) SetState(next);  // the same state again changes nothing
 }
 
 void Enemy::SetState(State next) {
@@ -164,14 +164,11 @@ void Enemy::_Reset(int level) {
   if (!curve) {
     Missing("the size-by-level curve (m_playerParam's AddScale) is not set", kScaleCurve);
   } else if (model) {
-    model->SetLocalScale(Vector3(curve->Evaluate(static_cast<float>(shown))));
+    SizeForLevel(*model, *curve, shown);
   }
 
   if (badge) {
-    GameMain* gm = GameMain::Instance();
-    if (engine::Transform* ui = gm ? gm->GameUi() : nullptr) {
-      badge->transform().SetParent(ui, true);
-    } else {
+    if (!HangUnderGameUi(badge->transform())) {
       Missing("the game's overlay root (GameMain's GameUi) is missing", kGameUi);
     }
     if (!m_levelUiTarget)

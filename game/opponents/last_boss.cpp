@@ -3,6 +3,7 @@
 #include "game/effects/particle_main.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/flow/log_once.h"
 #include "game/flow/state_table.h"
 #include "game/opponents/break_walls.h"
 #include "game/player/player.h"
@@ -61,8 +62,7 @@ const char* LastBoss::StateName(State s) {
 }
 
 void LastBoss::Missing(const char* what, unsigned bit) const {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(engine::Format("LastBoss '{0}': {1}", gameObject().name(), what));
 }
 
@@ -88,7 +88,7 @@ void LastBoss::Update() { _Update(); }
 
 void LastBoss::_Update() {
   const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
-  if (next != State::none && next != m_state) SetState(next);
+  if (next != State::none) SetState(next);  // the same state again changes nothing
 }
 
 void LastBoss::SetState(State next) {
@@ -118,10 +118,7 @@ void LastBoss::_Reset(int level) {
 
   if (LevelUi* badge = m_levelUi.get()) {
     badge->gameObject().SetActive(true);
-    GameMain* gm = GameMain::Instance();
-    if (engine::Transform* ui = gm ? gm->GameUi() : nullptr) {
-      badge->transform().SetParent(ui, true);
-    } else {
+    if (!HangUnderGameUi(badge->transform())) {
       Missing("the game's overlay root (GameMain's GameUi) is missing", kGameUi);
     }
     if (!m_levelUiTarget)
@@ -139,7 +136,7 @@ void LastBoss::_Reset(int level) {
   } else if (!model) {
     Missing("the model (m_modelTransform) is not set", kModel);
   } else {
-    model->SetLocalScale(Vector3(curve->Evaluate(static_cast<float>(m_level))));
+    SizeForLevel(*model, *curve, m_level);
   }
   m_count = 0.0f;
   gameObject().SetActive(true);
@@ -314,8 +311,7 @@ void LastBoss::RequestAnimation(AnimState state, bool lock, bool force,
 // ---------------------------------------------------------------- the trigger zone
 
 void LastBossTrigger::Missing(const char* what, unsigned bit) {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(engine::Format("LastBossTrigger '{0}': {1}", gameObject().name(), what));
 }
 

@@ -7,6 +7,7 @@
 #include "game/flow/game_events.h"
 #include "game/flow/game_input.h"
 #include "game/flow/game_main.h"
+#include "game/flow/log_once.h"
 #include "game/flow/state_table.h"
 #include "game/opponents/break_walls.h"
 #include "game/opponents/enemy.h"
@@ -131,7 +132,7 @@ void Player::Update() {
 
 void Player::_Update() {
   const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
-  if (next != State::none && next != m_state) SetState(next);
+  if (next != State::none) SetState(next);  // the same state again changes nothing
 }
 
 void Player::FixedUpdate() {
@@ -238,7 +239,7 @@ void Player::SetLevel(int level) {
   engine::Transform* shown = m_modelTransform.get();
   if (shown) {
     if (const auto& curve = param->AddScale()) {
-      shown->SetLocalScale(Vector3(curve->Evaluate(static_cast<float>(m_level))));
+      SizeForLevel(*shown, *curve, m_level);
     } else {
       Missing("the size-by-level curve of the tuning", kNoSizeCurve);
     }
@@ -656,8 +657,7 @@ GameMain* Player::Flow() {
 }
 
 void Player::Missing(const char* what, unsigned bit) {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Error(std::string("Player: ") + what + " is not set");
 }
 

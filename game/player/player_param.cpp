@@ -2,7 +2,13 @@
 
 #include <stdexcept>
 
+#include "engine/core/transform.h"
+
 namespace game {
+
+void SizeForLevel(engine::Transform& model, const engine::AnimationCurve& sizeByLevel, int level) {
+  model.SetLocalScale(engine::Vector3(sizeByLevel.Evaluate(static_cast<float>(level))));
+}
 
 void PlayerParam::OnLoad() {
   _moveSpeedRate = m_moveSpeedRate;

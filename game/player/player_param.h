@@ -13,7 +13,15 @@
 #include "engine/math/curve.h"
 #include "engine/math/math.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace game {
+
+// Sizes a character's model for `level` along the tuning's size-by-level curve (the same scale on
+// all three axes).
+void SizeForLevel(engine::Transform& model, const engine::AnimationCurve& sizeByLevel, int level);
 
 // The body colour from `level` on.
 struct ColorData {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/flow/game_events.h"
+#include "game/flow/log_once.h"
 #include "game/player/player.h"
 #include "game/screens/level_ui.h"
 
@@ -31,8 +32,7 @@ const char* CameraMain::ModeName(CameraMode mode) {
 void CameraMain::player(game::Player* value) { m_player = value; }
 
 void CameraMain::Missing(unsigned bit, std::string_view what, engine::LogLevel level) {
-  if (reportedMissing_ & bit) return;
-  reportedMissing_ |= bit;
+  if (!FirstTime(reportedMissing_, bit)) return;
   engine::Log::Write(level, engine::Format("CameraMain: {0}", what));
 }
 
@@ -93,6 +93,10 @@ void CameraMain::TargetCamera() {
   }
   const engine::Vector3 at = target->position();
   m_cameraRoot->SetPosition(at);
+  PlaceOnArm(at);
+}
+
+void CameraMain::PlaceOnArm(const engine::Vector3& at) {
   m_currentArmLengthMag += (1.0f - m_currentArmLengthMag) * engine::Time::deltaTime();
   engine::Transform& cam = m_camera->transform();
   cam.SetLocalPosition(m_arm * m_armLength * m_currentArmLengthMag);
@@ -137,10 +141,7 @@ void CameraMain::LateUpdate() {
       m_cameraRoot->SetRotation(
           engine::math::Slerp(m_lerpStartRot, engine::math::Euler(entry->m_rot), t));
       m_armLength = engine::math::Lerp(m_lerpStartArm, entry->m_arm * m_currentArmLengthMag, t);
-      m_currentArmLengthMag += (1.0f - m_currentArmLengthMag) * dt;
-      engine::Transform& cam = m_camera->transform();
-      cam.SetLocalPosition(m_arm * m_armLength * m_currentArmLengthMag);
-      cam.LookAt(pivot);
+      PlaceOnArm(pivot);
     }
   } else {
     TargetCamera();

@@ -69,6 +69,9 @@ class CameraMain : public engine::Behaviour {
 
  private:
   void TargetCamera();
+  // Eases the arm magnification for the frame, puts the camera at the end of the arm and turns
+  // it toward `at`. The rig must be set.
+  void PlaceOnArm(const engine::Vector3& at);
   // False when the mode has no usable entry (`none`, or a configuration error): no glide starts.
   bool StartChangeTarget(float duration);
   void StartChangeTargetImmediate() { StartChangeTarget(0.01f); }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/flow/game_events.h"
+#include "game/flow/log_once.h"
 #include "game/screens/fade_main.h"
 
 namespace game {
@@ -30,14 +31,16 @@ unsigned BitFor(const char* what) {
 
 }  // namespace
 
-engine::Image* ResultUi::Need(engine::Ref<engine::Image>& image, const char* what) {
-  if (engine::Image* img = image.get()) return img;
-  // A missing picture is a scene error: say so once, not every frame.
-  unsigned bit = BitFor(what);
-  if (!(reportedMissing_ & bit)) {
-    reportedMissing_ |= bit;
+void ResultUi::Missing(const char* what) {
+  // A missing piece is a scene error: say so once, not every frame.
+  if (FirstTime(reportedMissing_, BitFor(what))) {
     engine::Log::Error(std::string("ResultUi: ") + what + " is not set");
   }
+}
+
+engine::Image* ResultUi::Need(engine::Ref<engine::Image>& image, const char* what) {
+  if (engine::Image* img = image.get()) return img;
+  Missing(what);
   return nullptr;
 }
 
@@ -46,18 +49,14 @@ void ResultUi::SetButton(engine::Ref<engine::GameObject>& button, bool shown, co
     go->SetActive(shown);
     return;
   }
-  unsigned bit = BitFor(what);
-  if (!(reportedMissing_ & bit)) {
-    reportedMissing_ |= bit;
-    engine::Log::Error(std::string("ResultUi: ") + what + " is not set");
-  }
+  Missing(what);
 }
 
 void ResultUi::Awake() {
   if (engine::Image* lose = Need(m_loseImage, "the failed banner")) {
     m_loseStartPos = lose->transform().localPosition();
   }
-  ResetLook();
+  _Reset();
 }
 
 void ResultUi::StartClearAct(std::function<void()> finishCallback) {
@@ -65,7 +64,6 @@ void ResultUi::StartClearAct(std::function<void()> finishCallback) {
   m_actState = ActState::Clear_Init;
   m_count = 0.0f;
   ReportEvent("result", {{"sequence", "clear"}});
-  ++clearStarts_;
 }
 
 void ResultUi::StartFailedAct(std::function<void()> finishCallback) {
@@ -73,15 +71,9 @@ void ResultUi::StartFailedAct(std::function<void()> finishCallback) {
   m_actState = ActState::Failed_Init;
   m_count = 0.0f;
   ReportEvent("result", {{"sequence", "failed"}});
-  ++failedStarts_;
 }
 
 void ResultUi::_Reset() {
-  ++resets_;
-  ResetLook();
-}
-
-void ResultUi::ResetLook() {
   m_actState = ActState::none;
   if (engine::Image* clear = Need(m_clearImage, "the clear banner")) {
     clear->color = kBannerStart;

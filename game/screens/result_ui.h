@@ -51,8 +51,9 @@ class ResultUi : public engine::Behaviour {
   engine::Ref<engine::GameObject> m_retryButton;
   std::vector<engine::Ref<engine::ParticleSystem>> m_clearParticle;  // may be empty
 
-  // Start a sequence from its first state (also while another one runs). The callback runs when
-  // the sequence has finished, after the state is back to none.
+  // Start a sequence from its first state (also while another one runs), reporting a "result"
+  // event with "sequence" "clear" or "failed". The callback runs when the sequence has finished,
+  // after the state is back to none.
   void StartClearAct(std::function<void()> finishCallback);
   void StartFailedAct(std::function<void()> finishCallback);
   // Stop any sequence and hide the overlay's pieces (banners clear, backdrop clear, buttons
@@ -64,22 +65,17 @@ class ResultUi : public engine::Behaviour {
   ActState actState() const { return m_actState; }
   float count() const { return m_count; }
   const engine::Vector3& loseStartPos() const { return m_loseStartPos; }
-  // How often the game flow started each sequence, and reset the overlay (the creation step's
-  // own reset is not counted).
-  int clearStarts() const { return clearStarts_; }
-  int failedStarts() const { return failedStarts_; }
-  int resets() const { return resets_; }
 
   void Awake() override;
   void Update() override;
 
  private:
-  void ResetLook();
   void ActEnd();
   // Adds the frame's time; past the state's length, starts the next state's clock.
   void Timed();
   void SetButton(engine::Ref<engine::GameObject>& button, bool shown, const char* what);
   engine::Image* Need(engine::Ref<engine::Image>& image, const char* what);
+  void Missing(const char* what);
   static void FadeOutAndReload();
 
   engine::Vector3 m_loseStartPos{0.0f};
@@ -88,9 +84,6 @@ class ResultUi : public engine::Behaviour {
   std::function<void()> m_finishCallback;
 
   unsigned reportedMissing_ = 0;  // which missing references have been logged
-  int clearStarts_ = 0;
-  int failedStarts_ = 0;
-  int resets_ = 0;
 };
 
 }  // namespace game

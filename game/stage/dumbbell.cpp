@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/effects/particle_main.h"
+#include "game/flow/log_once.h"
 
 namespace game {
 
@@ -77,8 +78,7 @@ void Dumbbell::Awake() { _Reset(); }
 // ---------------------------------------------------------------- DumbbellGenerator
 
 void DumbbellGenerator::Missing(unsigned bit, const char* what) {
-  if (missingLogged_ & bit) return;
-  missingLogged_ |= bit;
+  if (!FirstTime(missingLogged_, bit)) return;
   engine::Log::Error(
       engine::Format("DumbbellGenerator '{0}': the {1} is not set", gameObject().name(), what));
 }
@@ -131,8 +131,7 @@ void DumbbellGenerator::Generate(int CreateCount) {
     if (!go) continue;
     Dumbbell* d = go->GetComponent<Dumbbell>();
     if (!d) {
-      if (!(missingLogged_ & (1u << 3))) {
-        missingLogged_ |= 1u << 3;
+      if (FirstTime(missingLogged_, 1u << 3)) {
         engine::Log::Error(
             engine::Format("DumbbellGenerator '{0}': the template '{1}' has no dumbbell",
                            gameObject().name(), m_dumbbell.name));

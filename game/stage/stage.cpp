@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/flow/log_once.h"
 #include "game/opponents/last_boss.h"
 
 namespace game {
@@ -29,8 +30,7 @@ void DebugId::Awake() { SetActive(false); }
 // ---------------------------------------------------------------- Stage
 
 void Stage::Missing(unsigned bit, const std::string& what, engine::LogLevel level) {
-  if (missingLogged_ & bit) return;
-  missingLogged_ |= bit;
+  if (!FirstTime(missingLogged_, bit)) return;
   engine::Log::Write(level, "Stage: " + what);
 }
 

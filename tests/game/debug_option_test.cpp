@@ -118,6 +118,12 @@ class DebugPageTest : public testsupport::RuntimeTest {
     Frames(1);
   }
   void Toggle() { Page().OnClickDebugMenuButton(); }
+  // Whether the scene's debug panel stands open.
+  bool PanelOpen() {
+    DebugMenu* menu = DebugMenu::Instance();
+    if (!menu) ADD_FAILURE() << "the scene has no debug panel";
+    return menu && menu->IsOpen();
+  }
 
   std::vector<DebugEvent> events;
   std::vector<std::string> enemyResets;
@@ -132,8 +138,7 @@ TEST_F(DebugPageTest, AFingerOnTheMenuButtonOpensThePageAndPlayWaitsUntilItClose
   EXPECT_FALSE(Shown(Find<DebugButton>("Regenerate")));
 
   Tap(*button);
-  EXPECT_TRUE(Page().IsOpen());
-  EXPECT_TRUE(DebugMenu::Instance()->IsOpen());
+  EXPECT_TRUE(PanelOpen());
   EXPECT_TRUE(Shown(Find<DebugButton>("Regenerate")));
   EXPECT_TRUE(Shown(Find<DebugToggle>("Hide menu button")));
   EXPECT_FALSE(Input().IsActive());
@@ -141,7 +146,7 @@ TEST_F(DebugPageTest, AFingerOnTheMenuButtonOpensThePageAndPlayWaitsUntilItClose
   EXPECT_EQ(events.back().action, "open");
 
   Tap(*button);
-  EXPECT_FALSE(Page().IsOpen());
+  EXPECT_FALSE(PanelOpen());
   EXPECT_FALSE(Shown(Find<DebugButton>("Regenerate")));
   EXPECT_FALSE(Shown(Find<DebugToggle>("Hide menu button")));
   EXPECT_TRUE(Input().IsActive());
@@ -418,13 +423,13 @@ TEST_F(DebugPageTest, TheHiddenMenuButtonIsInvisibleButStillTakesTaps) {
   Load();
   DebugButton* button = Find<DebugButton>("Debug Menu");
   Tap(*button);
-  ASSERT_TRUE(Page().IsOpen());
+  ASSERT_TRUE(PanelOpen());
   Find<DebugToggle>("Hide menu button")->Toggle()->SetIsOn(true);
   EXPECT_EQ(EffectiveGroupAlpha(button->gameObject()), 0.0f);
   Tap(*button);
-  EXPECT_FALSE(Page().IsOpen());
+  EXPECT_FALSE(PanelOpen());
   Tap(*button);
-  EXPECT_TRUE(Page().IsOpen());
+  EXPECT_TRUE(PanelOpen());
   Find<DebugToggle>("Hide menu button")->Toggle()->SetIsOn(false);
   EXPECT_EQ(EffectiveGroupAlpha(button->gameObject()), 1.0f);
 }
@@ -450,7 +455,7 @@ TEST_F(DebugPageTest, ReloadBuildsTheSceneAgain) {
   EXPECT_EQ(loaded, std::vector<std::string>{content::kMainScene});
   ASSERT_NE(GameMain::Instance(), nullptr);
   EXPECT_NE(GameMain::Instance()->serial(), before);
-  EXPECT_FALSE(Page().IsOpen());
+  EXPECT_FALSE(PanelOpen());
   EXPECT_EQ(events.back().action, "reload");
 }
 
@@ -487,7 +492,7 @@ TEST_F(DebugPageTest, APageWithoutItsGameSaysWhatIsMissingOnceAndKeepsWorking) {
   EXPECT_EQ(log.Count(LogLevel::Error, "DebugOption: the player (m_player) is not set"), 1);
   EXPECT_EQ(log.Count(LogLevel::Error, "DebugOption: the camera (m_cameraMain) is not set"), 1);
   EXPECT_TRUE(log.Contains("DebugOption: the game flow (GameMain)"));
-  EXPECT_TRUE(page.IsOpen());
+  EXPECT_TRUE(PanelOpen());
   EXPECT_FALSE(Int("EnemyLevel").transform().parent()->gameObject().activeSelf());
 }
 

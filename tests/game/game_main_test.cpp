@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "content/scenes.h"
 #include "engine/engine.h"
 #include "engine/services/services.h"
@@ -28,6 +33,7 @@ class GameMainTest : public testsupport::RuntimeTest {
     content::RegisterScenes(*rt);
     sink = game::AddEventSink([this](const game::GameEvent& e) {
       if (e.name == "state" && e.Str("machine") == "GameMain") states.emplace_back(e.Str("to"));
+      if (e.name == "result") results.emplace_back(e.Str("sequence"));
     });
   }
   void TearDown() override {
@@ -53,7 +59,12 @@ class GameMainTest : public testsupport::RuntimeTest {
     Frames(2);  // the social service completes its start-up on a later frame
     ASSERT_TRUE(s.social().IsInitialized());
   }
+  // How many result sequences of that kind the overlay started.
+  int Results(std::string_view sequence) const {
+    return static_cast<int>(std::count(results.begin(), results.end(), sequence));
+  }
   std::vector<std::string> states;
+  std::vector<std::string> results;  // the "sequence" of each "result" event
   int sink = 0;
 };
 
@@ -133,6 +144,7 @@ TEST_F(GameMainTest, ResultsRunOnceThenRestInBonus) {
   };
   for (Case c : {Case{State::Success, 1, 0}, Case{State::Failed, 0, 1}}) {
     SCOPED_TRACE(GameMain::StateName(c.result));
+    results.clear();
     GameMain& gm = LoadMain();
     gm.m_title->SimpleFadeOut();
     ASSERT_TRUE(RunUntil(State::Game));
@@ -140,8 +152,8 @@ TEST_F(GameMainTest, ResultsRunOnceThenRestInBonus) {
     Frames(1);
     EXPECT_EQ(gm.CurrentState(), State::Bonus);
     Frames(10);
-    EXPECT_EQ(gm.m_result->clearStarts(), c.clear);
-    EXPECT_EQ(gm.m_result->failedStarts(), c.failed);
+    EXPECT_EQ(Results("clear"), c.clear);
+    EXPECT_EQ(Results("failed"), c.failed);
     EXPECT_EQ(gm.IsSuccess(), c.result == State::Success);
   }
 }
@@ -152,7 +164,7 @@ TEST_F(GameMainTest, AClearWithTheServicesNotReadyReportsNothingAndGoesOn) {
   gm.ChangeState(State::Success);
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::Bonus);
-  EXPECT_EQ(gm.m_result->clearStarts(), 1);
+  EXPECT_EQ(Results("clear"), 1);
   EXPECT_EQ(Services::Current().journal().Count("social", "logAppEvent"), 0);
   EXPECT_EQ(Services::Current().journal().Count("attribution", "sendEvent"), 0);
   for (const auto& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
@@ -180,10 +192,13 @@ TEST_F(GameMainTest, ResetHidesTheResultSwitchesInputOffAndStartsAgain) {
   GameMain& gm = LoadMain();
   gm.m_title->SimpleFadeOut();
   ASSERT_TRUE(RunUntil(State::Game));
+  gm.m_result->StartFailedAct(nullptr);  // the overlay is busy when the reset comes
+  Frames(1);
+  ASSERT_NE(gm.m_result->actState(), game::ResultUi::ActState::none);
   gm.ChangeState(State::Reset);
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::Init);
-  EXPECT_EQ(gm.m_result->resets(), 1);
+  EXPECT_EQ(gm.m_result->actState(), game::ResultUi::ActState::none);
   EXPECT_FALSE(gm.GetGameInput().IsActive());
   Frames(1);
   EXPECT_EQ(gm.CurrentState(), State::FadeIn);

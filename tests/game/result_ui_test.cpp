@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/particles/particle_system.h"
+#include "game/flow/game_events.h"
 #include "game/screens/fade_main.h"
 #include "game/screens/result_ui.h"
 #include "support/fixture.h"
@@ -26,6 +27,13 @@ class ResultUiTest : public testsupport::RuntimeTest {
   void SetUp() override {
     RuntimeTest::SetUp();
     rt->RegisterScene("MainScene", [this](Runtime&) { ++loads; });
+    sink = game::AddEventSink([this](const game::GameEvent& e) {
+      if (e.name == "result") results.emplace_back(e.Str("sequence"));
+    });
+  }
+  void TearDown() override {
+    game::RemoveEventSink(sink);
+    RuntimeTest::TearDown();
   }
   // An overlay with plain pictures, straight-line curves and `particles` celebration systems.
   ResultUi& MakeOverlay(int particles = 1) {
@@ -87,6 +95,8 @@ class ResultUiTest : public testsupport::RuntimeTest {
   GameObject* retry = nullptr;
   std::vector<ParticleSystem*> celebration;
   int loads = 0;
+  std::vector<std::string> results;  // the "sequence" of each "result" event
+  int sink = 0;
 };
 
 TEST_F(ResultUiTest, CreationCapturesTheBannerPlaceAndHidesEverything) {
@@ -99,7 +109,6 @@ TEST_F(ResultUiTest, CreationCapturesTheBannerPlaceAndHidesEverything) {
   EXPECT_FALSE(next->activeSelf());
   EXPECT_FALSE(retry->activeSelf());
   EXPECT_EQ(ui.actState(), Act::none);
-  EXPECT_EQ(ui.resets(), 0);
 }
 
 TEST_F(ResultUiTest, TheClearSequenceGrowsTheBannerStartsTheEffectsThenShowsNext) {
@@ -236,8 +245,7 @@ TEST_F(ResultUiTest, StartingTheClearSequenceMidFailureRestartsFromItsFirstState
   EXPECT_TRUE(next->activeSelf());
   EXPECT_EQ(back->color.a, dim);  // the failed look stays as it was
   EXPECT_EQ(LoseY(), y);
-  EXPECT_EQ(ui.clearStarts(), 1);
-  EXPECT_EQ(ui.failedStarts(), 1);
+  EXPECT_EQ(results, (std::vector<std::string>{"failed", "clear"}));
 }
 
 TEST_F(ResultUiTest, AFinishCallbackMayStartTheNextSequence) {
@@ -274,7 +282,6 @@ TEST_F(ResultUiTest, ResetStopsTheSequenceAndHidesTheOverlayButKeepsTheCallback)
   EXPECT_FALSE(retry->activeSelf());
   EXPECT_EQ(back->color, Color(0, 0, 0, 0));
   EXPECT_FLOAT_EQ(LoseY(), 350.0f);
-  EXPECT_EQ(ui.resets(), 1);
   Frames(30, kStep);
   EXPECT_EQ(finished, 1);  // a reset sequence never finishes
 }
