@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 
+#include "app/line_file.h"
+
 namespace app {
 
 using Outcome = AttemptRecord::Outcome;
@@ -47,45 +49,38 @@ struct Histogram {
   std::vector<long> counts;
 };
 
-// The levels reached, in tens (1-9, 10-19, ...), from the lowest to the highest reached.
-Histogram LevelHistogram(const std::vector<AttemptRecord>& attempts) {
+// The attempts by `field` in bins `width` wide, from the lowest bin reached to the highest
+// (values below 0 count as 0), each labelled with the values it holds, none below `lowest` nor
+// above the highest reached ("1-9", "10-19", ..., "30-34"; "7" for a bin of one).
+Histogram Binned(const std::vector<AttemptRecord>& attempts, int16_t AttemptRecord::*field,
+                 int width, int lowest) {
   Histogram h;
   if (attempts.empty()) return h;
   int low = INT_MAX, top = 0;
   for (const AttemptRecord& a : attempts) {
-    low = std::min(low, int(a.level));
-    top = std::max(top, int(a.level));
+    low = std::min(low, int(a.*field));
+    top = std::max(top, int(a.*field));
   }
-  const int first = std::max(0, low / 10) * 10;
-  for (int lo = first; lo <= top; lo += 10) {
-    const int from = std::max(lo, 1), to = std::min(lo + 9, top);
+  auto bin = [width](int v) { return std::max(0, v / width); };
+  const int first = bin(low);
+  for (int lo = first * width; lo <= top; lo += width) {
+    const int from = std::max(lo, lowest), to = std::min(lo + width - 1, top);
     h.labels.push_back(from == to ? std::to_string(from)
                                   : std::to_string(from) + "-" + std::to_string(to));
     h.counts.push_back(0);
   }
-  for (const AttemptRecord& a : attempts) {
-    ++h.counts[static_cast<size_t>(std::max(0, a.level / 10) - first / 10)];
-  }
+  for (const AttemptRecord& a : attempts) ++h.counts[static_cast<size_t>(bin(a.*field) - first)];
   return h;
+}
+
+// The levels reached, in tens (1-9, 10-19, ...), from the lowest to the highest reached.
+Histogram LevelHistogram(const std::vector<AttemptRecord>& attempts) {
+  return Binned(attempts, &AttemptRecord::level, 10, 1);
 }
 
 // The walls broken, one row a count, from the fewest to the most.
 Histogram WallHistogram(const std::vector<AttemptRecord>& attempts) {
-  Histogram h;
-  if (attempts.empty()) return h;
-  int low = INT_MAX, top = 0;
-  for (const AttemptRecord& a : attempts) {
-    low = std::min(low, int(a.walls));
-    top = std::max(top, int(a.walls));
-  }
-  low = std::max(low, 0);
-  for (int w = low; w <= top; ++w) {
-    h.labels.push_back(std::to_string(w));
-    h.counts.push_back(0);
-  }
-  for (const AttemptRecord& a : attempts)
-    ++h.counts[static_cast<size_t>(std::max(0, int(a.walls)) - low)];
-  return h;
+  return Binned(attempts, &AttemptRecord::walls, 1, 0);
 }
 
 void PrintHistogram(std::FILE* out, const char* title, const Histogram& h, long total) {
@@ -146,18 +141,14 @@ std::vector<std::pair<std::string, long>> FailuresByCause(const AttemptReport& r
 }  // namespace
 
 bool WriteReport(const AttemptReport& report, const std::string& path, std::string& error) {
-  const std::string text =
-      report.Json().dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) {
+  LineFile file;
+  if (!file.Open(path)) {
     error = std::strerror(errno);
     return false;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    error = std::strerror(written ? errno : writeErrno);
+  file.WriteLine(report.Json().dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (!file.Close()) {
+    error = file.error();
     return false;
   }
   return true;

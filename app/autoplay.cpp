@@ -32,10 +32,6 @@ float Reach(const engine::Collider* c) {
   return std::max(b.extents.x, b.extents.z);
 }
 
-bool Alive(const engine::GameObject& go) {
-  return go.activeInHierarchy() && !go.destroyRequested();
-}
-
 // An enemy still standing that the character at `level` would not beat now; a dying one counts
 // too (it can still be touched).
 bool Threat(const game::Enemy& e, int level) {

@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
   auto playedOut = std::make_shared<bool>(false);
   if (player && o.headless && o.frames < 0 && o.attempts == 0) {
     // One whole attempt: up to the next attempt's title (at most ten minutes of game time).
-    run.frames = app::kAutoplayMaxFrames;
+    run.frames = app::AttemptRunner::kMaxAttemptFrames;
     run.afterFrame = [player, playedOut](engine::Runtime&, int) {
       return !(*playedOut = player->OnNextTitle());
     };

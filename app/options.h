@@ -31,7 +31,6 @@ struct Options {
 };
 
 constexpr int kDefaultHeadlessFrames = 600;
-constexpr int kAutoplayMaxFrames = 36000;
 constexpr int kMaxAttempts = 1000000;
 
 // Parses argv. On a bad command line, returns nullopt and sets `error`.

@@ -16,10 +16,6 @@ namespace {
 constexpr int kTitleWait = 40;   // frames a person looks at the title before tapping
 constexpr int kResultWait = 30;  // and at the result before pressing its button
 
-bool Alive(const engine::GameObject& go) {
-  return go.activeInHierarchy() && !go.destroyRequested();
-}
-
 // The screen point of a control, when it is shown and can be pressed.
 bool ButtonAt(const engine::GameObject* go, Vector2& at) {
   if (!go || !Alive(*go)) return false;

@@ -4,6 +4,7 @@
 // look at the title for a moment and tap it, look at the result for a moment and press Next or
 // Retry, and lift a finger that is down when play stops. Play itself is theirs (Play()).
 
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/math/math.h"
@@ -14,6 +15,11 @@ class GameMain;
 
 namespace app {
 
+// Shown and not on its way out: what a person could still see and touch.
+inline bool Alive(const engine::GameObject& go) {
+  return go.activeInHierarchy() && !go.destroyRequested();
+}
+
 class PointerPlayer {
  public:
   virtual ~PointerPlayer() = default;
@@ -22,8 +28,6 @@ class PointerPlayer {
   void Step(engine::Runtime& rt);
   // Attempts ended by pressing Next or Retry.
   int attemptsEnded() const { return attemptsEnded_; }
-  // Attempts seen begin (a new game flow each: a load of the main scene).
-  int attemptsStarted() const { return attemptsStarted_; }
   // It has ended an attempt, and the next one shows its title.
   bool OnNextTitle() const;
 

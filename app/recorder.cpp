@@ -1,8 +1,8 @@
 #include "app/recorder.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "engine/core/format.h"
 #include "engine/platform/headless/headless.h"
 
 namespace app {
@@ -21,15 +21,10 @@ class RecordingSystem : public engine::Subsystem {
 };
 
 // The shortest text that reads back as the very same float (0.02, not 0.0199999996): a frame's
-// length or a position played again is the one the frame had.
+// length or a position played again is the one the frame had. Formatted in place, in one pass.
 struct Num {
   char text[24];
-  explicit Num(float v) {
-    for (int digits = 6; digits <= 9; ++digits) {
-      std::snprintf(text, sizeof text, "%.*g", digits, double(v));
-      if (std::strtof(text, nullptr) == v) return;
-    }
-  }
+  explicit Num(float v) { *fmt::format_to_n(text, sizeof text - 1, "{}", v).out = '\0'; }
 };
 
 bool SameScreen(const engine::Screen& a, const engine::Screen& b) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "content/scenes.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
@@ -112,7 +113,7 @@ void Trace::Detach() {
 void Summary::Attach(engine::Runtime& rt) {
   rt.AddSceneLoadedListener([this](const std::string& name) {
     scenes_.push_back(name);
-    if (name == "MainScene") attempts_.emplace_back();
+    if (name == content::kMainScene) attempts_.emplace_back();
   });
   game::AddEventSink([this](const game::GameEvent& e) {
     if (attempts_.empty()) return;

@@ -1,6 +1,7 @@
 #include "content/course_data.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace content {
@@ -9,14 +10,12 @@ using engine::DataReader;
 
 namespace {
 
-constexpr const char* kColorTypes[] = {"Player", "Dumbbell", "Stray", "Red",
-                                       "Blue",   "Yellow",   "Green"};
 constexpr float kFar = 10000.0f;  // no course reaches further from the origin
 
 int ColorType(const DataReader& r) {
   std::string name = r.String();
-  for (int i = 0; i < static_cast<int>(std::size(kColorTypes)); ++i) {
-    if (name == kColorTypes[i]) return i;
+  for (int i = 0; i < static_cast<int>(std::size(kColorTypeNames)); ++i) {
+    if (name == kColorTypeNames[i]) return i;
   }
   r.Fail("a colour type (Player, Dumbbell, Stray, Red, Blue, Yellow or Green)");
 }

@@ -14,6 +14,11 @@
 
 namespace content {
 
+// The palette's slots by name, in the order of their numbers (GameParam::ColorType): the colour
+// types of the course's clusters and enemies, and the entries of the tuning's palette.
+inline constexpr const char* kColorTypeNames[] = {"Player", "Dumbbell", "Stray", "Red",
+                                                  "Blue",   "Yellow",   "Green"};
+
 struct CourseData {
   struct Ground {
     float width = 8.0f;    // x from -width/2 to width/2

@@ -14,9 +14,6 @@ namespace {
 
 std::unique_ptr<GameData> g_data;
 
-const char* const kColorTypeNames[] = {"Player", "Dumbbell", "Stray", "Red",
-                                       "Blue",   "Yellow",   "Green"};
-
 GameParamData ReadGameParam(const DataReader& r) {
   GameParamData d;
   d.startStage = r.Get("startStage", 1);

@@ -71,23 +71,20 @@ LayoutElement& Sizes(GameObject& go, float preferredWidth, float height, float f
   return e;
 }
 
+// Painted when first drawn: a run that never opens the panel never paints them.
 const std::shared_ptr<Sprite>& HandleSprite() {
-  static const auto s = [] {
-    Picture p(96, 96);
+  static const auto s = PaintedSprite(96, 96, [](Picture& p) {
     p.FillRoundedRect({2, 0, 92, 92}, 46, Color(0.1f, 0.12f, 0.2f, 0.35f),
                       Color(0.1f, 0.12f, 0.2f, 0.35f));
     p.FillRoundedRect({2, 4, 92, 92}, 46, Color(1, 1, 1), Color(0.86f, 0.88f, 0.94f));
-    return p.sprite();
-  }();
+  });
   return s;
 }
 
 const std::shared_ptr<Sprite>& CheckSprite() {
-  static const auto s = [] {
-    Picture p(64, 64);
+  static const auto s = PaintedSprite(64, 64, [](Picture& p) {
     p.FillRoundedRect({0, 0, 64, 64}, 14, Color(1, 1, 1), Color(0.92f, 0.95f, 0.92f));
-    return p.sprite();
-  }();
+  });
   return s;
 }
 

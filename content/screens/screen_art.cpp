@@ -27,11 +27,6 @@ namespace {
 
 }  // namespace
 
-void Picture::Over(int x, int y, const Color& c, float coverage) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  Blend(pixels_[size_t(y) * size_t(width_) + size_t(x)], c, coverage);
-}
-
 void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, const Color& bottom) {
   radius = std::min(radius, std::min(r.width, r.height) * 0.5f);
   int x0 = std::max(0, int(std::floor(r.x))), x1 = std::min(width_, int(std::ceil(r.xMax())));
@@ -219,15 +214,6 @@ void Picture::CopyTo(Texture2D& t) const {
     px[i * 4 + 3] = ColorByte(c.a);
   }
 }
-
-std::shared_ptr<Texture2D> Picture::texture() const {
-  auto t = std::make_shared<Texture2D>(width_, height_);
-  t->repeat = false;
-  CopyTo(*t);
-  return t;
-}
-
-std::shared_ptr<Sprite> Picture::sprite() const { return Sprite::FromTexture(texture()); }
 
 std::shared_ptr<Sprite> PaintedSprite(int width, int height, std::function<void(Picture&)> draw) {
   width = std::max(width, 1);

@@ -28,14 +28,10 @@ class Picture {
                 const engine::Color& top, const engine::Color& bottom,
                 const engine::Color& outlineColor, float outline, float shadow);
 
-  // The picture as a texture (made on each call) and as a sprite covering all of it.
-  std::shared_ptr<engine::Texture2D> texture() const;
-  std::shared_ptr<engine::Sprite> sprite() const;
   // Copies the picture into `texture`, which has the picture's size.
   void CopyTo(engine::Texture2D& texture) const;
 
  private:
-  void Over(int x, int y, const engine::Color& c, float coverage);
   int width_, height_;
   std::vector<engine::Color> pixels_;  // rows bottom-up
 };

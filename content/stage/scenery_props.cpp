@@ -66,7 +66,8 @@ void BuildWallToys(const CourseData::Ground& ground, float railWidth, float rail
                           RigidbodyConstraints::FreezeRotation);
   GameObject& ballVisual = GameObject::Create("Visual", &ball.transform());
   auto& ballRenderer = ballVisual.AddComponent<MeshRenderer>();
-  ballRenderer.mesh = Mesh::Sphere(kBallRadius, 18, 10);
+  static const auto ballMesh = Mesh::Sphere(kBallRadius, 18, 10);
+  ballRenderer.mesh = ballMesh;
   auto ballMaterial = Material::Create(Color::White(), "WallBall");
   ballMaterial->mainTexture = BallTexture();
   ballRenderer.SetSharedMaterial(ballMaterial);
@@ -85,6 +86,7 @@ void BuildWallToys(const CourseData::Ground& ground, float railWidth, float rail
   const auto red = Material::Create(Color(0.92f, 0.28f, 0.24f), "Skittle");
   const auto white = Material::Create(Color(0.96f, 0.96f, 0.94f), "Skittle");
   constexpr float kHeight = 0.62f;
+  static const auto skittleMesh = Mesh::Cylinder(0.12f, kHeight, 12);
   for (int i = 0; i < 5; ++i) {
     GameObject& skittle = GameObject::Create("Skittle" + std::to_string(i), &row.transform());
     skittle.transform().SetPosition({wallX, railHeight, 4.0f + 2.2f * float(i)});
@@ -93,7 +95,7 @@ void BuildWallToys(const CourseData::Ground& ground, float railWidth, float rail
     GameObject& visual = GameObject::Create("Visual", &skittle.transform());
     visual.transform().SetLocalPosition({0, kHeight * 0.5f, 0});
     auto& r = visual.AddComponent<MeshRenderer>();
-    r.mesh = Mesh::Cylinder(0.12f, kHeight, 12);
+    r.mesh = skittleMesh;
     r.SetSharedMaterial(i % 2 ? white : red);
     auto& tip = skittle.AddComponent<TipOverWhenFreed>();
     tip.body = &body;
@@ -110,13 +112,10 @@ void TipOverWhenFreed::Update() {
     t_ = 0.0f;
   }
   t_ = std::min(1.0f, t_ + Time::deltaTime() / std::max(duration, 0.01f));
-  // About the base, faster as it goes, toward the outside of the course.
-  const float angle = 90.0f * t_ * t_;
-  Quaternion tip = math::AngleAxis(angle, {0, 0, 1});
-  if (math::Rotate(math::AngleAxis(90.0f, {0, 0, 1}), {0, 1, 0}).x * side < 0.0f) {
-    tip = math::AngleAxis(-angle, {0, 0, 1});
-  }
-  transform().SetRotation(tip * upright_);
+  // About the base, faster as it goes, toward the outside of the course: a turn about +z takes
+  // the top toward -x, so toward +x is the other way round.
+  const float angle = (side > 0.0f ? -90.0f : 90.0f) * t_ * t_;
+  transform().SetRotation(math::AngleAxis(angle, {0, 0, 1}) * upright_);
 }
 
 void RollWithTravel::Start() { last_ = transform().position(); }

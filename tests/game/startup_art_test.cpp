@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/debug/debug_panel.h"
 #include "content/effects/effects.h"
 #include "content/models/digit_sprites.h"
 #include "content/scenes.h"
@@ -15,6 +16,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/particles/particle_textures.h"
 #include "engine/platform/headless/headless.h"
+#include "game/debug/debug_param.h"
 #include "game/effects/particle_main.h"
 #include "game/effects/sound_player.h"
 #include "game/screens/result_ui.h"
@@ -67,6 +69,16 @@ namespace {
   rt.FindObjectsOfType(effects);
   for (ParticleSystem* p : effects) {
     if (const Material* m = p->quadMaterial()) check("effect " + m->name, m->mainTexture);
+  }
+  // The debug panel's widgets, built as the panel builds them: the panel stays closed in a
+  // headless game, and what it would show is painted only when it opens.
+  for (const auto& ui : content::DebugParamAsset()->UIDatas()) {
+    GameObject* widget = rt.Instantiate(ui.Template());
+    if (!widget) continue;
+    std::vector<Image*> parts;
+    widget->GetComponentsInChildren(parts, true);
+    for (Image* i : parts)
+      checkSprite("debug " + widget->name() + " " + i->gameObject().name(), i->sprite);
   }
   if (auto* result = rt.FindObjectOfType<game::ResultUi>()) {
     if (Image* i = result->m_clearImage.get()) checkSprite("clear banner", i->sprite);
