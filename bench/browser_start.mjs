@@ -10,7 +10,7 @@
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch, phone, serve, waitFor } from '../tests/web/lib/harness.mjs';
+import { launch, openGame, phone, serve } from '../tests/web/lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const runs = Number(process.argv[3] || 7);
@@ -49,13 +49,8 @@ function markStart() {
 async function oneRun(url) {
   const browser = await launch();
   try {
-    const context = await browser.newContext(phone);
-    await context.addInitScript(markStart);
-    const page = await context.newPage();
-    await page.goto(url);
-    if (!(await waitFor(page, () => window.gameReady === true, 30000))) {
-      throw new Error('no first frame within 30 s');
-    }
+    const { page, ready } = await openGame(browser, phone, url, { initScript: markStart });
+    if (!ready) throw new Error('no first frame within 30 s');
     return await page.evaluate(() => {
       const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('game.wasm'));
       return {
@@ -131,18 +126,25 @@ async function main() {
   }
   const size = await buildSize();
 
+  // Each figure's median over the runs, once.
+  const m = samples.length ? {
+    first: median(samples.map((s) => s.firstFrame)),
+    arrived: median(samples.map((s) => s.wasmArrived)),
+    context: median(samples.map((s) => s.context)),
+    rest: median(samples.map((s) => s.firstFrame - s.context)),
+    blank: median(blank),
+  } : null;
+
   const row = (what, measured, target, verdict) =>
     console.log(`${what.padEnd(50)} ${measured.padStart(10)} ${target.padStart(10)}  ${verdict}`);
   console.log(`\n${'figure'.padEnd(50)} ${'measured'.padStart(10)} ${'target'.padStart(10)}`);
-  if (samples.length) {
-    const first = median(samples.map((s) => s.firstFrame));
-    row('browser: navigation to the first frame', `${first.toFixed(0)} ms`,
-        `< ${kFirstFrameTargetMs} ms`, first < kFirstFrameTargetMs ? 'holds' : 'MISSED');
-    row('  of which: the program arrived at', `${median(samples.map((s) => s.wasmArrived)).toFixed(0)} ms`, '', '');
-    row('  of which: making the WebGL context', `${median(samples.map((s) => s.context)).toFixed(0)} ms`, '', '');
-    row('  the rest (the page, the program, the game)',
-        `${median(samples.map((s) => s.firstFrame - s.context)).toFixed(0)} ms`, '', '');
-    row('a blank page: a WebGL2 context made and cleared', `${median(blank).toFixed(0)} ms`, '', '');
+  if (m) {
+    row('browser: navigation to the first frame', `${m.first.toFixed(0)} ms`,
+        `< ${kFirstFrameTargetMs} ms`, m.first < kFirstFrameTargetMs ? 'holds' : 'MISSED');
+    row('  of which: the program arrived at', `${m.arrived.toFixed(0)} ms`, '', '');
+    row('  of which: making the WebGL context', `${m.context.toFixed(0)} ms`, '', '');
+    row('  the rest (the page, the program, the game)', `${m.rest.toFixed(0)} ms`, '', '');
+    row('a blank page: a WebGL2 context made and cleared', `${m.blank.toFixed(0)} ms`, '', '');
   } else {
     row('browser: navigation to the first frame', '-', `< ${kFirstFrameTargetMs} ms`, `(${error})`);
   }
@@ -151,22 +153,27 @@ async function main() {
       kb < kSizeTargetKB ? 'holds' : 'MISSED');
   row('  uncompressed', `${(size.raw / 1000).toFixed(0)} KB`, '', '');
 
-  // The same figures as the native benchmarks print theirs, for run-bench's table.
-  const target = (name, value, unit, limit, note) => {
-    const held = value < limit ? '[held]' : '[MISSED]';
-    console.log(`target  ${name.padEnd(56)} ${value.toFixed(3).padStart(10)} ${unit.padEnd(6)} ` +
-                `${`< ${limit} ${unit}`.padEnd(14)} ${held}  ${note}`);
+  // The same figures as the native benchmarks print theirs, for run-bench's table: a figure
+  // beside its limit (a value of null was not measured, and misses it), or beside none.
+  const target = (name, value, unit, note, limit) => {
+    const measured = value === null ? '-' : value.toFixed(3);
+    const head = `target  ${name.padEnd(56)} ${measured.padStart(10)} ${unit.padEnd(6)} `;
+    if (limit === undefined) {
+      console.log(`${head}${''.padEnd(14)} ${note}`);
+      return;
+    }
+    const held = value !== null && value < limit ? '[held]' : '[MISSED]';
+    console.log(`${head}${`< ${limit} ${unit}`.padEnd(14)} ${held}  ${note}`);
   };
-  if (samples.length) {
-    target('browser.first_frame_ms', median(samples.map((s) => s.firstFrame)), 'ms',
-           kFirstFrameTargetMs, 'navigation to the first frame, fresh headless Chromium');
-    console.log(`target  ${'browser.blank_context_ms'.padEnd(56)} ${median(blank).toFixed(3).padStart(10)} ` +
-                `${'ms'.padEnd(6)} ${''.padEnd(14)} a blank page's WebGL2 context made and cleared: the browser's GPU start`);
+  if (m) {
+    target('browser.first_frame_ms', m.first, 'ms', 'navigation to the first frame, fresh headless Chromium',
+           kFirstFrameTargetMs);
+    target('browser.blank_context_ms', m.blank, 'ms',
+           "a blank page's WebGL2 context made and cleared: the browser's GPU start");
   } else {
-    console.log(`target  ${'browser.first_frame_ms'.padEnd(56)} ${'-'.padStart(10)} ms     ` +
-                `${`< ${kFirstFrameTargetMs} ms`.padEnd(14)} [MISSED]  (${error})`);
+    target('browser.first_frame_ms', null, 'ms', `(${error})`, kFirstFrameTargetMs);
   }
-  target('browser.build_gzip_kb', kb, 'KB', kSizeTargetKB, 'the whole browser build, gzip');
+  target('browser.build_gzip_kb', kb, 'KB', 'the whole browser build, gzip', kSizeTargetKB);
   return 0;
 }
 

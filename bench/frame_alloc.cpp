@@ -5,10 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "bench/counting_allocator.h"
 #include "bench/targets.h"
 #include "content/scenes.h"

@@ -87,17 +87,21 @@ void BM_FramePhases(benchmark::State& state) {
   for (auto _ : state) PlayAttempt(rt, bot, draws ? &drawing : nullptr, &profiler);
 
   double stepUs = 0.0;
+  double drawUs = 0.0;
   for (int p = 0; p < FrameProfiler::kPhases; ++p) {
     const auto phase = static_cast<FramePhase>(p);
     if (phase == FramePhase::kDrawing && !draws) continue;
     // Per frame of play: a phase that some frames skip still counts over all of them.
     const double us = profiler.seconds(phase) / static_cast<double>(profiler.frames()) * 1e6;
-    if (phase != FramePhase::kDrawing) stepUs += us;
+    if (phase == FramePhase::kDrawing) {
+      drawUs = us;
+    } else {
+      stepUs += us;
+    }
     state.counters[std::string(FramePhaseName(phase)) + "_us"] = us;
     bench::Report(std::string("frame_phases.") + FramePhaseName(phase) + "_us", us, "us",
                   phase == FramePhase::kDrawing ? "submission at 1080 x 1920, offscreen GL" : "");
   }
-  const double drawUs = draws ? profiler.mean(FramePhase::kDrawing) * 1e6 : 0.0;
   state.counters["play_frames"] = static_cast<double>(profiler.frames());
   state.counters["step_us"] = stepUs;
   state.counters["longest_step_us"] = profiler.longestFrame() * 1e6;

@@ -17,8 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
+#include <string>
 #include <vector>
 
 #include "bench/counting_allocator.h"
@@ -104,22 +103,23 @@ struct Course {
   }
 };
 
-// Nanoseconds per collider of one step, by benchmark and collider count, for the flatness figure.
+// Nanoseconds per collider of one step of a benchmark, at 1,000 colliders and at 10,000, for the
+// flatness figure; the run at 10,000 (after the one at 1,000) records the figures.
 struct PerCollider {
+  const char* name;
   double at1000 = 0.0;
-  double at10000 = 0.0;
-};
-PerCollider g_crowded, g_long;
 
-void RecordFlatness(const char* name, const PerCollider& pc) {
-  if (pc.at1000 <= 0.0 || pc.at10000 <= 0.0) return;
-  const std::string base = std::string("physics.") + name;
-  bench::Report(base + ".ns_per_collider_1000", pc.at1000, "ns");
-  bench::Report(base + ".ns_per_collider_10000", pc.at10000, "ns");
-  // Flat: ten times the colliders cost at most a quarter more per collider.
-  bench::Record({base + ".flat", pc.at10000 / pc.at1000, "x", "<", 1.25,
-                 "ns per collider at 10,000 / at 1,000"});
-}
+  void Add(int colliders, double nsPerCollider) {
+    if (colliders == 1000) at1000 = nsPerCollider;
+    if (colliders != 10000 || at1000 <= 0.0) return;
+    const std::string base = std::string("physics.") + name;
+    bench::Report(base + ".ns_per_collider_1000", at1000, "ns");
+    bench::Report(base + ".ns_per_collider_10000", nsPerCollider, "ns");
+    // Flat: ten times the colliders cost at most a quarter more per collider.
+    bench::Record({base + ".flat", nsPerCollider / at1000, "x", "<", 1.25,
+                   "ns per collider at 10,000 / at 1,000"});
+  }
+};
 
 void RunSteps(benchmark::State& state, float length, int walking, PerCollider& figures) {
   const int n = static_cast<int>(state.range(0));
@@ -150,8 +150,7 @@ void RunSteps(benchmark::State& state, float length, int walking, PerCollider& f
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double steps = static_cast<double>(state.iterations());
   const double nsPerCollider = seconds / steps / static_cast<double>(n) * 1e9;
-  if (n == 1000) figures.at1000 = nsPerCollider;
-  if (n == 10000) figures.at10000 = nsPerCollider;
+  figures.Add(n, nsPerCollider);
   state.counters["allocs_per_step"] = static_cast<double>(bench::Allocations() - before) / steps;
   state.counters["contacts_per_step"] = static_cast<double>(ContactCounter::contacts) / steps;
   state.counters["colliders"] = static_cast<double>(world.colliderCount());
@@ -162,11 +161,15 @@ void RunSteps(benchmark::State& state, float length, int walking, PerCollider& f
   state.SetComplexityN(n);
 }
 
-void BM_TriggerStep(benchmark::State& state) { RunSteps(state, 300.0f, 8, g_crowded); }
+void BM_TriggerStep(benchmark::State& state) {
+  static PerCollider figures{"trigger_step"};
+  RunSteps(state, 300.0f, 8, figures);
+}
 
 void BM_TriggerStepLongCourse(benchmark::State& state) {
+  static PerCollider figures{"trigger_step_long_course"};
   const int n = static_cast<int>(state.range(0));
-  RunSteps(state, 300.0f * static_cast<float>(n) / 1000.0f, std::max(1, n / 100), g_long);
+  RunSteps(state, 300.0f * static_cast<float>(n) / 1000.0f, std::max(1, n / 100), figures);
 }
 
 BENCHMARK(BM_TriggerStep)->Arg(100)->Arg(1000)->Arg(10000)->Complexity();
@@ -174,13 +177,4 @@ BENCHMARK(BM_TriggerStepLongCourse)->Arg(100)->Arg(1000)->Arg(10000)->Complexity
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  RecordFlatness("trigger_step", g_crowded);
-  RecordFlatness("trigger_step_long_course", g_long);
-  bench::PrintTargets();
-  return 0;
-}
+BENCH_MAIN_WITH_TARGETS()

@@ -1,17 +1,12 @@
 // What drawing costs: a frame of "MainScene" drawn at 1080 x 1920 (the phone's reference size) in
-// an offscreen OpenGL ES 3 context, and the sizes of the browser build's files.
-//
-//   bench_render_main_scene                       the drawing benchmarks
-//   GAME_WEB_DIR=build/web bench_render_main_scene   also the web build's sizes (default build/web)
+// an offscreen OpenGL ES 3 context. (The browser build's size is bench/browser_start.mjs's.)
 //
 // On a machine without a GPU the context is Mesa's llvmpipe, so the numbers are the CPU's cost
 // of rasterising too; "draw_calls" and "quads" tell how much work one frame asks for.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "content/scenes.h"
@@ -85,43 +80,6 @@ void BM_StepAndDrawMainScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StepAndDrawMainScene)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-long long GzipSize(const std::filesystem::path& file) {
-  std::string cmd = "gzip -9 -c '" + file.string() + "' | wc -c";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  long long n = -1;
-  if (std::fscanf(p, "%lld", &n) != 1) n = -1;
-  pclose(p);
-  return n;
-}
-
-// Not timed: reports the browser build's files, raw and gzip-compressed (the goal is under
-// 400 KB compressed in all).
-void BM_WebBuildSize(benchmark::State& state) {
-  const char* env = std::getenv("GAME_WEB_DIR");
-  std::filesystem::path dir = env && *env ? env : "build/web";
-  if (!std::filesystem::exists(dir / "game.wasm")) {
-    state.SkipWithError(("no web build in " + dir.string() + " (make web)").c_str());
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(dir);
-  long long raw = 0, gz = 0;
-  for (const char* name : {"index.html", "page.js", "game.js", "game.wasm"}) {
-    std::filesystem::path f = dir / name;
-    if (!std::filesystem::exists(f)) continue;
-    long long r = static_cast<long long>(std::filesystem::file_size(f));
-    long long g = GzipSize(f);
-    state.counters[std::string(name) + "_kB"] = r / 1000.0;
-    state.counters[std::string(name) + "_gz_kB"] = g / 1000.0;
-    raw += r;
-    gz += g;
-  }
-  state.counters["total_kB"] = raw / 1000.0;
-  state.counters["total_gz_kB"] = gz / 1000.0;
-  state.counters["under_400kB_gz"] = gz < 400 * 1000 ? 1 : 0;
-}
-BENCHMARK(BM_WebBuildSize)->Iterations(1);
 
 }  // namespace
 

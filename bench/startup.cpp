@@ -22,10 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -87,7 +85,22 @@ double TimeRun(const std::vector<std::string>& args) {
   return Seconds(t0, t1);
 }
 
-void TimeProcess(benchmark::State& state, const std::vector<std::string>& args) {
+// Keeps the median of a benchmark's runs, in milliseconds, as its counter and as its figure for
+// the table of targets (limitMs 0: reported beside no target).
+void RecordMedian(benchmark::State& state, const char* name, const std::vector<double>& runs,
+                  double limitMs, const char* what) {
+  const double ms = Median(runs) * 1e3;
+  state.counters["median_ms"] = ms;
+  const std::string figure = std::string("startup.") + name + "_ms";
+  if (limitMs > 0.0) {
+    bench::Record({figure, ms, "ms", "<", limitMs, what});
+  } else {
+    bench::Report(figure, ms, "ms", what);
+  }
+}
+
+void TimeProcess(benchmark::State& state, const std::vector<std::string>& args, const char* name,
+                 double limitMs, const char* what) {
   if (!std::filesystem::exists(GameBinary())) {
     state.SkipWithError(("no game at " + GameBinary()).c_str());
     return;
@@ -106,11 +119,12 @@ void TimeProcess(benchmark::State& state, const std::vector<std::string>& args) 
     state.SetIterationTime(s);
     runs.push_back(s);
   }
-  state.counters["median_ms"] = Median(runs) * 1e3;
+  RecordMedian(state, name, runs, limitMs, what);
 }
 
 void BM_StartHeadless(benchmark::State& state) {
-  TimeProcess(state, {"--headless", "--frames", "2"});
+  TimeProcess(state, {"--headless", "--frames", "2"}, "start_headless", 10.0,
+              "headless: process start to the first frame");
 }
 BENCHMARK(BM_StartHeadless)
     ->Name("start_headless")
@@ -124,7 +138,8 @@ void BM_StartWindow(benchmark::State& state) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
   }
-  TimeProcess(state, {"--frames", "2"});
+  TimeProcess(state, {"--frames", "2"}, "start_window", 0.0,
+              "window: process start to the first frame shown");
 }
 BENCHMARK(BM_StartWindow)
     ->Name("start_window")
@@ -145,17 +160,20 @@ struct Game {
     rt.LoadSceneNow(content::kMainScene);
   }
   // Plays until the next load of the scene; the seconds of the frame that loads it and of the
-  // new scene's first frame, or a negative number when no load came.
+  // new scene's first frame, or a negative number when no load came. The bot's look at the game
+  // before each frame is no part of the reload.
   double PlayToReload() {
     loaded = false;
     for (int frame = 0; frame < 60 * 600; ++frame) {
       bot.Step(rt);
       const auto t0 = Clock::now();
       rt.Frame(HeadlessPlatform::kFrameTime);
+      const auto t1 = Clock::now();
       if (!loaded) continue;
       bot.Step(rt);
+      const auto t2 = Clock::now();
       rt.Frame(HeadlessPlatform::kFrameTime);
-      return Seconds(t0, Clock::now());
+      return Seconds(t0, t1) + Seconds(t2, Clock::now());
     }
     return -1.0;
   }
@@ -174,7 +192,7 @@ void BM_ReloadAfterAttempt(benchmark::State& state) {
     state.SetIterationTime(s);
     runs.push_back(s);
   }
-  state.counters["median_ms"] = Median(runs) * 1e3;
+  RecordMedian(state, "reload_retry", runs, 2.0, "Retry or Next: reload of \"MainScene\"");
 }
 BENCHMARK(BM_ReloadAfterAttempt)
     ->Name("reload_retry")
@@ -195,7 +213,7 @@ void BM_ReloadFromTitle(benchmark::State& state) {
     state.SetIterationTime(s);
     runs.push_back(s);
   }
-  state.counters["median_ms"] = Median(runs) * 1e3;
+  RecordMedian(state, "reload_title", runs, 2.0, "reload of \"MainScene\" from the title");
 }
 BENCHMARK(BM_ReloadFromTitle)
     ->Name("reload_title")
@@ -203,69 +221,6 @@ BENCHMARK(BM_ReloadFromTitle)
     ->Iterations(2000)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps what the console shows and remembers each run's median for the table of targets.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> medians;
-  std::map<std::string, std::string> errors;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.error_occurred) {
-        errors[name] = r.error_message;
-      } else if (auto it = r.counters.find("median_ms"); it != r.counters.end()) {
-        medians[name] = it->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
-struct Target {
-  const char* name;
-  const char* what;
-  double limitMs;  // 0: reported only
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const Target targets[] = {
-      {"start_headless", "headless: process start to the first frame", 10.0},
-      {"start_window", "window: process start to the first frame shown", 0.0},
-      {"reload_retry", "Retry or Next: reload of \"MainScene\"", 2.0},
-      {"reload_title", "reload of \"MainScene\" from the title", 2.0},
-  };
-  std::printf("\n%-50s %10s %10s\n", "figure", "measured", "target");
-  for (const Target& t : targets) {
-    auto it = reporter.medians.find(t.name);
-    if (it == reporter.medians.end()) {
-      auto e = reporter.errors.find(t.name);
-      std::printf("%-50s %10s %10s  (%s)\n", t.what, "-", "",
-                  e != reporter.errors.end() ? e->second.c_str() : "not run");
-      continue;
-    }
-    const double ms = it->second;
-    char limit[32] = "";
-    const char* verdict = "";
-    if (t.limitMs > 0.0) {
-      std::snprintf(limit, sizeof limit, "< %.0f ms", t.limitMs);
-      verdict = ms < t.limitMs ? "holds" : "MISSED";
-    }
-    std::printf("%-50s %7.2f ms %10s  %s\n", t.what, ms, limit, verdict);
-    if (t.limitMs > 0.0) {
-      bench::Record({std::string("startup.") + t.name + "_ms", ms, "ms", "<", t.limitMs, t.what});
-    } else {
-      bench::Report(std::string("startup.") + t.name + "_ms", ms, "ms", t.what);
-    }
-  }
-  bench::PrintTargets();
-  return 0;
-}
+BENCH_MAIN_WITH_TARGETS()

@@ -18,18 +18,14 @@ import sys
 import tempfile
 import time
 
+from e2e_common import fail, read_trace, refused, runner
+
 GAME, COURSE, CASE, ARGS = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 BASE = json.load(open(COURSE))
 TMP = tempfile.mkdtemp(prefix="attempts-check-")
 
 
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def run(*args, timeout=280, **kwargs):
-    return subprocess.run([GAME, *args], capture_output=True, text=True, timeout=timeout, **kwargs)
+run = runner(GAME, timeout=280)
 
 
 def ok(*args, **kwargs):
@@ -64,11 +60,6 @@ def ring_course(name, levels):
 # Strong enemies, one the character draws with (level 1) and one it beats (level 0).
 def varied_ring():
     return ring_course("varied", [40, 40, 40, 1, 40, 40, 40, 40, 40, 0, 40, 40, 40, 40])
-
-
-def read_trace(p):
-    with open(p) as f:
-        return [json.loads(line) for line in f]
 
 
 def of(ev, kind):
@@ -446,11 +437,7 @@ def case_record_replay():
         bad = path("bad.jsonl")
         with open(bad, "w") as f:
             f.write('{"frame": 1, "dt": 0.01}\n' + line + "\n")
-        r = run("--headless", "--frames", "5", "--replay", bad)
-        msg = r.stderr.strip()
-        if r.returncode != 2 or len(msg.splitlines()) != 1 or bad not in msg or \
-                any(p not in msg for p in parts) or r.stdout:
-            fail(f"{line}: exit {r.returncode}, {msg!r}")
+        refused(run("--headless", "--frames", "5", "--replay", bad), line, bad, *parts, strip=True)
     bad = path("bad_seed.jsonl")
     with open(bad, "w") as f:
         f.write('{"seed": -3}\n')

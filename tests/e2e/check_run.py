@@ -12,46 +12,20 @@ import sys
 import tempfile
 import time
 
+import e2e_common
+from e2e_common import fail, refused, runner
+
 GAME, FIXTURES, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 # The built-in tuning file, which the hostile-data cases take apart.
 TUNING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data",
                       "tuning.json")
 
 
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def run(*args, **kwargs):
-    kwargs.setdefault("timeout", 120)
-    return subprocess.run([GAME, *args], capture_output=True, text=True, **kwargs)
-
-
-def refused(r, what, *parts):
-    """A run refused before its first frame: exit 2, one line naming `parts`, nothing run."""
-    lines = r.stderr.splitlines()
-    if r.returncode != 2:
-        fail(f"{what}: exit {r.returncode}, {r.stderr!r}")
-    if len(lines) != 1:
-        fail(f"{what}: wanted one line, got {r.stderr!r}")
-    for part in parts:
-        if part not in lines[0]:
-            fail(f"{what}: the message lacks {part!r}: {lines[0]!r}")
-    if r.stdout:
-        fail(f"{what}: something ran: {r.stdout!r}")
+run = runner(GAME, timeout=120)
 
 
 def read_trace(path):
-    events = []
-    with open(path) as f:
-        for n, line in enumerate(f, 1):
-            e = json.loads(line)
-            for key in ("frame", "time", "event"):
-                if key not in e:
-                    fail(f"trace line {n} has no {key!r}: {line}")
-            events.append(e)
-    return events
+    return e2e_common.read_trace(path, keys=("frame", "time", "event"))
 
 
 def traced_run(*extra):

@@ -9,9 +9,10 @@ import copy
 import json
 import math
 import os
-import subprocess
 import sys
 import tempfile
+
+from e2e_common import fail, read_trace, refused, runner
 
 GAME, COURSE, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 BASE = json.load(open(COURSE))
@@ -22,13 +23,7 @@ FINGER = (540, 600)
 RESULT_BUTTON = (540, 480)  # Next and Retry, a quarter up the screen
 
 
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def run(*args, timeout=240):
-    return subprocess.run([GAME, *args], capture_output=True, text=True, timeout=timeout)
+run = runner(GAME, timeout=240)
 
 
 def write(name, text):
@@ -51,9 +46,7 @@ def traced(*args):
     r = run("--headless", "--trace", trace, *args)
     if r.returncode != 0:
         fail(f"{args}: exit {r.returncode}: {r.stderr[-2000:]}")
-    with open(trace) as f:
-        events = [json.loads(line) for line in f]
-    return events, r
+    return read_trace(trace), r
 
 
 def walk_replay(name, toward, tap_frame=120, walk_from=200, release=None, presses=()):
@@ -101,7 +94,6 @@ def check_clear(ev, label):
     boss = of(att, "boss")
     if len(boss) != 1 or boss[0]["outcome"] != "win":
         fail(f"{label}: boss fight {boss}")
-    lead = boss[0]["player_level"] - boss[0]["boss_level"]
     walls = BASE["walls"]["count"]
     # The strike hands over the level the character has when it lands, which dumbbells on the
     # way to the spot can still raise; the levels events tell it.
@@ -312,14 +304,9 @@ def case_bad_course():
     ]
     for name, change, where, text in cases:
         path = course_file(change, "bad_" + name)
-        r = run("--headless", "--frames", "5", "--data", path)
-        msg = r.stderr.strip()
-        if r.returncode != 2:
-            fail(f"{name}: exit {r.returncode} ({msg!r})")
-        if len(msg.splitlines()) != 1 or "course.json" not in msg or where not in msg or text not in msg:
-            fail(f"{name}: the message should name the file, {where} and {text!r}: {msg!r}")
-        if r.stdout:
-            fail(f"{name}: frames ran before the course was checked")
+        # The message names the file, where in it and what is wrong; no frame runs.
+        refused(run("--headless", "--frames", "5", "--data", path), name, "course.json", where, text,
+                strip=True)
     # Numbers beyond what the game can hold.
     path = write("bad_big/course.json", open(COURSE).read().replace('"blowVelocity": 16.0', '"blowVelocity": 1e400'))
     r = run("--headless", "--frames", "5", "--data", path)

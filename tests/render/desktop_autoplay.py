@@ -8,39 +8,36 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
-from desktop_run import fail, stop, trace
+from desktop_run import fail, need_display, states, stop, wait_for
 
 GAME = sys.argv[1]
 
+need_display()
 
-if not os.environ.get("DISPLAY"):
-    fail("needs an X display (scripts/run-tests runs this under xvfb-run)")
+
+def pickups(ev):
+    return [e for e in ev if e["event"] == "pickup"]
+
 
 with tempfile.TemporaryDirectory() as d:
     path = os.path.join(d, "trace.jsonl")
     game = subprocess.Popen([GAME, "--autoplay", "--trace", path, "--frames", "6000"],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
-        end = time.time() + 90
-        ev = []
-        while time.time() < end:
-            ev = trace(path)
-            if any(e["event"] == "fight" for e in ev) and game.poll() is None:
-                break
+        def fought(ev):
             if game.poll() is not None:
                 fail(f"the game ended early: {game.stderr.read()[-2000:]}")
-            time.sleep(0.2)
+            return any(e["event"] == "fight" for e in ev) and ev
+
+        ev = wait_for(path, fought, "a fight within 90 s", timeout=90,
+                      last=lambda ev: f"{len(pickups(ev))} dumbbells taken")
         fights = [e for e in ev if e["event"] == "fight"]
-        pickups = [e for e in ev if e["event"] == "pickup"]
-        if not fights:
-            fail(f"no fight within 90 s; {len(pickups)} dumbbells taken")
         if fights[0]["outcome"] != "win":
             fail(f"the bot's first fight: {fights[0]}")
-        if len(pickups) < 3:
-            fail(f"the bot took {len(pickups)} dumbbells before its first fight")
-        if not any(e["event"] == "state" and e["machine"] == "GameMain" and e["to"] == "Game" for e in ev):
+        if len(pickups(ev)) < 3:
+            fail(f"the bot took {len(pickups(ev))} dumbbells before its first fight")
+        if "Game" not in states(ev):
             fail("the bot did not start play from the title")
     finally:
         stop(game)

@@ -16,7 +16,7 @@ import tempfile
 import time
 import zlib
 
-from desktop_run import fail, stop, trace, xdotool
+from desktop_run import fail, game_window, need_display, states, stop, trace, xdotool
 from desktop_run import wait_for as wait_in_trace
 
 GAME = sys.argv[1]
@@ -90,12 +90,7 @@ def wait_for(path, test, what, timeout=30):
                          last=lambda ev: [e for e in ev if e["event"] in ("debug", "pointer")][-12:])
 
 
-def states(ev):
-    return [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
-
-
-if not os.environ.get("DISPLAY"):
-    fail("needs an X display (scripts/run-tests runs this under xvfb-run)")
+need_display()
 
 with tempfile.TemporaryDirectory() as d:
     # Where the controls are: the open panel's picture.
@@ -127,13 +122,7 @@ with tempfile.TemporaryDirectory() as d:
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         wait_for(path, lambda ev: "Title" in states(ev), "the title")
-        wid = xdotool("search", "--sync", "--onlyvisible", "--name", "Dumbbell Dash").split("\n")[0]
-        if not wid:
-            fail("no game window")
-        width, height = 450, 800
-        for line in xdotool("getwindowgeometry", wid).split("\n"):
-            if "Geometry:" in line:
-                width, height = (int(v) for v in line.split("Geometry:")[1].strip().split("x"))
+        wid, width, height = game_window()
 
         def at(x, y):
             return str(int(x * width / sw)), str(int(y * height / sh))

@@ -11,17 +11,11 @@ import sys
 import tempfile
 import time
 
-from desktop_run import fail, stop, trace, wait_for, xdotool
+from desktop_run import fail, game_window, need_display, states, stop, trace, wait_for, xdotool
 
 GAME = sys.argv[1]
 
-
-def states(ev):
-    return [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
-
-
-if not os.environ.get("DISPLAY"):
-    fail("needs an X display (scripts/run-tests runs this under xvfb-run)")
+need_display()
 
 with tempfile.TemporaryDirectory() as d:
     path = os.path.join(d, "trace.jsonl")
@@ -29,14 +23,7 @@ with tempfile.TemporaryDirectory() as d:
                             stderr=subprocess.PIPE, text=True)
     try:
         wait_for(path, lambda ev: "Title" in states(ev), "the title")
-        wid = xdotool("search", "--sync", "--onlyvisible", "--name", "Dumbbell Dash").split("\n")[0]
-        if not wid:
-            fail("no game window")
-        geometry = xdotool("getwindowgeometry", wid)
-        width, height = 450, 800
-        for line in geometry.split("\n"):
-            if "Geometry:" in line:
-                width, height = (int(v) for v in line.split("Geometry:")[1].strip().split("x"))
+        wid, width, height = game_window()
 
         # A drag: press, move, release, each in frames of their own.
         n0 = len(trace(path))

@@ -1,6 +1,8 @@
-"""What the desktop-window tests share: failing with a message, reading the game's trace while it
-runs, waiting for something to show in it, the mouse through xdotool, and ending the game."""
+"""What the desktop-window tests share: needing a display, failing with a message, reading the
+game's trace while it runs, waiting for something to show in it, the game's window and the mouse
+through xdotool, and ending the game."""
 import json
+import os
 import subprocess
 import sys
 import time
@@ -9,6 +11,11 @@ import time
 def fail(msg):
     print("FAIL:", msg)
     sys.exit(1)
+
+
+def need_display():
+    if not os.environ.get("DISPLAY"):
+        fail("needs an X display (scripts/run-tests runs this under xvfb-run)")
 
 
 def trace(path):
@@ -32,8 +39,25 @@ def wait_for(path, test, what, timeout=30, last=None):
     fail(f"timed out waiting for {what}" + (f"; last: {last(trace(path))}" if last else ""))
 
 
+def states(ev):
+    """The states the game's flow has gone to, in order."""
+    return [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=20).stdout.strip()
+
+
+def game_window():
+    """(window id, width, height) of the game's window; fails when there is none."""
+    wid = xdotool("search", "--sync", "--onlyvisible", "--name", "Dumbbell Dash").split("\n")[0]
+    if not wid:
+        fail("no game window")
+    width, height = 450, 800
+    for line in xdotool("getwindowgeometry", wid).split("\n"):
+        if "Geometry:" in line:
+            width, height = (int(v) for v in line.split("Geometry:")[1].strip().split("x"))
+    return wid, width, height
 
 
 def stop(game):

@@ -11,7 +11,8 @@
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  check, decodePng, desktop, finish, gameStates, openGame, phone, share, waitFor, waitForState, withBrowser,
+  canvasShot, check, cssPoint, desktop, finish, gameStates, openGame, phone, share, touchSlide, waitFor,
+  waitForState, withBrowser,
 } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
@@ -42,17 +43,9 @@ function runs(img, { x, y }, test, least) {
 }
 const mid = ([a, b]) => (a + b) / 2;
 
-async function canvasShot(page, name) {
-  const canvas = await page.$('#canvas');
-  return decodePng(await canvas.screenshot({ path: path.join(outDir, name) }));
-}
+const shot = (page, name) => canvasShot(page, path.join(outDir, name));
 // A CSS point of the page for a pixel of the canvas's picture.
-async function cssAt(page, img, x, y) {
-  return page.evaluate(([fx, fy]) => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left + fx * r.width, y: r.top + fy * r.height };
-  }, [x / img.width, y / img.height]);
-}
+const cssAt = (page, img, x, y) => cssPoint(page, { x: x / img.width, y: y / img.height });
 
 // The "Debug Menu" button: the first orange bar from the top-left, measured down its left edge
 // (clear of its label).
@@ -95,15 +88,9 @@ const waitDebug = (page, action, timeout = 5000, times = 1) =>
           timeout, [action, times]);
 
 async function touchDrag(cdp, page, from, to) {
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...from, id: 1 }] });
-  await page.waitForTimeout(80);
-  for (let i = 1; i <= 6; i++) {
-    const t = i / 6;
-    await cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchMove', touchPoints: [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }] });
-    await page.waitForTimeout(30);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const lift = await touchSlide(cdp, page, from, to, { steps: 6, hold: 80, pause: 30 });
+  await page.waitForTimeout(30);
+  await lift();
   await page.waitForTimeout(150);
 }
 
@@ -117,7 +104,7 @@ async function onPhone(browser, baseUrl) {
   await page.touchscreen.tap(195, 600);
   check(await waitForState(page, 'Game', 6000), 'a tap on the title starts play', (await gameStates(page)).join(' > '));
 
-  const closed = await canvasShot(page, 'debug_menu_closed_phone.png');
+  const closed = await shot(page, 'debug_menu_closed_phone.png');
   const header = findHeader(closed);
   check(header && header.y[1] < closed.height * 0.1, 'the "Debug Menu" button waits at the top left', JSON.stringify(header));
   if (!header) return context.close();
@@ -128,7 +115,7 @@ async function onPhone(browser, baseUrl) {
   check(open && open.input === false, 'game input is off while the panel is open', JSON.stringify(open));
   await page.waitForTimeout(300);
 
-  const img = await canvasShot(page, 'debug_menu_phone.png');
+  const img = await shot(page, 'debug_menu_phone.png');
   const c = findControls(img);
   check(c !== null, 'the open panel shows its buttons and number fields');
   if (!c) return context.close();
@@ -177,7 +164,7 @@ async function onPhone(browser, baseUrl) {
   const resets = await page.evaluate((n) => window.gameTrace.slice(n).filter((e) =>
     e.event === 'state' && e.machine === 'Enemy' && e.to === 'Init').length, before);
   check(resets >= 5, 'every enemy stands again', `${resets} enemies reset`);
-  await canvasShot(page, 'debug_menu_regenerated_phone.png');
+  await shot(page, 'debug_menu_regenerated_phone.png');
 
   await page.touchscreen.tap(headerAt.x, headerAt.y);
   check(await waitDebug(page, 'close'), 'a second tap closes the panel');
@@ -194,7 +181,7 @@ async function onDesktop(browser, baseUrl) {
   if (!ready) return context.close();
   check(await waitForState(page, 'Title', 10000), 'the title shows');
   await page.waitForTimeout(1200);
-  const closed = await canvasShot(page, 'debug_menu_closed_desktop.png');
+  const closed = await shot(page, 'debug_menu_closed_desktop.png');
   const header = findHeader(closed);
   check(!!header, 'the "Debug Menu" button is on the title screen');
   if (!header) return context.close();
@@ -202,7 +189,7 @@ async function onDesktop(browser, baseUrl) {
   await page.mouse.click(headerAt.x, headerAt.y, { delay: 80 });
   check(await waitDebug(page, 'open'), 'a click opens the panel');
   await page.waitForTimeout(300);
-  const img = await canvasShot(page, 'debug_menu_desktop.png');
+  const img = await shot(page, 'debug_menu_desktop.png');
   const c = findControls(img);
   check(c !== null, 'the open panel shows its controls');
   if (!c) return context.close();

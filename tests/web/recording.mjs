@@ -9,7 +9,9 @@ import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import { spawnSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { check, finish, openGame, phone, waitFor, waitForState, withBrowser } from './lib/harness.mjs';
+import {
+  check, finish, openGame, phone, touchSlide, waitFor, waitForState, withBrowser,
+} from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const game = process.env.GAME || path.join(buildDir, '..', 'release', 'app', 'game');
@@ -49,15 +51,10 @@ async function recordOnPhone(browser, baseUrl) {
   check(await waitForState(page, 'Game', 6000), 'a tap on the title starts play');
   // Up and a little left, into the first cluster, held for a few seconds.
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 195, y: 650, id: 1 }] });
-  for (let i = 1; i <= 6; i++) {
-    await page.waitForTimeout(30);
-    await cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchMove', touchPoints: [{ x: 195 - 9 * i, y: 650 - 14 * i, id: 1 }] });
-  }
+  const lift = await touchSlide(cdp, page, { x: 195, y: 650 }, { x: 141, y: 566 });
   await waitFor(page, () => window.gameTrace.filter((e) => e.event === 'pickup').length >= 3, 8000);
   await page.waitForTimeout(1500);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await lift();
   await page.waitForTimeout(500);
 
   // The recording and the trace as far as the same frame.

@@ -5,7 +5,8 @@
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  check, decodePng, desktop, finish, gameStates, openGame, phone, share, waitFor, waitForState, withBrowser,
+  canvasShot, check, cssPoint, desktop, finish, gameStates, openGame, phone, share, waitFor, waitForState,
+  withBrowser,
 } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
@@ -17,19 +18,6 @@ const scenesLoaded = (page) =>
 // Where the button sits, as a fraction of the game's picture (y down).
 const BUTTON = { x: 0.5, y: 0.745 };
 
-async function cssPoint(page, at) {
-  return page.evaluate(([fx, fy]) => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left + fx * r.width, y: r.top + fy * r.height };
-  }, [at.x, at.y]);
-}
-
-// The picture of the canvas alone (the letterbox left out).
-async function canvasShot(page, name) {
-  const canvas = await page.$('#canvas');
-  return decodePng(await canvas.screenshot({ path: path.join(outDir, name) }));
-}
-
 async function failedOnPhone(browser, baseUrl) {
   console.log('phone: the failed sequence, Retry with a finger');
   const { context, page, errors, ready } = await openGame(browser, phone, `${baseUrl}?result=failed`);
@@ -38,7 +26,7 @@ async function failedOnPhone(browser, baseUrl) {
   const bonus = await waitForState(page, 'Bonus', 15000);
   check(bonus, 'the attempt ends as failed and the flow rests in Bonus', (await gameStates(page)).join(' > '));
   await page.waitForTimeout(4000);  // the sequence runs a little over 3 s
-  const img = await canvasShot(page, 'result_failed_phone.png');
+  const img = await canvasShot(page, path.join(outDir, 'result_failed_phone.png'));
   const dim = share(img, { x0: 0.05, x1: 0.95, y0: 0.88, y1: 0.98 }, (r, g, b) => r + g + b < 480);
   check(dim > 0.9, 'the screen is dimmed', `${(dim * 100).toFixed(0)}% dark`);
   const banner = share(img, { x0: 0.15, x1: 0.85, y0: 0.36, y1: 0.44 }, (r, g, b) => b > 170 && b > r + 40);
@@ -66,7 +54,7 @@ async function clearOnDesktop(browser, baseUrl) {
   const bonus = await waitForState(page, 'Bonus', 15000);
   check(bonus, 'the attempt ends as cleared and the flow rests in Bonus', (await gameStates(page)).join(' > '));
   await page.waitForTimeout(3000);  // the sequence runs a little over 2 s
-  const img = await canvasShot(page, 'result_clear_desktop.png');
+  const img = await canvasShot(page, path.join(outDir, 'result_clear_desktop.png'));
   const banner = share(img, { x0: 0.15, x1: 0.85, y0: 0.32, y1: 0.42 }, (r, g, b) => r > 220 && g > 120 && b < 110);
   check(banner > 0.1, 'the "CLEAR!" banner has grown in', `${(banner * 100).toFixed(1)}%`);
   const button = share(img, { x0: 0.3, x1: 0.7, y0: 0.72, y1: 0.77 }, (r, g, b) => g > 150 && r < 130 && b < 140);

@@ -9,7 +9,9 @@
 import { readdir, mkdir, writeFile } from 'node:fs/promises';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { check, decodePng, desktop, openGame, phone, tally, waitFor, withBrowser } from './lib/harness.mjs';
+import {
+  check, decodePng, desktop, openGame, phone, tally, touchSlide, waitFor, withBrowser,
+} from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
@@ -94,19 +96,13 @@ async function phoneChecks(browser) {
   const cdp = await context.newCDPSession(page);
   const start = { x: 120, y: 600 }, end = { x: 280, y: 380 };
   const n0 = pointerEvents(await page.evaluate(() => window.gameTrace)).length;
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...start, id: 1 }] });
-  await page.waitForTimeout(100);
-  for (let i = 1; i <= 8; i++) {
-    const t = i / 8;
-    const p = { x: start.x + (end.x - start.x) * t, y: start.y + (end.y - start.y) * t, id: 1 };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
-    await page.waitForTimeout(20);
-  }
+  const lift = await touchSlide(cdp, page, start, end, { steps: 8, hold: 100, pause: 20 });
+  await page.waitForTimeout(20);
   // A second finger during the drag is not the primary pointer.
   await cdp.send('Input.dispatchTouchEvent', {
     type: 'touchStart', touchPoints: [{ ...end, id: 1 }, { x: 50, y: 50, id: 2 }] });
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ ...end, id: 1 }] });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await lift();
   await page.waitForTimeout(200);
   events = pointerEvents(await page.evaluate(() => window.gameTrace)).slice(n0);
   const phases = events.map((e) => e.phase);

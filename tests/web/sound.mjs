@@ -4,7 +4,7 @@
 // it comes back.
 // usage: node tests/web/sound.mjs BUILD_DIR     (exit status 0 when every check passed)
 import path from 'node:path';
-import { check, finish, phone, waitFor, withBrowser } from './lib/harness.mjs';
+import { check, finish, openGame, phone, waitFor, withBrowser } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 
@@ -39,16 +39,9 @@ const contextStates = (page) => page.evaluate(() => window.testAudio.contexts.ma
 
 await withBrowser(buildDir, async (browser, baseUrl) => {
   console.log('phone: sound in the page, and resting while the page is hidden');
-  const context = await browser.newContext(phone);
-  await context.addInitScript(watchAudio);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e.stack || e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  await page.goto(`${baseUrl}?autoplay=1`);
-  check(await waitFor(page, () => window.gameReady === true, 30000), 'the game starts');
+  const { context, page, errors, ready } =
+    await openGame(browser, phone, `${baseUrl}?autoplay=1`, { initScript: watchAudio });
+  check(ready, 'the game starts');
   const opened = await waitFor(page, () => window.testAudio.contexts.length > 0, 5000);
   check(opened, 'the sound device opens in the page (a Web Audio context)');
 

@@ -4,7 +4,9 @@
 // usage: node tests/web/stage.mjs BUILD_DIR     (exit status 0 when every check passed)
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { check, finish, gameStates, openGame, phone, waitFor, waitForState, withBrowser } from './lib/harness.mjs';
+import {
+  check, finish, gameStates, openGame, phone, touchSlide, waitFor, waitForState, withBrowser,
+} from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
@@ -24,18 +26,12 @@ async function slideOnPhone(browser, baseUrl) {
 
   // The first cluster lies ahead and to the left of the character: slide up and a little left.
   const cdp = await context.newCDPSession(page);
-  const start = { x: 195, y: 650, id: 1 };
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [start] });
-  for (let i = 1; i <= 6; i++) {
-    await page.waitForTimeout(30);
-    await cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchMove', touchPoints: [{ x: 195 - 9 * i, y: 650 - 14 * i, id: 1 }] });
-  }
+  const lift = await touchSlide(cdp, page, { x: 195, y: 650 }, { x: 141, y: 566 });
   const walked = await waitFor(page, () => window.gameTrace.some((e) => e.event === 'state' &&
     e.machine === 'Player' && e.to === 'Move'), 3000);
   check(walked, 'the character is walking');
   const rose = await waitFor(page, () => window.gameTrace.some((e) => e.event === 'level' && e.to > 1), 6000);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await lift();
   const levels = await events(page, 'level');
   check(rose, 'walking into the dumbbells raises the level', JSON.stringify(levels));
   check((await events(page, 'pickup')).length >= 1, 'the dumbbells taken are in the trace');

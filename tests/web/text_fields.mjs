@@ -6,7 +6,7 @@
 // usage: node tests/web/text_fields.mjs BUILD_DIR     (exit status 0 when every check passed)
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
-import { check, desktop, finish, openGame, phone, waitFor, withBrowser } from './lib/harness.mjs';
+import { check, desktop, finish, openGame, phone, touchSlide, waitFor, withBrowser } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const outDir = path.resolve(process.env.WEB_TEST_OUT || path.join(buildDir, '..', 'web-test'));
@@ -43,19 +43,18 @@ const pageInput = (page) => page.evaluate(() => {
 });
 const near = (a, b, tol = 2) => Math.abs(a - b) <= tol;
 
-async function open(browser, device, label) {
+async function open(browser, baseUrl, device, label) {
   const game = await openGame(browser, device, `${baseUrl}?scene=ShowcaseFields`);
   check(game.ready, `${label}: the scene starts`);
-  const placed = game.ready && (await waitFor(page0(game), () =>
+  const placed = game.ready && (await waitFor(game.page, () =>
     window.gameTrace.some((e) => e.event === 'log' && e.text.startsWith('Field F11 at ')), 5000));
   check(placed, `${label}: the scene tells where its fields are`);
   return { ...game, ok: game.ready && placed };
 }
-const page0 = (g) => g.page;
 
-async function phoneChecks(browser) {
+async function phoneChecks(browser, baseUrl) {
   console.log('phone: a number field, the page input and the keyboard; dragging the view');
-  const { context, page, errors, ok } = await open(browser, phone, 'phone');
+  const { context, page, errors, ok } = await open(browser, baseUrl, phone, 'phone');
   if (!ok) return context.close();
   const f0 = await fieldBox(page, 'F0');
 
@@ -95,14 +94,9 @@ async function phoneChecks(browser) {
   // A drag that begins on the button scrolls the view and presses nothing.
   const cdp = await context.newCDPSession(page);
   const steps = 10, rise = 150;
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...button, id: 1 }] });
-  await page.waitForTimeout(60);
-  for (let i = 1; i <= steps; i++) {
-    await cdp.send('Input.dispatchTouchEvent', {
-      type: 'touchMove', touchPoints: [{ x: button.x, y: button.y - (rise * i) / steps, id: 1 }] });
-    await page.waitForTimeout(30);
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const lift = await touchSlide(cdp, page, button, { x: button.x, y: button.y - rise }, { steps, hold: 60, pause: 30 });
+  await page.waitForTimeout(30);
+  await lift();
   await page.waitForTimeout(300);
   check((await count(page, 'Button pressed')) === 1, 'a drag that starts on the button presses nothing');
   // The fields have moved up with the content (all but the drag's first 0.1 inch, 16 CSS
@@ -121,9 +115,9 @@ async function phoneChecks(browser) {
   await context.close();
 }
 
-async function desktopChecks(browser) {
+async function desktopChecks(browser, baseUrl) {
   console.log('desktop: the page input follows its field as the wheel scrolls; Escape');
-  const { context, page, errors, ok } = await open(browser, desktop, 'desktop');
+  const { context, page, errors, ok } = await open(browser, baseUrl, desktop, 'desktop');
   if (!ok) return context.close();
   const f1 = await fieldBox(page, 'F1');
   await page.mouse.move(centre(f1).x, centre(f1).y);
@@ -154,10 +148,8 @@ async function desktopChecks(browser) {
   await context.close();
 }
 
-let baseUrl = '';
-await withBrowser(buildDir, async (browser, url) => {
-  baseUrl = url;
-  await phoneChecks(browser);
-  await desktopChecks(browser);
+await withBrowser(buildDir, async (browser, baseUrl) => {
+  await phoneChecks(browser, baseUrl);
+  await desktopChecks(browser, baseUrl);
 });
 process.exit(finish() ? 0 : 1);

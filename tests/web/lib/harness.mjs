@@ -1,5 +1,6 @@
 // What the browser tests share: pass/fail counting, a static server for the build, PNG pixels,
-// Debian's chromium driven by playwright-core, and waiting on the game's trace.
+// Debian's chromium driven by playwright-core, the canvas's picture and points, a finger's
+// slide, and waiting on the game's trace.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
@@ -125,8 +126,10 @@ export async function waitFor(page, predicate, timeout, arg = null) {
 }
 
 // A page of the game with its errors collected; `ready` once the first frame has come.
-export async function openGame(browser, contextOptions, url) {
+// `initScript`, when given, runs in the page before the page's own scripts.
+export async function openGame(browser, contextOptions, url, { initScript } = {}) {
   const context = await browser.newContext(contextOptions);
+  if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -136,6 +139,34 @@ export async function openGame(browser, contextOptions, url) {
   await page.goto(url);
   const ready = await waitFor(page, () => window.gameReady === true, 30000);
   return { context, page, errors, ready };
+}
+
+// The CSS point of the page at a fraction of the game's canvas (`at.x`, `at.y`, y down).
+export async function cssPoint(page, at) {
+  return page.evaluate(([fx, fy]) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left + fx * r.width, y: r.top + fy * r.height };
+  }, [at.x, at.y]);
+}
+
+// The picture of the canvas alone (the letterbox left out), saved to `file`.
+export async function canvasShot(page, file) {
+  const canvas = await page.$('#canvas');
+  return decodePng(await canvas.screenshot({ path: file }));
+}
+
+// A finger slid over the page with CDP touch events (`cdp` from context.newCDPSession(page)): put
+// down at `from`, held `hold` ms, then moved to `to` in `steps` even moves `pause` ms apart. The
+// finger stays down until the returned lift() takes it off (a touchEnd with no points).
+export async function touchSlide(cdp, page, from, to, { steps = 6, hold = 30, pause = 30 } = {}) {
+  const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints });
+  await touch('touchStart', [{ x: from.x, y: from.y, id: 1 }]);
+  for (let i = 1; i <= steps; i++) {
+    await page.waitForTimeout(i === 1 ? hold : pause);
+    const t = i / steps;
+    await touch('touchMove', [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }]);
+  }
+  return () => touch('touchEnd', []);
 }
 
 export const gameStates = (page) =>
