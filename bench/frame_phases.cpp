@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "app/attempts.h"
 #include "app/autoplay.h"
 #include "bench/targets.h"
 #include "content/scenes.h"
@@ -57,7 +58,8 @@ struct Drawing {
 // Plays frames until the bot has pressed the result's button once more.
 void PlayAttempt(Runtime& rt, app::Autoplay& bot, Drawing* drawing, FrameProfiler* profiler) {
   const int ended = bot.attemptsEnded();
-  for (int frames = 0; bot.attemptsEnded() == ended && frames < 36000; ++frames) {
+  for (int frames = 0;
+       bot.attemptsEnded() == ended && frames < app::AttemptRunner::kMaxAttemptFrames; ++frames) {
     bot.Step(rt);
     const bool play = profiler && InPlay();
     rt.SetProfiler(play ? profiler : nullptr);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "app/attempts.h"
 #include "app/autoplay.h"
 #include "bench/counting_allocator.h"
 #include "bench/targets.h"
@@ -63,7 +64,7 @@ Phase PhaseOf() {
 long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
   const int ended = bot.attemptsEnded();
   long long frames = 0;
-  while (bot.attemptsEnded() == ended && frames < 36000) {
+  while (bot.attemptsEnded() == ended && frames < app::AttemptRunner::kMaxAttemptFrames) {
     bot.Step(rt);
     const Phase phase = PhaseOf();
     const long long before = bench::Allocations();
