@@ -107,7 +107,7 @@ constexpr float kPlayerReachHeight = 0.8f;
 // benchmarks' huge one 10,000 and 1,000): a course above them is refused before it can take the
 // memory and the minutes of the machine. The wall row holds at most 99 walls, and coordinates
 // lie within 10,000 of the origin, so the ground is at most 20,000 long.
-constexpr int kMaxCourseSlots = 2000;
+constexpr int kMaxCourseSlots = 4000;
 constexpr int kMaxCourseDumbbells = 20000;
 constexpr int kMaxCourseEnemies = 2000;
 // An attempt played headless (the bot, random input, many attempts) is given up after ten

@@ -337,7 +337,7 @@ TEST_F(LastBossTest, TheZoneSwitchesTheGameAndTheCameraOnlyWhenTheCharacterTakes
     gameMain->ChangeState(c.gameBefore);
     cameraMain->CurrentCameraMode(c.cameraBefore);
     player->transform().SetPosition({1, 0, 5});
-    Frames(1);
+    Frames(2);  // one frame in six has no physics step
     EXPECT_EQ(player->CurrentState(), c.takesItUp ? PState::BossBattleMove : c.state);
     EXPECT_EQ(gameMain->CurrentState(), c.takesItUp ? GState::BossBattle : c.gameBefore);
     EXPECT_EQ(cameraMain->CurrentCameraMode(), c.takesItUp ? Mode::Boss : c.cameraBefore);
