@@ -366,7 +366,7 @@ DataReader DataReader::Parse(std::string_view text, const std::string& file,
   // dropped unseen. A text file holds none (inside a string it is written \u0000).
   if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
     throw DataError(file + ": not valid JSON at " + Where(text, nul, singleLine) +
-                    ": a NUL byte (a data file is text)");
+                    ": a NUL byte (a text file holds none)");
   }
   StrictBuilder builder(text, file, limits, singleLine);
   builder.furthest = text.data();
