@@ -163,7 +163,8 @@ std::string Figure(double v) {
 }
 
 void Warn(std::vector<std::string>* warnings, const DataReader& at, const std::string& what) {
-  if (warnings) warnings->push_back(at.file() + ": " + (at.path().empty() ? "/" : at.path()) + ": " + what);
+  if (warnings)
+    warnings->push_back(at.file() + ": " + (at.path().empty() ? "/" : at.path()) + ": " + what);
 }
 
 int Cells(const CourseData::Cluster& c) { return c.columns * c.rows; }
@@ -205,8 +206,8 @@ void CheckTotals(const DataReader& slots, const CourseData& c, std::vector<std::
     if (dumbbells > kMaxCourseDumbbells) {
       slots[i]["cluster"]["count"].Fail(
           "at most " + std::to_string(kMaxCourseDumbbells) +
-          " dumbbells on the course in all, reached at this cluster (" +
-          std::to_string(dumbbells) + " so far)");
+          " dumbbells on the course in all, reached at this cluster (" + std::to_string(dumbbells) +
+          " so far)");
     }
     if (c.slots[i].enemy && ++enemies > kMaxCourseEnemies) {
       slots[i]["enemy"].Fail("at most " + std::to_string(kMaxCourseEnemies) +
@@ -229,10 +230,9 @@ void CheckPlayer(const DataReader& player, const CourseData& c, const CourseTuni
              ", z from " + Figure(walk.minZ) + "): it is put back on the course at once");
   }
   if (c.player.models.size() < t.modelThresholds) {
-    player["models"].Fail("a body model for each of the tuning's " +
-                          std::to_string(t.modelThresholds) +
-                          " body-model thresholds (charaModel), found " +
-                          std::to_string(c.player.models.size()));
+    player["models"].Fail(
+        "a body model for each of the tuning's " + std::to_string(t.modelThresholds) +
+        " body-model thresholds (charaModel), found " + std::to_string(c.player.models.size()));
   }
 }
 
@@ -280,8 +280,9 @@ void CheckBoss(const DataReader& boss, const CourseData& c, const Walkable& walk
   const engine::Vector3 start = walk.Hold(c.player.position);
   if (BoxDistance(start + engine::Vector3(0, kPlayerReachHeight, 0), b.zoneCenter, b.zoneSize) <=
       reach) {
-    zone.Fail("a zone clear of the player's start: the character would stand in it from the "
-              "first frame and start the boss fight before the title");
+    zone.Fail(
+        "a zone clear of the player's start: the character would stand in it from the "
+        "first frame and start the boss fight before the title");
   }
   if (lo.x - reach > -walk.halfWidth || hi.x + reach < walk.halfWidth) {
     Warn(warnings, zone["size"],
@@ -336,8 +337,8 @@ void CheckBossLevel(const DataReader& root, const CourseData& c, const CourseTun
                     std::vector<std::string>* warnings) {
   long long best = 1;
   for (const CourseData::Slot& s : c.slots) {
-    best += static_cast<long long>(std::min(s.cluster.count, Cells(s.cluster))) *
-            t.dumbbellAddLevel;
+    best +=
+        static_cast<long long>(std::min(s.cluster.count, Cells(s.cluster))) * t.dumbbellAddLevel;
     if (s.enemy) best += s.enemy->levelUpCount;
   }
   best = std::min<long long>(best, t.levelMax);

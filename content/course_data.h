@@ -116,10 +116,10 @@ constexpr float kAttemptSeconds = 600.0f;
 
 // What the course is checked against from the tuning.
 struct CourseTuning {
-  int levelMax = 70;            // enemy and boss levels lie within 0 .. levelMax
-  float moveSpeedRate = 5.0f;   // the character's walk, units a second
-  int dumbbellAddLevel = 1;     // levels a dumbbell gives
-  size_t modelThresholds = 3;   // entries of charaModel: the course needs a body model for each
+  int levelMax = 70;           // enemy and boss levels lie within 0 .. levelMax
+  float moveSpeedRate = 5.0f;  // the character's walk, units a second
+  int dumbbellAddLevel = 1;    // levels a dumbbell gives
+  size_t modelThresholds = 3;  // entries of charaModel: the course needs a body model for each
 };
 
 // Reads and checks course.json's root against the tuning. Throws engine::DataError naming the

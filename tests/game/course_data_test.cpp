@@ -82,51 +82,75 @@ TEST(CourseDataTest, ACourseThatCannotBeFinishedOrIsTooBigIsRefusedNamingThePath
     const char* why;
   } cases[] = {
       {"a spot beside the ground",
-       {[](Json& c) { c["boss"]["spot"] = {20.0, 0.0, 87.5}; }},
+       {[](Json& c) {
+         c["boss"]["spot"] = {20.0, 0.0, 87.5};
+       }},
        "my/course.json: /boss/spot/0: ",
        "cannot reach it"},
       {"a spot before the ground's start",
-       {[](Json& c) { c["boss"]["spot"] = {0.0, 0.0, -30.0}; }},
+       {[](Json& c) {
+         c["boss"]["spot"] = {0.0, 0.0, -30.0};
+       }},
        "my/course.json: /boss/spot/2: ",
        "cannot reach it"},
       {"a zone off the course's width",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {20.0, 1.0, 82.0}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {20.0, 1.0, 82.0};
+       }},
        "my/course.json: /boss/zone/center/0: ",
        "out of reach"},
       {"a zone in the air",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {0.0, 9.0, 82.0}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {0.0, 9.0, 82.0};
+       }},
        "my/course.json: /boss/zone/center/1: ",
        "out of reach"},
       {"a zone under the ground",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {0.0, -3.0, 82.0}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {0.0, -3.0, 82.0};
+       }},
        "my/course.json: /boss/zone/center/1: ",
        "out of reach"},
       {"a zone of no size",
-       {[](Json& c) { c["boss"]["zone"]["size"] = {8.0, 3.0, 1e-6}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["size"] = {8.0, 3.0, 1e-6};
+       }},
        "my/course.json: /boss/zone/size/2: ",
        "from 0.01"},
       {"a zone past the ground's end",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {0.0, 1.0, 170.0}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {0.0, 1.0, 170.0};
+       }},
        "my/course.json: /boss/zone/center/2: ",
        "before its end"},
       {"a zone before the ground's start",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {0.0, 1.0, -40.0}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {0.0, 1.0, -40.0};
+       }},
        "my/course.json: /boss/zone/center/2: ",
        "out of reach"},
       {"a zone around the player's start",
-       {[](Json& c) { c["boss"]["zone"]["center"] = {0.0, 1.0, 0.5}; }},
+       {[](Json& c) {
+         c["boss"]["zone"]["center"] = {0.0, 1.0, 0.5};
+       }},
        "my/course.json: /boss/zone: ",
        "before the title"},
       {"a player starting above the ground",
-       {[](Json& c) { c["player"]["position"] = {0.0, 2.0, 0.0}; }},
+       {[](Json& c) {
+         c["player"]["position"] = {0.0, 2.0, 0.0};
+       }},
        "my/course.json: /player/position/1: ",
        "on the ground"},
       {"a player starting below the ground",
-       {[](Json& c) { c["player"]["position"] = {0.0, -1.0, 0.0}; }},
+       {[](Json& c) {
+         c["player"]["position"] = {0.0, -1.0, 0.0};
+       }},
        "my/course.json: /player/position/1: ",
        "on the ground"},
       {"walls 9,999 units away",
-       {[](Json& c) { c["walls"]["start"] = {0.0, 0.0, 9999.0}; }},
+       {[](Json& c) {
+         c["walls"]["start"] = {0.0, 0.0, 9999.0};
+       }},
        "my/course.json: /walls/start/2: ",
        "ten minutes"},
       {"a knock-back speed of 0.1",
@@ -144,7 +168,9 @@ TEST(CourseDataTest, ACourseThatCannotBeFinishedOrIsTooBigIsRefusedNamingThePath
        "my/course.json: /boss/zone/center/2: ",
        "ten minutes"},
       {"fewer body models than the tuning's thresholds",
-       {[](Json& c) { c["player"]["models"] = {0, 1}; }},
+       {[](Json& c) {
+         c["player"]["models"] = {0, 1};
+       }},
        "my/course.json: /player/models: ",
        "3 body-model thresholds"},
       {"sixty thousand dumbbells",
@@ -183,17 +209,19 @@ TEST(CourseDataTest, AnOddCourseIsTakenWithOneWarningNamingThePath) {
     std::function<void(Json&)> edit;
     const char* warning;
   } cases[] = {
-      {"a cluster's count above its cells",
-       [](Json& c) { c["slots"][0]["cluster"]["count"] = 20; },
+      {"a cluster's count above its cells", [](Json& c) { c["slots"][0]["cluster"]["count"] = 20; },
        "my/course.json: /slots/0/cluster/count: 20 dumbbells on a grid of 9 cells: only 9"},
       {"a zone a character can walk round",
-       [](Json& c) { c["boss"]["zone"]["size"] = {2.0, 3.0, 2.0}; },
+       [](Json& c) {
+         c["boss"]["zone"]["size"] = {2.0, 3.0, 2.0};
+       },
        "my/course.json: /boss/zone/size: a zone narrower than the course"},
       {"a start beside the course",
-       [](Json& c) { c["player"]["position"] = {6.0, 0.0, 0.0}; },
+       [](Json& c) {
+         c["player"]["position"] = {6.0, 0.0, 0.0};
+       },
        "my/course.json: /player/position: a start outside where the character can stand"},
-      {"a boss at the level cap",
-       [](Json& c) { c["boss"]["level"] = 70; },
+      {"a boss at the level cap", [](Json& c) { c["boss"]["level"] = 70; },
        "my/course.json: /boss/level: a boss at level 70 cannot be beaten"},
   };
   for (const Case& c : cases) {
