@@ -243,12 +243,13 @@ void CheckBoss(const DataReader& boss, const CourseData& c, const Walkable& walk
   const float reach = c.player.colliderRadius;
   // The spot: the walk there is flat and ends within 0.5 of it, where the character can stand.
   const engine::Vector3 held = walk.Hold({b.spot.x, 0.0f, b.spot.z});
-  if (std::fabs(held.x - b.spot.x) > kArrival * 0.9f) {
-    boss["spot"][0].Fail("a spot on the ground's width (x within " +
-                         Figure(walk.halfWidth + kArrival * 0.9f) +
-                         "): the character cannot reach it");
-  }
-  if (held.z - b.spot.z > kArrival * 0.9f) {
+  const float offX = std::fabs(held.x - b.spot.x), offZ = held.z - b.spot.z;
+  if (glm::length(engine::Vector2(offX, offZ)) > kArrival * 0.9f) {
+    if (offX >= offZ) {
+      boss["spot"][0].Fail("a spot on the ground's width (x within " +
+                           Figure(walk.halfWidth + kArrival * 0.9f) +
+                           "): the character cannot reach it");
+    }
     boss["spot"][2].Fail("a spot in front of the ground's start (z from " +
                          Figure(walk.minZ - kArrival * 0.9f) + "): the character cannot reach it");
   }

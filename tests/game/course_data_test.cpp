@@ -93,6 +93,12 @@ TEST(CourseDataTest, ACourseThatCannotBeFinishedOrIsTooBigIsRefusedNamingThePath
        }},
        "my/course.json: /boss/spot/2: ",
        "cannot reach it"},
+      {"a spot beyond a corner of the ground, near enough on each side alone",
+       {[](Json& c) {
+         c["boss"]["spot"] = {4.0, 0.0, -9.4};
+       }},
+       "my/course.json: /boss/spot/2: ",
+       "cannot reach it"},
       {"a zone off the course's width",
        {[](Json& c) {
          c["boss"]["zone"]["center"] = {20.0, 1.0, 82.0};
