@@ -2,10 +2,11 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 RELEASE := $(BUILD_DIR)/release
 GAME := $(RELEASE)/app/game
 
-.PHONY: help deps build play test web serve bench format check-format clean
+.PHONY: help deps build play test web serve bench fuzz format check-format clean
 
 help:
 	@echo "make play    build and play the game (a window; headless with a note when there is no display)"
@@ -14,6 +15,7 @@ help:
 	@echo "make web     build the browser version into $(BUILD_DIR)/web"
 	@echo "make serve   serve the browser version on localhost"
 	@echo "make bench   build and run the benchmarks"
+	@echo "make fuzz    fuzz the data and replay readers, FUZZ_SECONDS (60) for each target"
 	@echo "make format  reformat the sources with clang-format"
 
 deps:
@@ -37,6 +39,9 @@ serve: web
 
 bench: build web
 	@scripts/run-bench $(RELEASE)
+
+fuzz: deps
+	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/fuzz --seconds $(FUZZ_SECONDS)
 
 format:
 	@scripts/format

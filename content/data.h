@@ -64,6 +64,9 @@ class DataFiles {
   // Parses the data file `name` ("tuning.json"); its errors name the replacement's path where
   // there is one, else the built-in name.
   engine::DataReader Parse(const std::string& name) const;
+  // Replaces the data file `name` with `text`, named `label` in errors (tools and tests that
+  // hold the text already). Refuses a name that is not one of the data files.
+  void Replace(const std::string& name, std::string text, const std::string& label);
 
  private:
   struct File {
@@ -79,6 +82,9 @@ class DataFiles {
 // is read strictly: sections must be objects, values must make sense together, and members
 // that are not read are refused (DataReader::RejectUnknownKeys).
 GameData LoadGameData(const std::vector<std::string>& overridePaths = {});
+// The same, from data files already at hand. What is odd but playable in them is logged as a
+// warning, one line each.
+GameData ReadGameData(const DataFiles& files);
 
 // The data the scenes are built from; LoadGameData's result once the app has set it, else the
 // built-in data.

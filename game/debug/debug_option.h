@@ -7,8 +7,9 @@
 // camera's extra distance (stored in the camera only), the levels a dumbbell gives, the player's
 // level ("Change") and the level cap.
 //
-// Every bound control reads and writes its game value while the page is built, so a value
-// outside its slider's range is written back clamped. While the panel is open the game's input
+// Building the page and opening it show every bound value and write none: a value outside its
+// slider's range leaves the slider at its end, the label telling the true value, and the game's
+// value as it is until the tester moves that control. While the panel is open the game's input
 // is off; closing puts it back as it was when the panel opened (or on, if the game switched it
 // on meanwhile). What a tester does is reported as "debug" events with an "action" ("open",
 // "close", "set", "regenerate", "change_level", "reload").
@@ -53,6 +54,8 @@ class DebugOption : public engine::Behaviour {
   void WriteSlot();
   void Regenerate();
   void ChangeLevel();
+  // The level "Change" gives follows the character's while the tester has not chosen another.
+  void SyncChosenLevel();
   void ReportRegenerated(game::Stage& stage);
 
   game::Stage* StageOrSay();
