@@ -2,14 +2,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace app {
 
 namespace {
 
+// A whole number written as digits alone, with a sign at most: " 3" and "3 " are refused alike.
 bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
-  if (text.empty()) return false;
+  const size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (text.size() == first) return false;
+  for (size_t i = first; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
   std::string s(text);
   char* end = nullptr;
   errno = 0;
@@ -17,6 +23,14 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
   if (errno != 0 || end != s.c_str() + s.size() || v < min || v > max) return false;
   out = v;
   return true;
+}
+
+// What an option's value names, for the options where an empty one would be taken as none.
+const char* Named(std::string_view a) {
+  if (a == "--scene") return "a scene name";
+  const bool path = a == "--trace" || a == "--replay" || a == "--data" || a == "--screenshot" ||
+                    a == "--sdk-journal" || a == "--report" || a == "--record";
+  return path ? "a file name" : nullptr;
 }
 
 }  // namespace
@@ -74,11 +88,22 @@ window, a full disk); 2 for a bad command line, data file, replay or output path
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
+  std::set<std::string_view> given;  // the options with a value so far
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
         error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      // Only these may be given more than once; for the others a second value would silently
+      // replace the first.
+      if (a != "--data" && a != "--fail-service" && !given.insert(a).second) {
+        error = std::string(name) + " is given twice";
+        return nullptr;
+      }
+      if (argv[i + 1][0] == '\0' && Named(a)) {
+        error = std::string(name) + " needs " + Named(a) + ", not an empty one";
         return nullptr;
       }
       return argv[++i];
