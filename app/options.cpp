@@ -69,20 +69,25 @@ With no options the game opens its window and plays.
                          a headless run): --replay FILE --headless plays the run again
   --summary              print what happened when the run ends
   --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
+                         (the file is replaced by what it held plus the run's lines)
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
   --force-result R       dismiss the title at once and end the attempt with R (clear or failed)
                          as soon as play begins: for screenshots of the result screens
   --debug-menu           open the debug panel as soon as the main scene has built it
   --help                 show this text
 
-Everything is checked before the first frame: the options, the data files, the replay, and
-that the trace, the journal and the screenshot can be written (no file is emptied before).
-SIGINT and SIGTERM end the run as its last frame would: the summary, the journal and the
-trace's last line ({"event": "end", "reason": "signal"}) are still written.
+Everything is checked before the first frame: the options (each at most once, but --data and
+--fail-service), the data files, the replay, and that every output can be written and writes
+neither a file the run reads nor one another output writes (only a pipe or a device such as
+/dev/stdout takes more than one); no file is created or emptied before. The report, the
+recording, the screenshot and the journal replace their files only when complete.
+SIGINT, SIGTERM and SIGHUP end the run as its last frame would: the summary, the journal and
+the trace's last line ({"event": "end", "reason": "signal"}) are still written; a second
+signal ends the process at once.
 
 Exit status: 0 for a run that went as asked; 1 when it could not go on or a write failed (no
-window, a full disk); 2 for a bad command line, data file, replay or output path (nothing runs);
-130 or 143 when SIGINT or SIGTERM ended it.
+window, a full disk, out of memory); 2 for a bad command line, data file, replay or output path
+(nothing runs); 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP ended it.
 )";
 }
 

@@ -133,20 +133,13 @@ bool AtomicFile::Open(const std::string& path, Mode mode) {
   const bool exists = ::stat(target_.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return Fail(std::strerror(errno));
   const std::string folder = FolderOf(target_);
-  const std::string base = folder + "/." + NameOf(target_) + ".tmp-" + std::to_string(::getpid());
-  for (int n = 0; fd_ < 0 && n < 100; ++n) {
-    temp_ = n == 0 ? base : base + "-" + std::to_string(n);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) {
-      const int err = errno;
-      temp_.clear();
-      return Fail("no file can be made in " + folder + ": " + std::strerror(err));
-    }
+  // A file without a name where the file system has them: a run that dies leaves nothing. It
+  // gets its name as it is committed.
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ < 0 && !(errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    return Fail("no file can be made in " + folder + ": " + std::strerror(errno));
   }
-  if (fd_ < 0) {
-    temp_.clear();
-    return Fail("no file can be made in " + folder + ": " + std::strerror(EEXIST));
-  }
+  if (fd_ < 0 && !MakeTemp(-1)) return false;
   if (exists) {
     // A file that was replaced keeps its mode (what the umask gave it, or what was set since).
     if (::fchmod(fd_, old.st_mode & 07777) != 0) {
@@ -157,6 +150,31 @@ bool AtomicFile::Open(const std::string& path, Mode mode) {
     }
   }
   return true;
+#endif
+}
+
+bool AtomicFile::MakeTemp(int unnamed) {
+#ifdef __EMSCRIPTEN__
+  (void)unnamed;
+  return Fail("the browser build writes no files");
+#else
+  const std::string folder = FolderOf(target_);
+  const std::string base = folder + "/." + NameOf(target_) + ".tmp-" + std::to_string(::getpid());
+  const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+  for (int n = 0; n < 100; ++n) {
+    temp_ = n == 0 ? base : base + "-" + std::to_string(n);
+    int err = 0;
+    if (unnamed < 0) {
+      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      err = fd_ < 0 ? errno : 0;
+    } else if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      err = errno;
+    }
+    if (err == 0) return true;
+    temp_.clear();
+    if (err != EEXIST) return Fail("no file can be made in " + folder + ": " + std::strerror(err));
+  }
+  return Fail("no file can be made in " + folder + ": " + std::strerror(EEXIST));
 #endif
 }
 
@@ -177,6 +195,7 @@ bool AtomicFile::Commit() {
   return false;
 #else
   if (!inPlace_ && ::fsync(fd_) != 0) return Fail(std::strerror(errno));
+  if (!inPlace_ && temp_.empty() && !MakeTemp(fd_)) return false;  // the file without a name
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Fail(std::strerror(errno));

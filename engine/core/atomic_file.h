@@ -1,7 +1,9 @@
 #pragma once
 // Files written whole or not at all: what is written goes to a temporary file beside the target
-// (".NAME.tmp-PID" in the same folder) and is renamed over the target when complete, so that a
-// run that dies, or a disk that fills up, never leaves a half-written file where a good one was.
+// and is renamed over the target when complete, so that a run that dies, or a disk that fills up,
+// never leaves a half-written file where a good one was. The temporary file has no name until it
+// is complete where the file system allows (O_TMPFILE), so a run that dies leaves nothing; else
+// it is ".NAME.tmp-PID" in the same folder.
 // A new file gets the mode the umask gives; a replaced one keeps its mode. A symbolic link is
 // followed: the file it names is replaced and the link stays.
 //
@@ -50,6 +52,9 @@ class AtomicFile {
 
  private:
   bool Fail(const std::string& why);
+  // Names the temporary file: opens a new one (`unnamed` -1), or links the open file without a
+  // name (its descriptor) into the folder.
+  bool MakeTemp(int unnamed);
 
   int fd_ = -1;
   bool inPlace_ = false;

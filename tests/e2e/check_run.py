@@ -376,6 +376,12 @@ def case_whole_files():
         with open(rec) as f:
             if f.read() != old[rec]:
                 fail("a killed run changed the earlier recording")
+        try:  # where the file system has files without a name, a killed run leaves nothing
+            os.close(os.open(d, os.O_TMPFILE | os.O_WRONLY))
+            if len(os.listdir(d)) != 3:
+                fail(f"a killed run left files behind: {sorted(os.listdir(d))}")
+        except OSError:
+            pass
         # Complete: the journal is what it held plus the run's calls, each file keeps its mode,
         # a link stays a link to the file it named, and a new file takes the umask's mode.
         os.symlink("r.json", os.path.join(d, "report-link"))
