@@ -144,20 +144,21 @@ int UntilOutOfMemory(engine::Runtime& rt, bool& outOfMemory, const std::function
 }
 
 // An allocation that fails where nothing can catch it (a destructor, the teardown after a run
-// that ran out) ends the program with the message rather than an abort.
+// that ran out) ends the program with a message and status 1 rather than an abort. Anything
+// else that ends here is a fault of the program: it aborts as before, for its core.
 [[noreturn]] void OnTerminate() {
-  const char* what = "an unexpected exception";
-  if (std::exception_ptr e = std::current_exception()) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::bad_alloc&) {
-      what = "out of memory";
-    } catch (...) {
-    }
+  try {
+    if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    std::fputs("game: out of memory\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "game: an exception nothing caught: %s\n", e.what());
+  } catch (...) {
+    std::fputs("game: an exception nothing caught\n", stderr);
   }
-  std::fprintf(stderr, "game: %s\n", what);
-  std::fflush(nullptr);
-  std::_Exit(1);
+  std::abort();
 }
 
 // What ended a run, for the trace's last line.
@@ -254,6 +255,8 @@ static int Play(int argc, char** argv) {
   if (!o.replayPath.empty()) {
     try {
       replay = std::make_unique<app::Replay>(app::Replay::Load(o.replayPath));
+    } catch (const std::bad_alloc&) {
+      throw;  // no fault of the replay
     } catch (const std::exception& e) {
       std::fprintf(stderr, "game: %s\n", e.what());
       return 2;

@@ -511,6 +511,23 @@ def case_screenshot_full_disk():
             fail(f"files left behind: {os.listdir(d)}")
 
 
+def blocked_on_the_pipe(p):
+    """Waits until the process `p` uses no more processor time: blocked on a full pipe."""
+    def cpu():
+        with open(f"/proc/{p.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime, stime
+    deadline, last = time.time() + 60, -1
+    while time.time() < deadline:
+        now = cpu()
+        if now == last:
+            return
+        last = now
+        time.sleep(0.3)
+    p.kill()
+    fail("the run never came to a stop on its full pipe")
+
+
 def case_signals():
     with tempfile.TemporaryDirectory() as d:
         trace, journal = os.path.join(d, "t.jsonl"), os.path.join(d, "j.jsonl")
@@ -560,7 +577,7 @@ def case_signals():
         p = subprocess.Popen([GAME, "--headless", "--autoplay", "--attempts", "1000", "--trace",
                               "/dev/stdout"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         p.stdout.read(1 << 16)  # frames are running; then nothing more is read
-        time.sleep(0.5)
+        blocked_on_the_pipe(p)
         p.send_signal(first)
         time.sleep(0.5)
         if p.poll() is not None:
