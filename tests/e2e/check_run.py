@@ -570,6 +570,29 @@ def case_signals():
             ev = read_trace(trace)
             if ev[-1]["event"] != "end" or ev[-1]["reason"] != "signal":
                 fail(f"{name}: the trace ends with {ev[-1]}")
+    # Cut short during many attempts: the report of those that ended, the journal and the
+    # trace's last line are all written.
+    with tempfile.TemporaryDirectory() as d:
+        report, trace, journal = (os.path.join(d, n) for n in ("r.json", "t.jsonl", "j.jsonl"))
+        p = subprocess.Popen([GAME, "--headless", "--autoplay", "--attempts", "1000", "--report",
+                              report, "--trace", trace, "--sdk-journal", journal],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.time() + 60
+        while time.time() < deadline and (not os.path.exists(trace) or
+                                           '"event":"attempt","index":2' not in open(trace).read()):
+            time.sleep(0.05)
+        p.send_signal(signal.SIGTERM)
+        out, err = p.communicate(timeout=60)
+        with open(report) as f:
+            rep = json.load(f)
+        if p.returncode != 143 or "(the run was cut short)" not in out or not 2 <= rep["attempts"] < 1000:
+            fail(f"SIGTERM during attempts: exit {p.returncode}, {rep['attempts']} attempts, {out[:200]!r}")
+        with open(journal) as f:
+            calls = [json.loads(line)["call"] for line in f]
+        if calls.count("sendEvent") < rep["attempts"]:
+            fail(f"SIGTERM during attempts: the journal has {calls.count('sendEvent')} level reports")
+        if read_trace(trace)[-1]["reason"] != "signal":
+            fail("SIGTERM during attempts: the trace has no last line")
     # A run that cannot get to its next frame (blocked writing its trace to a pipe nothing
     # reads): the first signal cannot end it, a second of any kind ends the process at once.
     for first, second in ((signal.SIGINT, signal.SIGTERM), (signal.SIGTERM, signal.SIGHUP),
