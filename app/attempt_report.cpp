@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include "app/line_file.h"
+#include "engine/core/atomic_file.h"
 
 namespace app {
 
@@ -140,18 +140,20 @@ std::vector<std::pair<std::string, long>> FailuresByCause(const AttemptReport& r
 
 }  // namespace
 
-bool WriteReport(const AttemptReport& report, const std::string& path, std::string& error) {
-  LineFile file;
-  if (!file.Open(path)) {
-    error = std::strerror(errno);
-    return false;
-  }
-  file.WriteLine(report.Json().dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
-  if (!file.Close()) {
-    error = file.error();
-    return false;
-  }
-  return true;
+bool WriteReport(AttemptReport& report, const std::string& path, std::string& error) {
+  auto text = [](const nlohmann::ordered_json& j) {
+    return j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  };
+  nlohmann::ordered_json json = report.Json();
+  std::string written = text(json);
+  // For many attempts the report is the largest thing the run makes: the peak counts it.
+  report.peakResidentKb = PeakResidentKb();
+  json["memory"]["peak_resident_kb"] = report.peakResidentKb;
+  written.clear();
+  written.shrink_to_fit();
+  written = text(json);
+  // Whole or not at all: a full disk leaves an earlier report as it was.
+  return engine::WriteWholeFile(path, written, &error);
 }
 
 uint32_t HeapBytes() {

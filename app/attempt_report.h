@@ -45,8 +45,10 @@ struct AttemptReport {
   nlohmann::ordered_json Json() const;
 };
 
-// Writes `report.Json()` to `path`. False with the reason in `error` when it fails.
-bool WriteReport(const AttemptReport& report, const std::string& path, std::string& error);
+// Writes `report.Json()` to `path`, whole or not at all. The peak memory is read again once the
+// JSON has been made, so that the figure (in `report` too) counts it. False with the reason in
+// `error` when the file could not be written: it is then as it was.
+bool WriteReport(AttemptReport& report, const std::string& path, std::string& error);
 
 // The process's resident size now, in KiB (0 where the system does not say).
 uint32_t ResidentKb();

@@ -134,17 +134,18 @@ void AttemptRunner::Drive(engine::RunOptions& run, int frames, std::shared_ptr<b
 
 bool AttemptRunner::Finish(engine::Runtime& rt, const std::string& reportPath) {
   Detach();
-  const AttemptReport report = Report(rt);
-  report.Print(stdout);
+  AttemptReport report = Report(rt);
   bool ok = true;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "game: writing the report failed: %s\n", std::strerror(errno));
-    ok = false;
-  }
+  // Written first, so that the peak memory printed counts the report's JSON.
   std::string why;
   if (!reportPath.empty() && !WriteReport(report, reportPath, why)) {
     std::fprintf(stderr, "game: writing the report to %s failed: %s\n", reportPath.c_str(),
                  why.c_str());
+    ok = false;
+  }
+  report.Print(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "game: writing the report failed: %s\n", std::strerror(errno));
     ok = false;
   }
   return ok;

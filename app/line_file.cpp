@@ -22,11 +22,19 @@ bool LineFile::Open(const std::string& path) {
   return fd_ >= 0;
 }
 
+bool LineFile::OpenWhole(const std::string& path) {
+  path_ = path;
+  if (whole_.Open(path, engine::AtomicFile::Mode::Replace)) return true;
+  error_ = whole_.error();
+  return false;
+}
+
 bool LineFile::Close() {
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
     fd_ = -1;
   }
+  if (whole_.isOpen() && !whole_.Commit() && error_.empty()) error_ = whole_.error();
   return error_.empty();
 }
 
@@ -42,9 +50,14 @@ void LineFile::Failed(int err) {
 }
 
 void LineFile::WriteLine(const std::string& line) {
-  if (fd_ < 0) return;
+  if (!isOpen()) return;
   buffer_.assign(line);
   buffer_ += '\n';
+  if (whole_.isOpen()) {
+    // A failure throws the whole file away: the target keeps what it held.
+    if (!whole_.Write(buffer_)) error_ = whole_.error();
+    return;
+  }
   size_t done = 0;
   while (done < buffer_.size()) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);

@@ -1,18 +1,19 @@
 // The game's executable: reads the command line and the data files, sets up the runtime and the
 // outside services, picks a platform driver and plays from the boot scene.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/mman.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <exception>
+#include <functional>
 #include <locale>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -20,6 +21,7 @@
 #include "app/autoplay.h"
 #include "app/director.h"
 #include "app/options.h"
+#include "app/outputs.h"
 #include "app/random_input.h"
 #include "app/recorder.h"
 #include "app/replay.h"
@@ -70,83 +72,93 @@ char DeviceDecimalMark() {
 #endif
 }
 
-// The signal that asked the run to end (SIGINT, SIGTERM), or 0.
+// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
-// The run ends at its next frame as at its last one. The handler is used once: a second signal
-// ends the process at once, for a run that does not get as far as its next frame.
+// The first signal ends the run at its next frame as at its last one. A second signal, of any of
+// the three kinds, ends the process at once, for a run that does not get as far as its next
+// frame (one blocked writing to a pipe nothing reads).
 #ifndef GAME_HAS_WEB
-extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+extern "C" void OnStopSignal(int sig) {
+  if (g_stopSignal == 0) {
+    g_stopSignal = sig;
+    return;
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered as the handler returns
+}
 
 void CatchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 #endif
 
 const char* SignalName(int sig) {
-  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
+  return sig == SIGINT    ? "SIGINT"
+         : sig == SIGTERM ? "SIGTERM"
+         : sig == SIGHUP  ? "SIGHUP"
+                          : "a signal";
 }
 
-// Why `path` cannot be written, or empty when it can. Changes nothing on disk: an existing file
-// is opened for appending (not emptied), a new one is only looked for in its folder.
-std::string Unwritable(const std::string& path) {
-#ifdef GAME_HAS_WEB
-  // The browser build writes no files and leaves the file system out.
-  (void)path;
-  return "the browser build writes no files";
-#else
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return "it is a directory";
-    // Non-blocking: a named pipe without a reader is refused instead of waited for.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return "a named pipe nothing reads";
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    return "";
-  }
-  if (errno != ENOENT) return std::strerror(errno);
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  if (::stat(folder.c_str(), &st) != 0) return "its folder " + folder.string() + " does not exist";
-  if (!S_ISDIR(st.st_mode)) return folder.string() + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "no file can be made in " + folder.string() + ": " + std::strerror(errno);
-  }
-  return "";
-#endif
-}
+// Address space kept back for the end of a run that ran out: given up when an allocation fails,
+// so that the summary, the report, the journal and the trace's last line can still be written.
+// Mapped apart from the heap, so that the heap figures of the report do not count it; never
+// touched, so that it is not resident either.
+constexpr size_t kReserveBytes = 4u << 20;
+void* g_reserve = nullptr;
 
-// The outputs, checked before anything runs (or is emptied).
-bool CheckOutputs(const app::Options& o) {
-  const struct {
-    const std::string& path;
-    const char* what;
-  } outputs[] = {
-      {o.tracePath, "the trace file"},
-      {o.sdkJournalPath, "the service journal"},
-      {o.screenshotPath, "the screenshot"},
-      {o.reportPath, "the report"},
+bool KeepReserve() {
 #ifndef GAME_HAS_WEB
-      // The browser's recording goes to the page, not to a file.
-      {o.recordPath, "the recording"},
+  g_reserve =
+      ::mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (g_reserve == MAP_FAILED) g_reserve = nullptr;
+  return g_reserve != nullptr;
+#else
+  return true;  // the page's memory grows as needed
 #endif
-  };
-  for (const auto& out : outputs) {
-    if (out.path.empty()) continue;
-    std::string why = Unwritable(out.path);
-    if (!why.empty()) {
-      std::fprintf(stderr, "game: %s %s cannot be written: %s\n", out.what, out.path.c_str(),
-                   why.c_str());
-      return false;
-    }
+}
+
+void GiveUpReserve() {
+#ifndef GAME_HAS_WEB
+  if (g_reserve) ::munmap(g_reserve, kReserveBytes);
+#endif
+  g_reserve = nullptr;
+}
+
+// Runs `step` (a scene's build, the frames). An allocation that fails in it ends the run as an
+// error: the message, status 1, and `outOfMemory` set, so that the run then ends in order.
+int UntilOutOfMemory(engine::Runtime& rt, bool& outOfMemory, const std::function<int()>& step) {
+  if (outOfMemory) return 1;
+  try {
+    return step();
+  } catch (const std::bad_alloc& e) {
+    GiveUpReserve();
+    outOfMemory = true;
+    std::fprintf(stderr, "game: out of memory at frame %d (%s)\n", rt.time().frameCount, e.what());
+    return 1;
   }
-  return true;
+}
+
+// An allocation that fails where nothing can catch it (a destructor, the teardown after a run
+// that ran out) ends the program with a message and status 1 rather than an abort. Anything
+// else that ends here is a fault of the program: it aborts as before, for its core.
+[[noreturn]] void OnTerminate() {
+  try {
+    if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    std::fputs("game: out of memory\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "game: an exception nothing caught: %s\n", e.what());
+  } catch (...) {
+    std::fputs("game: an exception nothing caught\n", stderr);
+  }
+  std::abort();
 }
 
 // What ended a run, for the trace's last line.
@@ -169,14 +181,6 @@ void ConfigureServices(const app::Options& o) {
     if (name == "analytics") s.analyticsFails = true;
   }
   if (const char* key = std::getenv("GAME_ATTRIBUTION_APP_KEY")) s.attributionAppKey = key;
-}
-
-// Appends the service journal to `path` (when there is one and no earlier append failed) and
-// forgets it. The first failure is kept in `failure`.
-void FlushJournal(const std::string& path, std::string& failure) {
-  engine::ServiceJournal& journal = engine::Services::Current().journal();
-  if (!path.empty() && failure.empty()) journal.AppendTo(path, &failure);
-  journal.Clear();
 }
 
 // Plays the game's sounds on the sound device, or says why there is none.
@@ -222,7 +226,8 @@ T& FrameStorage(std::optional<T>& slot) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Play(int argc, char** argv) {
+  if (!KeepReserve()) throw std::bad_alloc();
   std::string error;
   std::optional<app::Options> parsed = app::ParseOptions(argc, argv, error);
   if (!parsed) {
@@ -231,7 +236,10 @@ int main(int argc, char** argv) {
   }
   const app::Options& o = *parsed;
   if (o.help) {
-    std::fputs(app::UsageText(), stdout);
+    if (std::fputs(app::UsageText(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "game: writing the help failed: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
 
@@ -247,12 +255,18 @@ int main(int argc, char** argv) {
   if (!o.replayPath.empty()) {
     try {
       replay = std::make_unique<app::Replay>(app::Replay::Load(o.replayPath));
+    } catch (const std::bad_alloc&) {
+      throw;  // no fault of the replay
     } catch (const std::exception& e) {
       std::fprintf(stderr, "game: %s\n", e.what());
       return 2;
     }
   }
-  if (!CheckOutputs(o)) return 2;
+  // No output may write where the run reads or another output writes.
+  if (std::string why = app::RolesOf(o).Problem(); !why.empty()) {
+    std::fprintf(stderr, "game: %s\n", why.c_str());
+    return 2;
+  }
 
   std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
   if (!platform) {
@@ -288,6 +302,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
     return 2;
   }
+  if ((o.autoplay || o.randomInput) && start != content::kBootScene &&
+      start != content::kMainScene) {
+    std::fprintf(stderr, "game: %s plays the game, and the scene '%s' has no play (%s or %s has)\n",
+                 o.autoplay ? "--autoplay" : "--random-input", start.c_str(), content::kBootScene,
+                 content::kMainScene);
+    return 2;
+  }
 
   std::optional<app::Trace> traceSlot;
   app::Trace& trace = FrameStorage(traceSlot);
@@ -302,15 +323,12 @@ int main(int argc, char** argv) {
   trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
   // Many attempts write the service journal out as they go and let go of what they wrote.
-  auto journalFailure = std::make_shared<std::string>();
+  auto journal = std::make_shared<app::JournalOutput>(o.sdkJournalPath);
   const bool streamJournal = o.attempts > 0;
-  app::SeedEachAttempt(
-      rt, seed,
-      [&trace, streamJournal, journalPath = o.sdkJournalPath, journalFailure](
-          int index, uint64_t attemptSeed) {
-        trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
-        if (streamJournal) FlushJournal(journalPath, *journalFailure);
-      });
+  app::SeedEachAttempt(rt, seed, [&trace, streamJournal, journal](int index, uint64_t attemptSeed) {
+    trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
+    if (streamJournal) journal->Flush(engine::Services::Current().journal());
+  });
   std::optional<app::Recorder> recorderSlot;
   app::Recorder& recorder = FrameStorage(recorderSlot);
   if (!o.recordPath.empty()) {
@@ -320,7 +338,7 @@ int main(int argc, char** argv) {
 #else
     if (!recorder.Open(o.recordPath)) {
       std::fprintf(stderr, "game: the recording %s cannot be written: %s\n", o.recordPath.c_str(),
-                   std::strerror(errno));
+                   recorder.error().c_str());
       return 2;
     }
 #endif
@@ -333,7 +351,11 @@ int main(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   CatchStopSignals();
 #endif
-  rt.LoadSceneNow(start);
+  bool outOfMemory = false;
+  UntilOutOfMemory(rt, outOfMemory, [&] {
+    rt.LoadSceneNow(start);
+    return 0;
+  });
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
@@ -360,6 +382,8 @@ int main(int argc, char** argv) {
 #endif
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
+  std::string screenshotError;
+  run.screenshotError = &screenshotError;
   run.stop = &g_stopSignal;
   app::Replay* liveReplay = replay.get();
   std::shared_ptr<app::ResultDirector> director;
@@ -397,7 +421,11 @@ int main(int argc, char** argv) {
   platform.release()->Run(rt, run);
   return 0;
 #endif
-  int status = platform->Run(rt, run);
+  int status = UntilOutOfMemory(rt, outOfMemory, [&] { return platform->Run(rt, run); });
+  if (!screenshotError.empty()) {
+    std::fprintf(stderr, "game: writing the screenshot to %s failed: %s\n",
+                 o.screenshotPath.c_str(), screenshotError.c_str());
+  }
   const char* endReason = EndReason(rt, run, status, *playedOut);
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
@@ -419,13 +447,9 @@ int main(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
 #endif
-  std::string why = *journalFailure;
-  if (why.empty() && !o.sdkJournalPath.empty()) {
-    engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why);
-  }
-  if (!why.empty()) {
+  if (!journal->Finish(engine::Services::Current().journal())) {
     std::fprintf(stderr, "game: writing the service journal to %s failed: %s\n",
-                 o.sdkJournalPath.c_str(), why.c_str());
+                 o.sdkJournalPath.c_str(), journal->error().c_str());
     status = status ? status : 1;
   }
   trace.Emit({{"event", "end"}, {"reason", endReason}});
@@ -442,5 +466,21 @@ int main(int argc, char** argv) {
     status = status ? status : 1;
   }
   if (stopSignal) status = 128 + stopSignal;
+  if (outOfMemory) {
+    // Taking the objects down needs memory too: the process ends here, its files written.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   return status;
+}
+
+int main(int argc, char** argv) {
+  std::set_terminate(OnTerminate);
+  // An allocation that fails before the first frame or after the last ends the program too.
+  try {
+    return Play(argc, argv);
+  } catch (const std::bad_alloc& e) {
+    std::fprintf(stderr, "game: out of memory (%s)\n", e.what());
+    return 1;
+  }
 }

@@ -2,14 +2,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 namespace app {
 
 namespace {
 
+// A whole number written as digits alone, with a sign at most: " 3" and "3 " are refused alike.
 bool ParseInt(std::string_view text, long long min, long long max, long long& out) {
-  if (text.empty()) return false;
+  const size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (text.size() == first) return false;
+  for (size_t i = first; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
   std::string s(text);
   char* end = nullptr;
   errno = 0;
@@ -17,6 +23,14 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
   if (errno != 0 || end != s.c_str() + s.size() || v < min || v > max) return false;
   out = v;
   return true;
+}
+
+// What an option's value names, for the options where an empty one would be taken as none.
+const char* Named(std::string_view a) {
+  if (a == "--scene") return "a scene name";
+  const bool path = a == "--trace" || a == "--replay" || a == "--data" || a == "--screenshot" ||
+                    a == "--sdk-journal" || a == "--report" || a == "--record";
+  return path ? "a file name" : nullptr;
 }
 
 }  // namespace
@@ -55,30 +69,46 @@ With no options the game opens its window and plays.
                          a headless run): --replay FILE --headless plays the run again
   --summary              print what happened when the run ends
   --sdk-journal FILE     append the outside services' journal to FILE as JSON lines at exit
+                         (the file is replaced by what it held plus the run's lines)
   --fail-service NAME    make an outside service fail to start: social, attribution or analytics
   --force-result R       dismiss the title at once and end the attempt with R (clear or failed)
                          as soon as play begins: for screenshots of the result screens
   --debug-menu           open the debug panel as soon as the main scene has built it
   --help                 show this text
 
-Everything is checked before the first frame: the options, the data files, the replay, and
-that the trace, the journal and the screenshot can be written (no file is emptied before).
-SIGINT and SIGTERM end the run as its last frame would: the summary, the journal and the
-trace's last line ({"event": "end", "reason": "signal"}) are still written.
+Everything is checked before the first frame: the options (each at most once, but --data and
+--fail-service), the data files, the replay, and that every output can be written and writes
+neither a file the run reads nor one another output writes (only a pipe or a device such as
+/dev/stdout takes more than one); no file is created or emptied before. The report, the
+recording, the screenshot and the journal replace their files only when complete.
+SIGINT, SIGTERM and SIGHUP end the run as its last frame would: the summary, the journal and
+the trace's last line ({"event": "end", "reason": "signal"}) are still written; a second
+signal ends the process at once.
 
 Exit status: 0 for a run that went as asked; 1 when it could not go on or a write failed (no
-window, a full disk); 2 for a bad command line, data file, replay or output path (nothing runs);
-130 or 143 when SIGINT or SIGTERM ended it.
+window, a full disk, out of memory); 2 for a bad command line, data file, replay or output path
+(nothing runs); 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP ended it.
 )";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
+  std::set<std::string_view> given;  // the options with a value so far
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
         error = std::string(name) + " needs a value";
+        return nullptr;
+      }
+      // Only these may be given more than once; for the others a second value would silently
+      // replace the first.
+      if (a != "--data" && a != "--fail-service" && !given.insert(a).second) {
+        error = std::string(name) + " is given twice";
+        return nullptr;
+      }
+      if (argv[i + 1][0] == '\0' && Named(a)) {
+        error = std::string(name) + " needs " + Named(a) + ", not an empty one";
         return nullptr;
       }
       return argv[++i];

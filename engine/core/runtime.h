@@ -136,7 +136,8 @@ class Runtime {
   // ---- routines ----
   Coroutine StartRoutine(Behaviour& owner, Routine routine);
 
-  // Catches what a component step throws and logs it with the object's and component's names.
+  // Catches what a component step throws and logs it with the object's and component's names;
+  // an allocation that failed (std::bad_alloc) goes on out of Frame(): the run cannot go on.
   void Guard(Component& c, const char* step, const std::function<void()>& fn);
   template <typename F>
   void GuardCall(Component& c, const char* step, F&& fn);

@@ -12,6 +12,7 @@ import json
 import math
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -271,8 +272,13 @@ def case_memory():
         print(f"{label}: resident {rss[0]} KiB, {rss[99]} KiB at attempt 100, {rss[-1]} KiB at the "
               f"last; heap {heap[99]} bytes at attempt 100, {heap[-1]} at the last")
     # Every attempt alike (a strong enemy met within seconds): what grows grows per attempt.
-    rep, _, _ = attempts_run("memory", "--random-input", "--attempts", "400", "--seed", "1",
+    rep, _, r = attempts_run("memory", "--random-input", "--attempts", "400", "--seed", "1",
                              "--data", ring_course("uniform", [40] * 14), trace=False)
+    # The peak printed and written is the whole run's, read once the report had been made (the
+    # first child of this check: the children's peak is its own).
+    peak, run_peak = rep["memory"]["peak_resident_kb"], resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    if peak < run_peak - 16 or f"Memory: peak {peak / 1024:.1f} MiB" not in r.stdout:
+        fail(f"the report's peak {peak} KiB is not the run's {run_peak} KiB: {r.stdout[-400:]!r}")
     # High-water marks (buffers grown by the busiest attempt so far, the allocator's own caches)
     # still settle over the first few hundred attempts: a few KiB in all, not a growth per attempt.
     check("random input", rep, 199, 16384)

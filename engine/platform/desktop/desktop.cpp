@@ -148,10 +148,20 @@ void SetScreen(Runtime& rt, int width, int height, float dpi) {
                                    : DeviceOrientation::LandscapeLeft);
 }
 
-bool SaveScreenshot(const std::string& path, int width, int height) {
+// A screenshot that was not written: said to the caller where it asked, else in the log.
+void ScreenshotFailed(const RunOptions& options, const std::string& why) {
+  if (options.screenshotError) {
+    *options.screenshotError = why;
+  } else {
+    Log::Error("The screenshot " + options.screenshotPath + " could not be saved: " + why);
+  }
+}
+
+bool SaveScreenshot(const RunOptions& options, int width, int height) {
   std::string error;
+  const std::string& path = options.screenshotPath;
   if (!WritePng(path, width, height, GlRenderer::ReadPixels(width, height), &error)) {
-    Log::Error("The screenshot could not be saved: " + error);
+    ScreenshotFailed(options, error);
     return false;
   }
   Log::Info(Format("Screenshot of {0} x {1} saved to {2}", width, height, path));
@@ -223,6 +233,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
     } else {
       Log::Info("Drawing with OpenGL ES " + GlRenderer::Describe());
       auto last = std::chrono::steady_clock::now();
+      bool shot = false;
       for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         glfwPollEvents();
         if (glfwWindowShouldClose(window) || rt.quitRequested() || options.Stopped()) break;
@@ -242,16 +253,17 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
         rt.Frame(dt);
         renderer.Draw(rt, fw, fh);
         if (screenshot && frame == options.screenshotFrame) {
-          status = SaveScreenshot(options.screenshotPath, fw, fh) ? 0 : 1;
+          status = SaveScreenshot(options, fw, fh) ? 0 : 1;
+          shot = true;
           break;
         }
         if (options.afterFrame && !options.afterFrame(rt, frame)) break;
         glfwSwapBuffers(window);
       }
-      if (screenshot && status == 0 && options.frames >= 0 &&
-          options.frames <= options.screenshotFrame) {
-        Log::Error(
-            Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+      // Ended before the frame (--frames, the window closed, a signal): no picture is a failure.
+      if (screenshot && !shot) {
+        ScreenshotFailed(options,
+                         Format("the run ended before frame {0}", options.screenshotFrame));
         status = 1;
       }
     }
@@ -286,14 +298,14 @@ int DesktopPlatform::RunOffscreen(Runtime& rt, const RunOptions& options) {
     rt.Frame(kFixedFrame);
     renderer.Draw(rt, width, height);
     if (screenshot && frame == options.screenshotFrame) {
-      status = SaveScreenshot(options.screenshotPath, width, height) ? 0 : 1;
+      status = SaveScreenshot(options, width, height) ? 0 : 1;
       shot = true;
       break;
     }
     if (options.afterFrame && !options.afterFrame(rt, frame)) break;
   }
   if (screenshot && !shot) {
-    Log::Error(Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+    ScreenshotFailed(options, Format("the run ended before frame {0}", options.screenshotFrame));
     status = 1;
   }
   return status;
