@@ -52,7 +52,10 @@ void Haptics::Detach() {
 
 void Haptics::Feel(const char* cause, const std::vector<int>& pattern) {
   if (!vibrate_ || !vibrate_(pattern)) return;
-  if (trace_) trace_->Emit({{"event", "haptic"}, {"cause", cause}, {"pattern", pattern}});
+  if (!trace_) return;
+  int ms = 0;
+  for (int part : pattern) ms += part;
+  trace_->Emit({{"event", "haptic"}, {"cause", cause}, {"ms", ms}});
 }
 
 }  // namespace app

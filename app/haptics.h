@@ -4,8 +4,8 @@
 // wall the flying boss breaks. It listens to the game's events; what makes the device vibrate is
 // handed in (in the browser, the page: it asks only where the browser offers vibration, while the
 // page is shown, and unless its address says ?haptics=0). Each vibration it asked for is written
-// to the trace: {"event": "haptic", "cause": "fight_won", "pattern": [30]}, the cause being
-// "fight_won", "beaten" or "wall_break".
+// to the trace: {"event": "haptic", "cause": "fight_won", "ms": 30}, the cause being
+// "fight_won", "beaten" or "wall_break" and "ms" the pattern's length (on and off).
 
 #include <functional>
 #include <vector>
