@@ -12,7 +12,7 @@
 import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch, openGame, phone, serve } from '../tests/web/lib/harness.mjs';
+import { launch, markFirstFrame, openGame, phone, serve } from '../tests/web/lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const runs = Number(process.argv[3] || 7);
@@ -25,18 +25,8 @@ const median = (v) => {
   return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
 };
 
-// Marks, in the page's own clock (milliseconds from its navigation), the first frame and the
-// making of the WebGL context, before the page's scripts run.
-function markStart() {
-  let ready = false;
-  Object.defineProperty(window, 'gameReady', {
-    configurable: true,
-    get: () => ready,
-    set: (v) => {
-      if (v && !ready) window.benchFirstFrameAt = performance.now();
-      ready = v;
-    },
-  });
+// Marks, in the page's own clock, the making of the WebGL context, before the page's scripts run.
+function markContext() {
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
     const t0 = performance.now();
@@ -51,12 +41,12 @@ function markStart() {
 async function oneRun(url) {
   const browser = await launch();
   try {
-    const { page, ready } = await openGame(browser, phone, url, { initScript: markStart });
+    const { page, ready } = await openGame(browser, phone, url, { initScript: [markFirstFrame, markContext] });
     if (!ready) throw new Error('no first frame within 30 s');
     return await page.evaluate(() => {
       const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
       return {
-        firstFrame: window.benchFirstFrameAt,
+        firstFrame: window.firstFrameAt,
         context: window.benchContextMs ?? NaN,
         wasmArrived: wasm ? wasm.responseEnd : NaN,
       };

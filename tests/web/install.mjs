@@ -16,25 +16,16 @@ import os from 'node:os';
 import path from 'node:path';
 import { packageWeb } from '../../scripts/package-web.mjs';
 import {
-  check, decodePng, finish, gameStates, launchWithProfile, openGameIn, phone, serve, waitFor,
-  waitForAsync, waitForState,
+  check, decodePng, finish, gameStates, launchWithProfile, markFirstFrame, openGameIn, phone, serve,
+  waitFor, waitForAsync, waitForState,
 } from './lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const here = path.dirname(new URL(import.meta.url).pathname);
 const pageSources = path.resolve(here, '..', '..', 'web');
 
-// When the first frame came and when the service worker was asked for, in the page's own clock.
-function markStart() {
-  let ready = false;
-  Object.defineProperty(window, 'gameReady', {
-    configurable: true,
-    get: () => ready,
-    set: (v) => {
-      if (v && !ready) window.testFirstFrameAt = performance.now();
-      ready = v;
-    },
-  });
+// When the service worker was asked for, in the page's own clock.
+function markRegister() {
   if (!navigator.serviceWorker) return;
   const register = ServiceWorkerContainer.prototype.register;
   ServiceWorkerContainer.prototype.register = function (...args) {
@@ -104,7 +95,7 @@ async function main() {
   const second = await mkdtemp(path.join(os.tmpdir(), 'game-second-build-'));
   try {
     console.log('phone: the first visit');
-    const { page, errors, ready } = await openGameIn(context, baseUrl, { initScript: markStart });
+    const { page, errors, ready } = await openGameIn(context, baseUrl, { initScript: [markFirstFrame, markRegister] });
     check(ready, 'the game starts');
     if (!ready) return;
     const cdp = await context.newCDPSession(page);
@@ -127,7 +118,7 @@ async function main() {
       return !!(r && r.active && r.active.state === 'activated' && navigator.serviceWorker.controller);
     }, 20000);
     check(activated, 'the service worker becomes active and takes the page');
-    const times = await page.evaluate(() => [window.testFirstFrameAt, window.testRegisteredAt]);
+    const times = await page.evaluate(() => [window.firstFrameAt, window.testRegisteredAt]);
     check(times[1] > times[0], 'it is registered only after the first frame',
           `first frame at ${times[0]?.toFixed(0)} ms, registered at ${times[1]?.toFixed(0)} ms`);
     const built = (await readdir(buildDir)).filter((n) => n !== 'sw.js').sort();

@@ -179,9 +179,12 @@ export async function openGame(browser, contextOptions, url, { initScript } = {}
   return { context, ...(await openGameIn(context, url, { initScript })) };
 }
 
-// The same in a context already open (a browser with a profile of its own).
+// The same in a context already open (a browser with a profile of its own). `initScript` may also
+// be a list of such scripts.
 export async function openGameIn(context, url, { initScript } = {}) {
-  if (initScript) await context.addInitScript(initScript);
+  for (const script of [initScript].flat()) {
+    if (script) await context.addInitScript(script);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -191,6 +194,20 @@ export async function openGameIn(context, url, { initScript } = {}) {
   await page.goto(url);
   const ready = await waitFor(page, () => window.gameReady === true, 30000);
   return { page, errors, ready };
+}
+
+// An init script: marks when the first frame came (window.firstFrameAt, in the page's own clock:
+// milliseconds from its navigation).
+export function markFirstFrame() {
+  let ready = false;
+  Object.defineProperty(window, 'gameReady', {
+    configurable: true,
+    get: () => ready,
+    set: (v) => {
+      if (v && !ready) window.firstFrameAt = performance.now();
+      ready = v;
+    },
+  });
 }
 
 // The CSS point of the page at a fraction of the game's canvas (`at.x`, `at.y`, y down).
