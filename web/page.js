@@ -47,6 +47,8 @@
     firstFrame() {
       window.gameReady = true;
       loading.classList.add('done');
+      const icon = document.getElementById('icon');
+      if (icon && icon.dataset.icon) icon.href = icon.dataset.icon;
       keepForOffline();
     },
     pixelRatio() {
