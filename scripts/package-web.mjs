@@ -66,7 +66,13 @@ function table(rows, columns) {
   return total;
 }
 
+// Writing over what is read would lose it.
+function distinct(from, out, what) {
+  if (path.resolve(from) === path.resolve(out)) throw new Error(`${out} is ${what} itself: write the build elsewhere`);
+}
+
 export async function packageWeb({ page, gameJs, gameWasm, out }) {
+  distinct(page, out, "the page's sources");
   const files = new Map();  // output name -> bytes
   const renames = new Map();  // name as the sources write it -> output name
   const add = (source, bytes) => {
@@ -100,6 +106,7 @@ export async function packageWeb({ page, gameJs, gameWasm, out }) {
 }
 
 export async function distWeb({ web, out }) {
+  distinct(web, out, 'the browser build');
   const names = (await readdir(web)).filter((n) => OURS.test(n) && !/\.(br|gz)$/.test(n)).sort();
   if (!names.includes('index.html') || !names.includes('sw.js')) {
     throw new Error(`${web} is not a packaged browser build (no index.html and sw.js): run make web`);
