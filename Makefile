@@ -6,14 +6,15 @@ FUZZ_SECONDS ?= 60
 RELEASE := $(BUILD_DIR)/release
 GAME := $(RELEASE)/app/game
 
-.PHONY: help deps build play test web serve bench fuzz format check-format clean
+.PHONY: help deps build play test web serve dist bench fuzz format check-format clean
 
 help:
 	@echo "make play    build and play the game (a window; headless with a note when there is no display)"
 	@echo "make test    build and run every test (unit, sanitizers, whole game, rendering, browser)"
 	@echo "make build   build the release configuration into $(RELEASE)"
 	@echo "make web     build the browser version into $(BUILD_DIR)/web"
-	@echo "make serve   serve the browser version on localhost"
+	@echo "make serve   serve the browser version on localhost (HOST=0.0.0.0 for a phone, PORT)"
+	@echo "make dist    the browser version's files for a static host, compressed, into $(BUILD_DIR)/dist"
 	@echo "make bench   build and run the benchmarks"
 	@echo "make fuzz    fuzz the data and replay readers, FUZZ_SECONDS (60) for each target"
 	@echo "make format  reformat the sources with clang-format"
@@ -36,6 +37,9 @@ web: deps
 
 serve: web
 	@scripts/serve $(BUILD_DIR)/web
+
+dist: web
+	@scripts/dist $(BUILD_DIR)/web $(BUILD_DIR)/dist
 
 bench: build web
 	@scripts/run-bench $(RELEASE)

@@ -20,6 +20,7 @@
 #include "app/attempts.h"
 #include "app/autoplay.h"
 #include "app/director.h"
+#include "app/haptics.h"
 #include "app/options.h"
 #include "app/outputs.h"
 #include "app/random_input.h"
@@ -347,6 +348,17 @@ static int Play(int argc, char** argv) {
   std::optional<app::Summary> summarySlot;
   app::Summary& summary = FrameStorage(summarySlot);
   if (o.summary) summary.Attach(rt);
+  // --no-debug-button: each debug page hears it before it builds itself, on its first frame.
+  if (!o.debugButton) {
+    rt.AddSceneLoadedListener([&rt](const std::string&) {
+      if (auto* page = rt.FindObjectOfType<game::DebugOption>()) page->HasMenuButton(false);
+    });
+  }
+#ifdef GAME_HAS_WEB
+  // A phone vibrates at a won fight, a beating and a broken wall, as the page allows (for the
+  // page's lifetime, like the trace it writes to).
+  (new app::Haptics())->Attach(engine::WebPlatform::Vibrate, trace);
+#endif
 
 #ifndef GAME_HAS_WEB
   CatchStopSignals();

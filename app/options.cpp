@@ -74,6 +74,9 @@ With no options the game opens its window and plays.
   --force-result R       dismiss the title at once and end the attempt with R (clear or failed)
                          as soon as play begins: for screenshots of the result screens
   --debug-menu           open the debug panel as soon as the main scene has built it
+  --no-debug-button      build the debug panel without its "Debug Menu" button, so that
+                         nothing covers the top of the screen (the browser page passes it
+                         unless its address asks for ?debug=1)
   --help                 show this text
 
 Everything is checked before the first frame: the options (each at most once, but --data and
@@ -124,6 +127,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.autoplay = true;
     } else if (a == "--debug-menu") {
       o.debugMenu = true;
+    } else if (a == "--no-debug-button") {
+      o.debugButton = false;
     } else if (a == "--random-input") {
       o.randomInput = true;
     } else if (a == "--attempts") {
@@ -209,6 +214,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   if (!o.reportPath.empty() && o.attempts == 0) {
     error = "--report goes with --attempts";
+    return std::nullopt;
+  }
+  if (o.debugMenu && !o.debugButton) {
+    error =
+        "--debug-menu opens the panel that only its button closes: it does not go with "
+        "--no-debug-button";
     return std::nullopt;
   }
   if (o.atFrame >= 0 && o.screenshotPath.empty()) {

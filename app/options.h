@@ -27,6 +27,7 @@ struct Options {
   std::vector<std::string> failServices;  // "social", "attribution", "analytics"
   std::string forceResult;                // "clear" or "failed"
   bool debugMenu = false;                 // open the debug panel as soon as it is built
+  bool debugButton = true;                // false: the panel's page has no "Debug Menu" button
   bool help = false;
 };
 

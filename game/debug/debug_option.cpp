@@ -69,13 +69,10 @@ void DebugOption::Start() {
   Build(*menu);
 }
 
-void DebugOption::Build(DebugMenu& menu) {
-  // The controls call back through a handle: the panel may outlive this page.
+// The header: the button that opens and closes the panel, and beside it a spacer while closed or
+// the toggle that makes the button transparent while open.
+void DebugOption::BuildHeader(DebugMenu& menu) {
   const engine::Ref<DebugOption> self(this);
-  m_targetId = 0;
-
-  // The header: the button that opens and closes the panel, and beside it a spacer while closed
-  // or the toggle that makes the button transparent while open.
   menu.BeginHorizontalLayoutGroup();
   DebugButton* openButton = menu.AddButton("Debug Menu", [self] {
     if (self) self->OnClickDebugMenuButton();
@@ -91,6 +88,14 @@ void DebugOption::Build(DebugMenu& menu) {
       });
   Show(m_HideDebugMenuToggle.get(), false);
   menu.EndLayoutGroup();
+}
+
+void DebugOption::Build(DebugMenu& menu) {
+  // The controls call back through a handle: the panel may outlive this page.
+  const engine::Ref<DebugOption> self(this);
+  m_targetId = 0;
+
+  if (m_hasMenuButton) BuildHeader(menu);
 
   m_Content = menu.BeginHorizontalLayoutGroup();
   menu.BeginVerticalLayoutGroup();

@@ -15,6 +15,10 @@
 // "close", "set", "regenerate", "change_level", "reload").
 //
 // Missing design-time references are logged once each and what needs them is skipped.
+//
+// A page told before its first frame that it has no menu button (HasMenuButton(false): the page a
+// player opens in the browser) builds no header row at all, so nothing of the panel covers the
+// top of the screen; its controls are built as always, and only code opens the panel then.
 
 #include <memory>
 
@@ -44,12 +48,18 @@ class DebugOption : public engine::Behaviour {
   // Loads the active scene again, replacing the running one (this page too).
   void OnClickReloadSceneButton();
 
+  // Whether the page builds its header row with the "Debug Menu" button (by default it does).
+  // Read when the page is built, on its first frame.
+  bool HasMenuButton() const { return m_hasMenuButton; }
+  void HasMenuButton(bool has) { m_hasMenuButton = has; }
+
   void Start() override;
   // Keeps the game's input off while the panel is open.
   void Update() override;
 
  private:
   void Build(DebugMenu& menu);
+  void BuildHeader(DebugMenu& menu);
   void SelectSlot(int value);
   void WriteSlot();
   void Regenerate();
@@ -79,6 +89,7 @@ class DebugOption : public engine::Behaviour {
   int m_tempGenerateCount = 0;
   int m_tempLevel = 0;
   bool m_isInput = false;
+  bool m_hasMenuButton = true;
 
   unsigned missingLogged_ = 0;
 };

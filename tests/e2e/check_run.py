@@ -638,6 +638,23 @@ def case_failed_services():
             fail(f"--fail-service {service} failed others too: {others}")
 
 
+def case_debug_button():
+    # A tap at the top-left corner on the title: the "Debug Menu" button's, or the game's without it.
+    with tempfile.TemporaryDirectory() as d:
+        tap = os.path.join(d, "corner.jsonl")
+        with open(tap, "w") as f:
+            f.write('{"frame": 150, "pointer": "down", "x": 150, "y": 1850}\n'
+                    '{"frame": 151, "pointer": "up", "x": 150, "y": 1850}\n')
+        for extra, opened, playing in (((), True, False), (("--no-debug-button",), False, True)):
+            ev = traced_run("--frames", "300", "--replay", tap, *extra)
+            road = [e["to"] for e in ev if e["event"] == "state" and e["machine"] == "GameMain"]
+            debug = [e["action"] for e in ev if e["event"] == "debug"]
+            if (debug == ["open"]) != opened or ("Game" in road) != playing:
+                fail(f"{extra}: the corner's tap opened {debug}, the game went {road}")
+    refused(run("--headless", "--debug-menu", "--no-debug-button"), "the panel without its button",
+            "--debug-menu", "--no-debug-button")
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 if CASE not in CASES:
     fail(f"unknown case {CASE}; cases: {sorted(CASES)}")

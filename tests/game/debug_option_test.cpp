@@ -463,6 +463,42 @@ TEST_F(DebugPageTest, TheHiddenMenuButtonIsInvisibleButStillTakesTaps) {
   EXPECT_EQ(EffectiveGroupAlpha(button->gameObject()), 1.0f);
 }
 
+TEST_F(DebugPageTest, APageWithoutItsMenuButtonLeavesTheCornerToTheGame) {
+  Load();
+  Canvas::ForceUpdateCanvases();
+  const Rect corner =
+      static_cast<RectTransform&>(Find<DebugButton>("Debug Menu")->transform()).screenRect();
+
+  rt->LoadSceneNow(content::kMainScene);
+  Page().HasMenuButton(false);
+  Frames(1);
+  std::vector<DebugButton*> buttons;
+  std::vector<DebugToggle*> toggles;
+  DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentsInChildren(buttons, true);
+  DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentsInChildren(toggles, true);
+  for (DebugButton* b : buttons) EXPECT_NE(b->m_Text->text, "Debug Menu");
+  for (DebugToggle* t : toggles) EXPECT_NE(t->m_Text->text, "Hide menu button");
+
+  // A tap where the button stood reaches the title, which starts play.
+  const float x = corner.x + corner.width * 0.5f, y = corner.y + corner.height * 0.5f;
+  Frames(120);  // the opening fade
+  rt->input().QueuePointer({PointerPhase::Down, x, y});
+  Frames(1);
+  rt->input().QueuePointer({PointerPhase::Up, x, y});
+  for (int i = 0; i < 600 && GameMain::Instance()->CurrentState() != GameMain::GameState::Game;
+       ++i) {
+    Frames(1);
+  }
+  EXPECT_EQ(GameMain::Instance()->CurrentState(), GameMain::GameState::Game);
+  EXPECT_FALSE(PanelOpen());
+  EXPECT_TRUE(events.empty());
+
+  // The controls are there all the same, for code to open.
+  Toggle();
+  EXPECT_TRUE(PanelOpen());
+  EXPECT_TRUE(Shown(Find<DebugButton>("Regenerate")));
+}
+
 TEST_F(DebugPageTest, ShowTargetIdShowsTheStagesLabels) {
   Load();
   Toggle();
