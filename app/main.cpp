@@ -23,6 +23,8 @@
 #include "app/random_input.h"
 #include "app/recorder.h"
 #include "app/replay.h"
+#include "app/report_output.h"
+#include "app/run_data.h"
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -40,6 +42,10 @@
 
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
+#endif
+#ifndef GAME_HAS_WEB
+#include "app/lab.h"
+#include "app/report_merge.h"
 #endif
 #if defined(GAME_WITH_SOUND)
 #include "engine/audio/audio_system.h"
@@ -132,6 +138,7 @@ bool CheckOutputs(const app::Options& o) {
       {o.sdkJournalPath, "the service journal"},
       {o.screenshotPath, "the screenshot"},
       {o.reportPath, "the report"},
+      {o.htmlReportPath, "the report page"},
 #ifndef GAME_HAS_WEB
       // The browser's recording goes to the page, not to a file.
       {o.recordPath, "the recording"},
@@ -237,10 +244,9 @@ int main(int argc, char** argv) {
 
   // Everything from outside is read and checked before the first frame, and before any output
   // is opened.
-  try {
-    content::SetData(content::LoadGameData(o.dataFiles));
-  } catch (const engine::DataError& e) {
-    std::fprintf(stderr, "game: bad data file: %s\n", e.what());
+  app::RunData runData;
+  if (!app::LoadRunData(o, runData, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
     return 2;
   }
   std::unique_ptr<app::Replay> replay;
@@ -252,7 +258,34 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A recording says which seed it was played with; the command line may say otherwise.
+  const uint64_t seed = o.seed                       ? *o.seed
+                        : (replay && replay->seed()) ? *replay->seed()
+                        : o.headless                 ? 1ULL
+                                                     : static_cast<uint64_t>(std::time(nullptr));
+#ifndef GAME_HAS_WEB
+  std::optional<app::AttemptReport> merged;
+  if (!o.mergeReports.empty()) {
+    merged = app::MergeReports(o.mergeReports, runData, !o.htmlReportPath.empty(), error);
+    if (!merged) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  app::AttemptSetup setup;
+  if (!app::SetUpAttempts(o, runData, seed, setup, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
   if (!CheckOutputs(o)) return 2;
+#ifndef GAME_HAS_WEB
+  if (merged) return app::PublishReport(*merged, setup.outputs) ? 0 : 1;
+  if (app::WantsWorkers(o)) {
+    CatchStopSignals();
+    return app::RunWorkers(o, runData, seed, &g_stopSignal);
+  }
+#endif
 
   std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
   if (!platform) {
@@ -263,11 +296,6 @@ int main(int argc, char** argv) {
   std::optional<engine::Runtime> rtSlot;
   engine::Runtime& rt = FrameStorage(rtSlot);
   if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
-  // A recording says which seed it was played with; the command line may say otherwise.
-  const uint64_t seed = o.seed                       ? *o.seed
-                        : (replay && replay->seed()) ? *replay->seed()
-                        : o.headless                 ? 1ULL
-                                                     : static_cast<uint64_t>(std::time(nullptr));
   engine::Random::InitState(seed);
   ConfigureServices(o);
   // Headless runs read and write numbers the same everywhere.
@@ -301,16 +329,25 @@ int main(int argc, char** argv) {
   // The page keeps the trace for tests and tools (window.gameTrace).
   trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
+  std::shared_ptr<app::PointerPlayer> player;
+  if (o.autoplay) player = std::make_shared<app::Autoplay>();
+  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   // Many attempts write the service journal out as they go and let go of what they wrote.
   auto journalFailure = std::make_shared<std::string>();
   const bool streamJournal = o.attempts > 0;
+  std::shared_ptr<app::AttemptPlan> plan;
+#ifndef GAME_HAS_WEB
+  plan = setup.plan;
+#endif
   app::SeedEachAttempt(
       rt, seed,
-      [&trace, streamJournal, journalPath = o.sdkJournalPath, journalFailure](
+      [&trace, player, streamJournal, journalPath = o.sdkJournalPath, journalFailure](
           int index, uint64_t attemptSeed) {
         trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
+        if (player) player->NumberNextAttempt(index);
         if (streamJournal) FlushJournal(journalPath, *journalFailure);
-      });
+      },
+      plan);
   std::optional<app::Recorder> recorderSlot;
   app::Recorder& recorder = FrameStorage(recorderSlot);
   if (!o.recordPath.empty()) {
@@ -337,9 +374,6 @@ int main(int argc, char** argv) {
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
-  std::shared_ptr<app::PointerPlayer> player;
-  if (o.autoplay) player = std::make_shared<app::Autoplay>();
-  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   std::shared_ptr<app::AttemptRunner> attempts;
   auto playedOut = std::make_shared<bool>(false);
   if (player && o.headless && o.frames < 0 && o.attempts == 0) {
@@ -352,8 +386,16 @@ int main(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   // Many attempts are headless only: the browser build goes without them.
   if (player && o.attempts > 0) {
-    attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
-                                                    o.autoplay ? "the bot" : "random input");
+    attempts = std::make_shared<app::AttemptRunner>(setup.plan, setup.heading);
+    if (setup.worker) {
+      attempts->StreamRecords(
+          [worker = setup.worker, heading = setup.heading](const app::AttemptRecord& a,
+                                                           const std::vector<std::string>& causes) {
+            app::AttemptReport of = heading;
+            of.causes = causes;
+            worker->Ended(a, of);
+          });
+    }
     attempts->Attach(rt);
     attempts->Drive(run, o.frames, playedOut);
   }
@@ -417,7 +459,10 @@ int main(int argc, char** argv) {
     }
   }
 #ifndef GAME_HAS_WEB
-  if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
+  if (attempts &&
+      !attempts->Finish(rt, [&setup](const app::AttemptReport& r) { return setup.Publish(r); })) {
+    status = status ? status : 1;
+  }
 #endif
   std::string why = *journalFailure;
   if (why.empty() && !o.sdkJournalPath.empty()) {

@@ -111,14 +111,37 @@ DataFiles::DataFiles(const std::vector<std::string>& overridePaths) {
   }
 }
 
-DataReader DataFiles::Parse(const std::string& name) const {
+const DataFiles::File& DataFiles::Find(const std::string& name) const {
   auto it = files_.find(name);
   if (it == files_.end()) throw DataError(name + ": there is no such data file built in");
-  return DataReader::Parse(it->second.text, it->second.label);
+  return it->second;
+}
+
+DataReader DataFiles::Parse(const std::string& name) const {
+  const File& f = Find(name);
+  return DataReader::Parse(f.text, f.label);
+}
+
+std::vector<std::string> DataFiles::Names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, f] : files_) out.push_back(name);
+  return out;
+}
+
+const std::string& DataFiles::Text(const std::string& name) const { return Find(name).text; }
+
+const std::string& DataFiles::Label(const std::string& name) const { return Find(name).label; }
+
+void DataFiles::SetText(const std::string& name, std::string text) {
+  Find(name);
+  files_[name].text = std::move(text);
 }
 
 GameData LoadGameData(const std::vector<std::string>& overridePaths) {
-  DataFiles files(overridePaths);
+  return LoadGameData(DataFiles(overridePaths));
+}
+
+GameData LoadGameData(const DataFiles& files) {
   GameData data;
   DataReader tuning = files.Parse("tuning.json");
   data.gameParam = ReadGameParam(tuning.Section("gameParam"));
