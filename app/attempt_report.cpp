@@ -285,6 +285,18 @@ void AttemptReport::MeasureWorkers() {
   }
 }
 
+void AttemptReport::GatherUnfinished() {
+  std::map<std::pair<int, std::string>, std::vector<int>> byReason;
+  for (const Unfinished& u : unfinished) {
+    std::vector<int>& list = byReason[{u.point, u.why}];
+    for (const auto& [from, to] : u.attempts) {
+      for (int i = from; i <= to; ++i) list.push_back(i);
+    }
+  }
+  unfinished.clear();
+  for (auto& [key, list] : byReason) unfinished.push_back({key.first, Ranges(list), key.second});
+}
+
 int16_t AttemptReport::CauseIndex(const std::string& cause) {
   auto it = std::find(causes.begin(), causes.end(), cause);
   if (it == causes.end()) it = causes.insert(causes.end(), cause);
@@ -400,20 +412,19 @@ void AttemptReport::PrintSweep(std::FILE* out) const {
     if (size_t bracket = head.find('['); bracket != std::string::npos && bracket > 0) {
       head = head.substr(0, bracket);
     }
-    heads.push_back(head.size() > 12 ? head.substr(0, 12) : head);
+    heads.push_back(head.size() > 14 ? head.substr(0, 14) : head);
     if (swept.size() > 1) std::fprintf(out, "  %s: %s\n", heads.back().c_str(), member.c_str());
   }
   std::string line = " ";
   for (const std::string& h : heads) {
     char cell[32];
-    std::snprintf(cell, sizeof cell, " %12s", h.c_str());
+    std::snprintf(cell, sizeof cell, " %14s", h.c_str());
     line += cell;
   }
-  std::fprintf(out, "%s  attempts    clears        failures  no result  level at boss      walls\n",
-               line.c_str());
-  std::fprintf(out,
-               "%*s                                                   min  mean  max  mean max\n",
-               int(line.size()), "");
+  std::fprintf(out, "%s  %8s  %14s  %8s  %9s  %-16s  %s\n", line.c_str(), "attempts", "clears",
+               "failures", "no result", "level at boss", "walls");
+  std::fprintf(out, "%*s  %8s  %14s  %8s  %9s  %5s %5s %4s  %5s %3s\n", int(line.size()), "", "",
+               "", "", "", "min", "mean", "max", "mean", "max");
   for (size_t p = 0; p < points.size(); ++p) {
     const std::vector<AttemptRecord> of = OfPoint(attempts, p);
     const long n = static_cast<long>(of.size());
@@ -422,10 +433,10 @@ void AttemptReport::PrintSweep(std::FILE* out) const {
     std::string row = " ";
     for (size_t m = 0; m < swept.size() && m < points[p].size(); ++m) {
       char cell[32];
-      std::snprintf(cell, sizeof cell, " %12s", ValueText(points[p][m], swept[m].integer).c_str());
+      std::snprintf(cell, sizeof cell, " %14s", ValueText(points[p][m], swept[m].integer).c_str());
       row += cell;
     }
-    char boss_[48] = "    -     -    -";
+    char boss_[48] = "    -     -    -";  // never reached
     if (boss.reached) {
       std::snprintf(boss_, sizeof boss_, "%5d %5.1f %4d", boss.min, boss.mean, boss.max);
     }

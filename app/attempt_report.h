@@ -99,6 +99,8 @@ struct AttemptReport {
   long long HeapGrowthBytes() const;
   // Each worker's growth, from the attempts it played (in order).
   void MeasureWorkers();
+  // One entry for each value and reason among the unfinished attempts, in order of value.
+  void GatherUnfinished();
   void Print(std::FILE* out) const;
   nlohmann::ordered_json Json() const;
   // One attempt as the report and the workers write it.

@@ -375,6 +375,7 @@ int Lab::Run(const volatile std::sig_atomic_t* stop) {
     report_.peakResidentKb = std::max(report_.peakResidentKb, w.peakResidentKb);
   }
   report_.MeasureWorkers();
+  report_.GatherUnfinished();
   if (stopping_) {
     std::fprintf(stderr, "game: %s ended the run: %zu of %d attempts finished\n",
                  SignalName(stopSignal_), report_.attempts.size(), report_.requested);

@@ -444,7 +444,8 @@ int main(int argc, char** argv) {
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
   const int stopSignal = g_stopSignal;
-  if (stopSignal) {
+  // A worker's first process says it for the whole run.
+  if (stopSignal && o.labWorker.empty()) {
     std::fprintf(stderr, "game: %s ended the run after %d frames\n", SignalName(stopSignal),
                  rt.time().frameCount);
   }

@@ -156,6 +156,7 @@ std::optional<AttemptReport> MergeReports(const std::vector<std::string>& paths,
       out.unfinished.push_back(std::move(u));
     }
   }
+  out.GatherUnfinished();
   std::sort(out.attempts.begin(), out.attempts.end(),
             [](const AttemptRecord& a, const AttemptRecord& b) {
               return a.point != b.point ? a.point < b.point : a.index < b.index;
