@@ -9,12 +9,17 @@
 
 namespace app {
 
-std::shared_ptr<WorkerPlan> WorkerPlan::Connect(int capacity, std::string& error) {
+bool WorkerPlan::HasLink(std::string& error) {
   struct stat st {};
   if (::fstat(kWorkerLinkFd, &st) != 0 || !S_ISSOCK(st.st_mode)) {
     error = "--lab-worker is for the game's own workers, which it starts itself (see --jobs)";
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+std::shared_ptr<WorkerPlan> WorkerPlan::Connect(int capacity, std::string& error) {
+  if (!HasLink(error)) return nullptr;
   // A worker ends with the process that started it.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   return std::make_shared<WorkerPlan>(LabLink(kWorkerLinkFd), capacity);

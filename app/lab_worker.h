@@ -21,8 +21,10 @@ namespace app {
 
 class WorkerPlan : public AttemptPlan {
  public:
-  // The socket on fd 3 that the first process gave this worker; nullptr, with `error`, when
-  // there is none (someone typed --lab-worker).
+  // Whether this process has the socket on fd 3 that a first process gives its workers; false,
+  // with `error`, when it has none (someone typed --lab-worker).
+  static bool HasLink(std::string& error);
+  // The plan that asks the first process for attempts over that socket.
   static std::shared_ptr<WorkerPlan> Connect(int capacity, std::string& error);
   explicit WorkerPlan(LabLink link, int capacity) : link_(std::move(link)), capacity_(capacity) {}
 

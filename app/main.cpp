@@ -244,6 +244,12 @@ int main(int argc, char** argv) {
 
   // Everything from outside is read and checked before the first frame, and before any output
   // is opened.
+#ifndef GAME_HAS_WEB
+  if (!o.labWorker.empty() && !app::WorkerPlan::HasLink(error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
   app::RunData runData;
   if (!app::LoadRunData(o, runData, error)) {
     std::fprintf(stderr, "game: %s\n", error.c_str());

@@ -54,10 +54,6 @@ std::optional<AttemptReport> MergeReports(const std::vector<std::string>& paths,
       error = e.what();
       return std::nullopt;
     }
-    if (reports.back().shards == 0) {
-      error = path + ": not a shard's report (a run with --shard K/N writes one)";
-      return std::nullopt;
-    }
   }
   const AttemptReport& first = reports.front();
   std::vector<std::string> byShard(size_t(first.shards) + 1);

@@ -641,6 +641,8 @@ std::string ReportPage(const AttemptReport& r, const content::GameData& data) {
   std::string s;
   s += "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   s += "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n";
+  // Its own icon, so that a browser asks for nothing outside the page.
+  s += "<link rel=\"icon\" href=\"data:,\">\n";
   s +=
       "<title>" + Esc(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n<main>\n";
   s += "<header><div class=\"kicker\">Attempts at the course</div><h1>" + Esc(title) +

@@ -170,6 +170,9 @@ AttemptReport ReadReport(const std::string& path) {
     rep.shards = shard["of"].IntIn(1, INT_MAX);
     rep.shard = shard["index"].IntIn(1, rep.shards);
     rep.runAttempts = shard["run_attempts"].IntIn(rep.shards, INT_MAX);
+  } else {
+    // Other reports round their times, which a merge could not add up as one process would.
+    throw DataError(path + ": not a shard's report (a run with --shard K/N writes one)");
   }
   // The sweep's members, and their values at each point.
   if (r.Has("swept")) {
@@ -261,7 +264,7 @@ AttemptReport ReadReport(const std::string& path) {
   if (rep.swept.empty()) rep.points.clear();
   // Shard reports hold their times and positions exactly, so that a merge adds up as one
   // process would have.
-  rep.exact = rep.shards > 0;
+  rep.exact = true;
   const std::string d = Difference(r.json(), rep.Json(), "", "/frames_per_second");
   if (!d.empty()) {
     throw DataError(path + ": " + d + " (not a report as the game writes it, or changed since)");

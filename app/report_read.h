@@ -20,9 +20,9 @@ long long ReadWhole(const engine::DataReader& r, long long min, long long max);
 // causes, its sweep's values). `attempts` bounds the attempt numbers.
 AttemptRecord ReadAttempt(const engine::DataReader& entry, AttemptReport& report, int attempts);
 
-// A report file as AttemptReport::Json wrote it. Refused unless every member is what the game
-// writes and the counts, histograms and times agree with its attempts (a report changed by hand,
-// or cut short, is not taken).
+// A shard's report file as AttemptReport::Json wrote it (--shard K/N). Refused unless every
+// member is what the game writes and the counts, histograms and times agree with its attempts
+// (a report changed by hand is not taken).
 AttemptReport ReadReport(const std::string& path);
 
 }  // namespace app
