@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -166,9 +165,7 @@ std::vector<const AttemptRecord*> All(const std::vector<AttemptRecord>& attempts
 // back.
 std::string ValueText(double v, bool integer) {
   if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return ShortestDecimal(v);
 }
 
 nlohmann::ordered_json ValueJson(double v, bool integer) {
@@ -589,13 +586,27 @@ std::string UtcNow() {
   return buf;
 }
 
+std::string ShortestDecimal(double v) {
+  // 17 significant digits always read back; no value swept or reported is beyond 10^12.
+  char buf[400];
+  for (int decimals = 0; decimals < 17; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (std::strtod(buf, nullptr) == v) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.17f", v);
+  return buf;
+}
+
 double ExactFloat(float v) {
-  char buf[48];
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
-  *r.ptr = '\0';
-  const double shortest = std::strtod(buf, nullptr);
-  // Read back through a double, the shortest text of a float may, rarely, round to its neighbour.
-  return static_cast<float>(shortest) == v ? shortest : static_cast<double>(v);
+  // The fewest decimals that come back as the same float when read as a double, as a reader
+  // does (45.21667); the double's own value where none does (a float very near 0).
+  char buf[64];
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    const double shortest = std::strtod(buf, nullptr);
+    if (static_cast<float>(shortest) == v) return shortest;
+  }
+  return static_cast<double>(v);
 }
 
 std::vector<std::pair<int, int>> Ranges(std::vector<int> numbers) {

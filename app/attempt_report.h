@@ -124,6 +124,8 @@ long PeakResidentKb();
 std::string UtcNow();
 // A short name for a number that reads back as the same float ("45.21667", not "45.2166709").
 double ExactFloat(float v);
+// The fewest decimals that read back as `v` exactly ("0.3", "45"), without an exponent.
+std::string ShortestDecimal(double v);
 // "17", "17 and 21", "17, 21 and 25-40": ranges of attempt numbers for people.
 std::string AttemptList(const std::vector<std::pair<int, int>>& ranges);
 // The numbers as ranges, in order.

@@ -441,14 +441,27 @@ std::string SweepLine(const AttemptReport& r, const Json& sweep) {
   auto X = [&](double v) {
     return hi > lo ? left + (v - lo) / (hi - lo) * (W - left - right) : (W + left - right) / 2;
   };
-  auto Y = [&](double share) { return top + (1.0 - share) * (H - top - bottom); };
+  // The axis goes up to a round share above both lines.
+  double highest = 0.0;
+  for (const Json& e : sweep) {
+    const double k = std::max(1.0, e["attempts"].get<double>());
+    highest = std::max(
+        {highest, e["clears"].get<double>() / k, e["level_at_boss"]["reached"].get<double>() / k});
+  }
+  double ceiling = 1.0;
+  for (double c : {0.05, 0.1, 0.2, 0.25, 0.5, 1.0}) {
+    ceiling = c;
+    if (highest <= c * 0.92) break;
+  }
+  auto Y = [&](double share) { return top + (1.0 - share / ceiling) * (H - top - bottom); };
   std::string s = "<svg id=\"sweep\" viewBox=\"0 0 " + N(W) + " " + N(H) +
                   "\" role=\"img\" aria-label=\"Clear rate against " + Esc(member) + "\">\n";
   for (int g = 0; g <= 4; ++g) {
-    s += "<line x1=\"" + N(left) + "\" x2=\"" + N(W - right) + "\" y1=\"" + N(Y(g / 4.0)) +
-         "\" y2=\"" + N(Y(g / 4.0)) + "\" stroke=\"#e4e8ef\"/><text class=\"tick\" x=\"" +
-         N(left - 8) + "\" y=\"" + N(Y(g / 4.0) + 4) + "\" text-anchor=\"end\">" +
-         std::to_string(25 * g) + "%</text>\n";
+    const double share = ceiling * g / 4.0;
+    s += "<line x1=\"" + N(left) + "\" x2=\"" + N(W - right) + "\" y1=\"" + N(Y(share)) +
+         "\" y2=\"" + N(Y(share)) + "\" stroke=\"#e4e8ef\"/><text class=\"tick\" x=\"" +
+         N(left - 8) + "\" y=\"" + N(Y(share) + 4) + "\" text-anchor=\"end\">" +
+         Percent(share, ceiling < 0.2 ? 1 : 0) + "</text>\n";
   }
   std::string clear, reached;
   for (size_t i = 0; i < n; ++i) {
@@ -476,9 +489,9 @@ std::string SweepLine(const AttemptReport& r, const Json& sweep) {
          " cleared of " + Count(static_cast<long long>(k)) + "</title></circle>";
     if (i % every == 0) {
       s += "<text class=\"count\" x=\"" + N(X(xs[i])) + "\" y=\"" + N(Y(rate) - 10) +
-           "\" text-anchor=\"middle\">" + Percent(rate, 0) + "</text><text class=\"tick\" x=\"" +
-           N(X(xs[i])) + "\" y=\"" + N(H - bottom + 18) + "\" text-anchor=\"middle\">" +
-           Esc(Value(e["values"][member])) + "</text>";
+           "\" text-anchor=\"middle\">" + Percent(rate, rate < 0.1 ? 1 : 0) +
+           "</text><text class=\"tick\" x=\"" + N(X(xs[i])) + "\" y=\"" + N(H - bottom + 18) +
+           "\" text-anchor=\"middle\">" + Esc(Value(e["values"][member])) + "</text>";
     }
     s += "</g>\n";
   }

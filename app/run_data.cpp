@@ -42,10 +42,13 @@ bool LoadRunData(const Options& o, RunData& out, std::string& error) {
       error = "the data files are not those the run began with (were they changed meanwhile?)";
       return false;
     }
+#ifndef __EMSCRIPTEN__
+    // The browser build plays no attempts, so no sweeps either.
     if (!out.sweep.Check(o.sweeps, o.dataFiles, out.files, error)) return false;
     // A worker plays its one value; the first process checks every value and builds the
     // course's picture from the data as it is.
     if (!o.labWorker.empty() && !out.sweep.empty()) played = out.sweep.Apply(out.files, 0);
+#endif
     content::SetData(content::LoadGameData(played));
   } catch (const engine::DataError& e) {
     error = std::string("bad data file: ") + e.what();

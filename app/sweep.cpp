@@ -1,6 +1,5 @@
 #include "app/sweep.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -54,9 +53,7 @@ std::string Pointer(const SweepSpec& s) {
 // The value text a worker's command line gives: it reads back as the very same number.
 std::string ExactText(double v, bool integer) {
   if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
+  return ShortestDecimal(v);
 }
 
 double RoundTo(double v, int decimals) {
