@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-from e2e_common import fail, refused, runner
+from e2e_common import fail, refused, ring, runner
 
 GAME, COURSE, CASE, ARGS = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 BASE = json.load(open(COURSE))
@@ -52,17 +52,7 @@ def write_course(name, course):
 
 
 def ring_course():
-    c = copy.deepcopy(BASE)
-    levels = [40, 40, 40, 1, 40, 40, 40, 40, 40, 0, 40, 40, 40, 40]
-    n = len(levels)
-    c["slots"] = [{
-        "cluster": {"position": [0.0, 0.0, 40.0 + 3 * i], "grid": [1, 1], "cellSpacing": 1.35,
-                    "count": 1, "colorType": "Dumbbell"},
-        "enemy": {"position": [round(2.6 * math.sin(2 * math.pi * i / n), 3), 0.0,
-                               round(2.6 * math.cos(2 * math.pi * i / n), 3)],
-                  "level": level, "levelUpCount": 2, "colorType": "Red"},
-    } for i, level in enumerate(levels)]
-    return write_course("ring", c)
+    return write_course("ring", ring(BASE, [40, 40, 40, 1, 40, 40, 40, 40, 40, 0, 40, 40, 40, 40]))
 
 
 def corridor_course():
