@@ -23,7 +23,7 @@ struct AttemptRecord {
   int16_t walls = 0;         // walls the boss broke
   int16_t levelAtBoss = -1;  // the character's level when the boss fight began (-1: never)
   uint16_t point = 0;        // a sweep's value (an index into AttemptReport::points)
-  uint16_t worker = 0;       // which worker played it (an index into AttemptReport::workers)
+  uint32_t worker = 0;       // which worker played it (an index into AttemptReport::workers)
   int32_t index = 0;         // the attempt's number in the run: seeded with the seed + index
   int32_t frames = 0;
   float seconds = 0.0f;      // game time, from the scene's load to the next

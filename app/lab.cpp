@@ -236,7 +236,7 @@ void Lab::Hear(Worker& w, const std::string& line) {
       }
       w.inHand.erase(it);
       a.point = static_cast<uint16_t>(w.point);
-      a.worker = static_cast<uint16_t>(w.id);
+      a.worker = static_cast<uint32_t>(w.id);
       report_.attempts.push_back(a);
     } else {
       const engine::DataReader done = m.Section("done");

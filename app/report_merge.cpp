@@ -107,7 +107,7 @@ std::optional<AttemptReport> MergeReports(const std::vector<std::string>& paths,
     out.peakResidentKb = std::max(out.peakResidentKb, r.peakResidentKb);
     out.warnings += r.warnings;
     out.errors += r.errors;
-    const uint16_t worker = static_cast<uint16_t>(out.workers.size());
+    const uint32_t worker = static_cast<uint32_t>(out.workers.size());
     if (r.workers.empty()) {
       WorkerInfo w;
       w.shard = r.shard;

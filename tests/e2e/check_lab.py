@@ -6,8 +6,8 @@ worker that dies, the run stopped by a signal, and the command lines the lab ref
 Usage: check_lab.py GAME COURSE_JSON CASE [ARGS...]
 
 Quick attempts use a ring course (every enemy in a ring around the start: random input meets
-one within seconds) and a corridor course (the ground narrowed to a lane through the clusters
-and the enemies, which random input mostly clears and cannot walk round an enemy in).
+one within seconds) and a short lane that random input clears unless its one enemy is too
+strong (lane_course).
 """
 import copy
 import json
@@ -55,15 +55,25 @@ def ring_course():
     return write_course("ring", ring(BASE, [40, 40, 40, 1, 40, 40, 40, 40, 40, 0, 40, 40, 40, 40]))
 
 
-def corridor_course():
+def lane_course():
+    """A short lane no wider than the character: a cluster of six dumbbells, Enemy0, three small
+    clusters and a weak boss. Random input clears it unless Enemy0 is stronger than the cluster
+    before it makes the character (level 7): it cannot walk round it."""
     c = copy.deepcopy(BASE)
-    c["ground"]["width"] = 2.4
-    for slot in c["slots"]:
-        slot["cluster"]["position"][0] = 0.0
-        slot["cluster"]["grid"] = [1, slot["cluster"]["count"]]
-        if "enemy" in slot:
-            slot["enemy"]["position"][0] = 0.0
-    return write_course("corridor", c)
+    c["ground"] = {"width": 2.4, "start": -4.0, "end": 40.0}
+
+    def cluster(z, rows, count):
+        return {"position": [0.0, 0.0, z], "grid": [1, rows], "cellSpacing": 1.0, "count": count,
+                "colorType": "Dumbbell"}
+    c["slots"] = [{"cluster": cluster(4.0, 6, 6),
+                   "enemy": {"position": [0.0, 0.0, 9.0], "level": 3, "levelUpCount": 3,
+                             "colorType": "Green"}},
+                  {"cluster": cluster(12.0, 2, 2)}, {"cluster": cluster(14.0, 1, 1)},
+                  {"cluster": cluster(15.0, 1, 1)}]
+    c["boss"] = {"position": [0.0, 0.0, 24.0], "level": 6, "blowVelocity": 16.0,
+                 "spot": [0.0, 0.0, 21.0], "zone": {"center": [0.0, 1.0, 18.0], "size": [2.4, 3.0, 2.0]}}
+    c["walls"] = {"start": [0.0, 0.0, 27.0], "space": 1.0, "count": 10, "offset": 2.0}
+    return write_course("lane", c)
 
 
 def report_run(label, *args):
@@ -131,10 +141,12 @@ def workers_of(pid):
 
 
 def case_same_as_one():
+    """ARGS: the attempts of random input (a multiple of three)."""
+    n = int(ARGS[0]) if ARGS else 24
     ring = ring_course()
-    args = ["--random-input", "--attempts", "24", "--seed", "5", "--data", ring]
+    args = ["--random-input", "--attempts", str(n), "--seed", "5", "--data", ring]
     one, one_text, _ = report_run("one", *args)
-    if one["attempts"] != 24 or "unfinished" in one or "shard" in one:
+    if one["attempts"] != n or "unfinished" in one or "shard" in one:
         fail(f"one process: {one['attempts']} attempts, members {list(one)}")
     if one["data"]["course.json"]["file"] != ring or not one["data"]["course.json"]["hash"]:
         fail(f"one process: data {one['data']}")
@@ -145,7 +157,7 @@ def case_same_as_one():
     if printed_without_speed(jobs_text) != printed_without_speed(one_text):
         fail(f"--jobs 3 printed another report:\n{jobs_text}\n---\n{one_text}")
     workers = jobs["memory"]["workers"]
-    if len(workers) != 3 or sum(w["attempts"] for w in workers) != 24 or \
+    if len(workers) != 3 or sum(w["attempts"] for w in workers) != n or \
             any(w["ended"] != "finished" or w["peak_resident_kb"] <= 0 for w in workers):
         fail(f"--jobs 3: workers {workers}")
     if not re.search(r"^Memory: 3 workers, peak [\d.]+ to [\d.]+ MiB each", jobs_text, re.M):
@@ -156,9 +168,9 @@ def case_same_as_one():
     for k, extra in ((1, []), (2, ["--jobs", "2"]), (3, [])):
         rep, text, _ = report_run(f"shard{k}", *args, "--shard", f"{k}/3", *extra)
         seeds = [a["seed"] for a in rep["per_attempt"]]
-        if seeds != [5 + i for i in range(24) if i % 3 + 1 == k]:
+        if seeds != [5 + i for i in range(n) if i % 3 + 1 == k]:
             fail(f"shard {k}/3 played seeds {seeds}")
-        if rep["shard"] != {"index": k, "of": 3, "run_attempts": 24} or rep["requested"] != 8:
+        if rep["shard"] != {"index": k, "of": 3, "run_attempts": n} or rep["requested"] != n // 3:
             fail(f"shard {k}/3: {rep['shard']}, {rep['requested']} asked")
         if f"shard {k} of 3" not in text.splitlines()[0]:
             fail(f"shard {k}/3 begins {text.splitlines()[0]!r}")
@@ -193,7 +205,7 @@ def case_same_as_one():
 
 def case_merge_refusals():
     ring = ring_course()
-    args = ["--random-input", "--attempts", "6", "--seed", "3", "--data", ring]
+    args = ["--random-input", "--attempts", "3", "--seed", "3", "--data", ring]
 
     def shard(name, spec, *extra):
         report_run(name, *args, "--shard", spec, *extra)
@@ -202,7 +214,7 @@ def case_merge_refusals():
     s1, s2, s3 = shard("a1", "1/3"), shard("a2", "2/3"), shard("a3", "3/3")
     other_seed = shard("seed", "2/3", "--seed", "4")
     bot = path("bot.json")
-    ok("--headless", "--autoplay", "--attempts", "6", "--seed", "3", "--data", ring, "--shard", "2/3",
+    ok("--headless", "--autoplay", "--attempts", "3", "--seed", "3", "--data", ring, "--shard", "2/3",
        "--report", bot)
     fewer = shard("of2", "2/2")
     course = copy.deepcopy(json.load(open(ring)))
@@ -210,7 +222,7 @@ def case_merge_refusals():
     other_course = path("other", "course.json")
     os.makedirs(os.path.dirname(other_course), exist_ok=True)
     json.dump(course, open(other_course, "w"))
-    report_run("course", "--random-input", "--attempts", "6", "--seed", "3", "--data", other_course,
+    report_run("course", "--random-input", "--attempts", "3", "--seed", "3", "--data", other_course,
                "--shard", "2/3")
     tuning = json.load(open(os.path.join(os.path.dirname(COURSE), "tuning.json")))
     tuning["player"]["moveSpeedRate"] = 4.5
@@ -275,54 +287,54 @@ def case_merge_refusals():
 
 
 def case_sweep():
-    corridor = corridor_course()
-    # Random input clears the corridor unless the first enemy is too strong for what the first
-    # cluster gives (six dumbbells: level 7).
-    rep, text, _ = report_run("sweep", "--random-input", "--attempts", "6", "--seed", "1", "--jobs", "4",
-                              "--data", corridor,
-                              "--sweep", f"{corridor}:slots[0].enemy.level=0:10:5")
-    member = f"{corridor}:slots[0].enemy.level"
+    """ARGS: the attempts for each value."""
+    n = int(ARGS[0]) if ARGS else 6
+    lane = lane_course()
+    rep, text, _ = report_run("sweep", "--random-input", "--attempts", str(n), "--seed", "1", "--jobs", "4",
+                              "--data", lane, "--sweep", f"{lane}:slots[0].enemy.level=0:10:5")
+    member = f"{lane}:slots[0].enemy.level"
     entries = rep["sweep"]
     if [e["values"] for e in entries] != [{member: v} for v in (0, 5, 10)]:
         fail(f"sweep values {[e['values'] for e in entries]}")
-    if rep["swept"] != [f"{member}=0:10:5"] or rep["attempts"] != 18 or rep["requested"] != 18:
+    if rep["swept"] != [f"{member}=0:10:5"] or rep["attempts"] != 3 * n or rep["requested"] != 3 * n:
         fail(f"sweep: {rep['swept']}, {rep['attempts']} of {rep['requested']}")
     for e in entries[:2]:
-        if e["clears"] < 3 or "lost to Enemy0" in e["failures_by_cause"]:
+        if e["clears"] != n:
             fail(f"an Enemy0 of level {e['values'][member]}: {e}")
     last = entries[2]
-    if last["clears"] != 0 or last["failures_by_cause"].get("lost to Enemy0") != 6:
+    if last["clears"] != 0 or last["failures_by_cause"].get("lost to Enemy0") != n:
         fail(f"an Enemy0 of level 10 should beat every attempt: {last}")
     for p, e in enumerate(entries):
         attempts = [a for a in rep["per_attempt"] if a["point"] == p]
-        if [a["seed"] for a in attempts] != list(range(1, 7)) or e["attempts"] != 6:
+        if [a["seed"] for a in attempts] != list(range(1, n + 1)) or e["attempts"] != n:
             fail(f"value {p}: seeds {[a['seed'] for a in attempts]}")
         reached = [a["level_at_boss"] for a in attempts if "level_at_boss" in a]
         if e["level_at_boss"]["reached"] != len(reached) or \
                 (reached and e["level_at_boss"]["max"] != max(reached)):
             fail(f"value {p}: level at boss {e['level_at_boss']}, attempts {reached}")
-    rows = re.findall(r"^ +(\d+) +6 +(\d+) +[\d.]+% +(\d+) ", text, re.M)
+    rows = re.findall(rf"^ +(\d+) +{n} +(\d+) +[\d.]+% +(\d+) ", text, re.M)
     if [(v, c) for v, c, _ in rows] != [("0", str(entries[0]["clears"])),
                                        ("5", str(entries[1]["clears"])), ("10", "0")]:
         fail(f"the printed sweep table: {rows}\n{text}")
     # A value is the same attempt whichever process plays it: the first value alone, in one
     # process with the data changed by hand, plays the same.
-    course = json.load(open(corridor))
+    course = json.load(open(lane))
     course["slots"][0]["enemy"]["level"] = 10
     by_hand = write_course("byhand", course)
-    alone, _, _ = report_run("alone", "--random-input", "--attempts", "6", "--seed", "1", "--data", by_hand)
+    alone, _, _ = report_run("alone", "--random-input", "--attempts", str(n), "--seed", "1", "--data", by_hand)
     mine = [{k: v for k, v in a.items() if k != "point"} for a in rep["per_attempt"] if a["point"] == 2]
     if mine != alone["per_attempt"]:
         fail(f"the swept value 10 played otherwise than the same data given by hand")
 
     # The bot must fight the boss: at the level cap it draws with it.
-    rep, _, _ = report_run("boss", "--autoplay", "--attempts", "2", "--sweep",
+    bot = max(1, n // 3)
+    rep, _, _ = report_run("boss", "--autoplay", "--attempts", str(bot), "--sweep",
                            "course.json:boss.level=60:70:10", "--sweep",
                            "tuning.json:player.moveSpeedRate=5:5.5:0.5", "--jobs", "3")
     grid = [(e["values"]["course.json:boss.level"], e["values"]["tuning.json:player.moveSpeedRate"],
              e["clears"], e["failures_by_cause"]) for e in rep["sweep"]]
-    if grid != [(60, 5.0, 2, {}), (60, 5.5, 2, {}), (70, 5.0, 0, {"draw with the boss": 2}),
-                (70, 5.5, 0, {"draw with the boss": 2})]:
+    if grid != [(60, 5.0, bot, {}), (60, 5.5, bot, {}), (70, 5.0, 0, {"draw with the boss": bot}),
+                (70, 5.5, 0, {"draw with the boss": bot})]:
         fail(f"the boss's grid: {grid}")
 
     # Every value is checked as any data file is, before anything runs.
@@ -345,6 +357,14 @@ def case_sweep():
 # ---------------------------------------------------------------- workers that do not finish
 
 
+def settle_time(ring):
+    """Long enough for a worker to have ended a few attempts of the ring: three times one
+    attempt alone, start included (the sanitizers make both slower)."""
+    began = time.time()
+    ok("--headless", "--random-input", "--attempts", "1", "--data", ring)
+    return max(0.4, 3 * (time.time() - began))
+
+
 def start(*args):
     return subprocess.Popen([GAME, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
@@ -365,11 +385,12 @@ def wait_for_workers(p, count, deadline=60):
 def case_killed_worker():
     ring = ring_course()
     n = int(ARGS[0]) if ARGS else 600
+    settle = settle_time(ring)
     report = path("killed.json")
     p = start("--headless", "--random-input", "--attempts", str(n), "--seed", "1", "--jobs", "3",
               "--data", ring, "--report", report)
     workers = wait_for_workers(p, 3)
-    time.sleep(0.4)
+    time.sleep(settle)
     victim = workers[1]
     os.kill(victim, signal.SIGKILL)
     out, err = p.communicate(timeout=280)
@@ -407,12 +428,13 @@ def case_killed_worker():
 def case_signals():
     ring = ring_course()
     n = int(ARGS[0]) if ARGS else 600
+    settle = settle_time(ring)
     for sig, status, name in ((signal.SIGTERM, 143, "SIGTERM"), (signal.SIGINT, 130, "SIGINT")):
         report = path(f"stopped_{name}.json")
         p = start("--headless", "--random-input", "--attempts", str(n), "--seed", "1", "--jobs", "2",
                   "--data", ring, "--report", report)
         workers = wait_for_workers(p, 2)
-        time.sleep(0.4)
+        time.sleep(settle)
         p.send_signal(sig)
         out, err = p.communicate(timeout=120)
         if p.returncode != status:
