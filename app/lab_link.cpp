@@ -9,6 +9,13 @@
 
 namespace app {
 
+namespace {
+
+// The other end went away: a process that ends with lines unread resets its socket.
+bool Gone(int err) { return err == ECONNRESET || err == EPIPE; }
+
+}  // namespace
+
 LabLink::~LabLink() { Close(); }
 
 LabLink::LabLink(LabLink&& other) noexcept
@@ -76,7 +83,7 @@ bool LabLink::Receive(std::string& line) {
     ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (n < 0) error_ = std::strerror(errno);
+      if (n < 0 && !Gone(errno)) error_ = std::strerror(errno);
       return false;
     }
     buffer_.append(buf, static_cast<size_t>(n));
@@ -91,7 +98,7 @@ bool LabLink::Drain(std::vector<std::string>& lines) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return TakeLines(lines);
     if (n <= 0) {
-      if (n < 0) error_ = std::strerror(errno);
+      if (n < 0 && !Gone(errno)) error_ = std::strerror(errno);
       TakeLines(lines);
       return false;
     }

@@ -316,6 +316,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             " attempts leave some empty";
     return std::nullopt;
   }
+  if (o.shards > 0 && !o.recordPath.empty()) {
+    // A replay numbers its attempts from 0; a shard's begin elsewhere.
+    error = "--record plays again from the run's first attempt: it does not go with --shard";
+    return std::nullopt;
+  }
   if (const char* one = OneProcessOption(o); one && (o.jobs > 1 || !o.sweeps.empty())) {
     error = std::string(one) + " follows one process: it does not go with " +
             (o.jobs > 1 ? "--jobs " + std::to_string(o.jobs) : std::string("--sweep"));

@@ -492,6 +492,7 @@ def case_command_line():
             ([*attempts, "--jobs", "2", "--trace", path("t.jsonl")], ["--trace", "--jobs 2"]),
             ([*attempts, "--sweep", "course.json:boss.level=40", "--summary"], ["--summary", "--sweep"]),
             ([*attempts, "--jobs", "2", "--frames", "100"], ["--frames", "--jobs 2"]),
+            ([*attempts, "--shard", "1/2", "--record", path("rec.jsonl")], ["--record", "--shard"]),
             (["--merge-reports", report], ["--merge-reports needs --report"]),
             (["--merge-reports", "--report", report], ["--merge-reports needs the shard reports"]),
             (["--merge-reports", report, "--report", report, "--attempts", "3"],
