@@ -610,6 +610,7 @@ table.facts{border-collapse:collapse;width:100%;font-size:14px}
 .facts th{border-bottom:1px solid var(--line)}
 footer{color:var(--muted);font-size:12.5px;margin-top:18px;line-height:1.6}
 footer code{font-size:12px}
+@media (max-width:900px){.tiles{grid-template-columns:repeat(2,1fr)}.row{grid-template-columns:1fr}}
 @media print{body{background:#fff}.card,.tile{box-shadow:none;border:1px solid var(--line)}}
 )";
 
