@@ -26,6 +26,8 @@
 #include "app/random_input.h"
 #include "app/recorder.h"
 #include "app/replay.h"
+#include "app/report_output.h"
+#include "app/run_data.h"
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -43,6 +45,10 @@
 
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
+#endif
+#ifndef GAME_HAS_WEB
+#include "app/lab.h"
+#include "app/report_merge.h"
 #endif
 #if defined(GAME_WITH_SOUND)
 #include "engine/audio/audio_system.h"
@@ -246,10 +252,15 @@ static int Play(int argc, char** argv) {
 
   // Everything from outside is read and checked before the first frame, and before any output
   // is opened.
-  try {
-    content::SetData(content::LoadGameData(o.dataFiles));
-  } catch (const engine::DataError& e) {
-    std::fprintf(stderr, "game: bad data file: %s\n", e.what());
+#ifndef GAME_HAS_WEB
+  if (!o.labWorker.empty() && !app::WorkerPlan::HasLink(error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
+  app::RunData runData;
+  if (!app::LoadRunData(o, runData, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
     return 2;
   }
   std::unique_ptr<app::Replay> replay;
@@ -263,11 +274,38 @@ static int Play(int argc, char** argv) {
       return 2;
     }
   }
+  // A recording says which seed it was played with; the command line may say otherwise.
+  const uint64_t seed = o.seed                       ? *o.seed
+                        : (replay && replay->seed()) ? *replay->seed()
+                        : o.headless                 ? 1ULL
+                                                     : static_cast<uint64_t>(std::time(nullptr));
+#ifndef GAME_HAS_WEB
+  std::optional<app::AttemptReport> merged;
+  if (!o.mergeReports.empty()) {
+    merged = app::MergeReports(o.mergeReports, runData, !o.htmlReportPath.empty(), error);
+    if (!merged) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  app::AttemptSetup setup;
+  if (!app::SetUpAttempts(o, runData, seed, setup, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
   // No output may write where the run reads or another output writes.
   if (std::string why = app::RolesOf(o).Problem(); !why.empty()) {
     std::fprintf(stderr, "game: %s\n", why.c_str());
     return 2;
   }
+#ifndef GAME_HAS_WEB
+  if (merged) return app::PublishReport(*merged, setup.outputs) ? 0 : 1;
+  if (app::WantsWorkers(o)) {
+    CatchStopSignals();
+    return app::RunWorkers(o, runData, seed, &g_stopSignal);
+  }
+#endif
 
   std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
   if (!platform) {
@@ -278,11 +316,6 @@ static int Play(int argc, char** argv) {
   std::optional<engine::Runtime> rtSlot;
   engine::Runtime& rt = FrameStorage(rtSlot);
   if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
-  // A recording says which seed it was played with; the command line may say otherwise.
-  const uint64_t seed = o.seed                       ? *o.seed
-                        : (replay && replay->seed()) ? *replay->seed()
-                        : o.headless                 ? 1ULL
-                                                     : static_cast<uint64_t>(std::time(nullptr));
   engine::Random::InitState(seed);
   ConfigureServices(o);
   // Headless runs read and write numbers the same everywhere.
@@ -323,13 +356,24 @@ static int Play(int argc, char** argv) {
   // The page keeps the trace for tests and tools (window.gameTrace).
   trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
+  std::shared_ptr<app::PointerPlayer> player;
+  if (o.autoplay) player = std::make_shared<app::Autoplay>();
+  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   // Many attempts write the service journal out as they go and let go of what they wrote.
   auto journal = std::make_shared<app::JournalOutput>(o.sdkJournalPath);
   const bool streamJournal = o.attempts > 0;
-  app::SeedEachAttempt(rt, seed, [&trace, streamJournal, journal](int index, uint64_t attemptSeed) {
-    trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
-    if (streamJournal) journal->Flush(engine::Services::Current().journal());
-  });
+  std::shared_ptr<app::AttemptPlan> plan;
+#ifndef GAME_HAS_WEB
+  plan = setup.plan;
+#endif
+  app::SeedEachAttempt(
+      rt, seed,
+      [&trace, player, streamJournal, journal](int index, uint64_t attemptSeed) {
+        trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
+        if (player) player->NumberNextAttempt(index);
+        if (streamJournal) journal->Flush(engine::Services::Current().journal());
+      },
+      plan);
   std::optional<app::Recorder> recorderSlot;
   app::Recorder& recorder = FrameStorage(recorderSlot);
   if (!o.recordPath.empty()) {
@@ -371,9 +415,6 @@ static int Play(int argc, char** argv) {
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
-  std::shared_ptr<app::PointerPlayer> player;
-  if (o.autoplay) player = std::make_shared<app::Autoplay>();
-  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   std::shared_ptr<app::AttemptRunner> attempts;
   auto playedOut = std::make_shared<bool>(false);
   if (player && o.headless && o.frames < 0 && o.attempts == 0) {
@@ -386,8 +427,16 @@ static int Play(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   // Many attempts are headless only: the browser build goes without them.
   if (player && o.attempts > 0) {
-    attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
-                                                    o.autoplay ? "the bot" : "random input");
+    attempts = std::make_shared<app::AttemptRunner>(setup.plan, setup.heading);
+    if (setup.worker) {
+      attempts->StreamRecords(
+          [worker = setup.worker, heading = setup.heading](const app::AttemptRecord& a,
+                                                           const std::vector<std::string>& causes) {
+            app::AttemptReport of = heading;
+            of.causes = causes;
+            worker->Ended(a, of);
+          });
+    }
     attempts->Attach(rt);
     attempts->Drive(run, o.frames, playedOut);
   }
@@ -442,7 +491,8 @@ static int Play(int argc, char** argv) {
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
   const int stopSignal = g_stopSignal;
-  if (stopSignal) {
+  // A worker's first process says it for the whole run.
+  if (stopSignal && o.labWorker.empty()) {
     std::fprintf(stderr, "game: %s ended the run after %d frames\n", SignalName(stopSignal),
                  rt.time().frameCount);
   }
@@ -457,7 +507,10 @@ static int Play(int argc, char** argv) {
     }
   }
 #ifndef GAME_HAS_WEB
-  if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
+  if (attempts &&
+      !attempts->Finish(rt, [&setup](app::AttemptReport& r) { return setup.Publish(r); })) {
+    status = status ? status : 1;
+  }
 #endif
   if (!journal->Finish(engine::Services::Current().journal())) {
     std::fprintf(stderr, "game: writing the service journal to %s failed: %s\n",

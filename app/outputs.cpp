@@ -134,12 +134,16 @@ FileRoles RolesOf(const Options& o) {
     roles.Input("--data", "the " + name + " file", path);
   }
   roles.Input("--replay", "the replay", o.replayPath);
+  for (const std::string& path : o.mergeReports) {
+    roles.Input("--merge-reports", "a shard report", path);
+  }
   roles.Output("--trace", "the trace file", o.tracePath, Writing::Streamed);
 #ifndef __EMSCRIPTEN__
   // The browser's recording goes to the page, not to a file.
   roles.Output("--record", "the recording", o.recordPath, Writing::Whole);
 #endif
   roles.Output("--report", "the report", o.reportPath, Writing::Whole);
+  roles.Output("--report", "the report page", o.htmlReportPath, Writing::Whole);
   roles.Output("--sdk-journal", "the service journal", o.sdkJournalPath, Writing::Appended);
   roles.Output("--screenshot", "the screenshot", o.screenshotPath, Writing::Whole);
   return roles;

@@ -15,9 +15,6 @@
 // program's folder (build/release/app/game), or GAME_BIN.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +25,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench/game_process.h"
 #include "bench/targets.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
@@ -35,54 +33,19 @@
 #include "engine/engine.h"
 #include "engine/platform/headless/headless.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace engine;
+using bench::GameBinary;
+using bench::Seconds;
+using bench::TimeRun;
 using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string GameBinary() {
-  if (const char* env = std::getenv("GAME_BIN"); env && *env) return env;
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path().parent_path() / "app" / "game").string();
-}
-
-// Runs the game with `args` to its exit, its output thrown away; the wall time in seconds, or a
-// negative number when it could not run or failed.
-double TimeRun(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string bin = GameBinary();
-  argv.push_back(bin.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto t0 = Clock::now();
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1.0;
-  const auto t1 = Clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return Seconds(t0, t1);
 }
 
 // Keeps the median of a benchmark's runs, in milliseconds, as its counter and as its figure for

@@ -124,10 +124,30 @@ DataFiles::DataFiles(const std::vector<std::string>& overridePaths) {
   }
 }
 
-DataReader DataFiles::Parse(const std::string& name) const {
+const DataFiles::File& DataFiles::Find(const std::string& name) const {
   auto it = files_.find(name);
   if (it == files_.end()) throw DataError(name + ": there is no such data file built in");
-  return DataReader::Parse(it->second.text, it->second.label);
+  return it->second;
+}
+
+DataReader DataFiles::Parse(const std::string& name) const {
+  const File& f = Find(name);
+  return DataReader::Parse(f.text, f.label);
+}
+
+std::vector<std::string> DataFiles::Names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, f] : files_) out.push_back(name);
+  return out;
+}
+
+const std::string& DataFiles::Text(const std::string& name) const { return Find(name).text; }
+
+const std::string& DataFiles::Label(const std::string& name) const { return Find(name).label; }
+
+void DataFiles::SetText(const std::string& name, std::string text) {
+  Find(name);
+  files_[name].text = std::move(text);
 }
 
 void DataFiles::Replace(const std::string& name, std::string text, const std::string& label) {
@@ -140,7 +160,7 @@ GameData LoadGameData(const std::vector<std::string>& overridePaths) {
   return ReadGameData(DataFiles(overridePaths));
 }
 
-GameData ReadGameData(const DataFiles& files) {
+GameData ReadGameData(const DataFiles& files, std::vector<std::string>* warnings) {
   GameData data;
   DataReader tuning = files.Parse("tuning.json");
   data.gameParam = ReadGameParam(tuning.Section("gameParam"));
@@ -154,11 +174,15 @@ GameData ReadGameData(const DataFiles& files) {
   against.moveSpeedRate = data.player.moveSpeedRate;
   against.dumbbellAddLevel = data.player.dumbbellAddLevel;
   against.modelThresholds = data.player.charaModel.size();
-  std::vector<std::string> warnings;
-  data.course = ReadCourse(course, against, &warnings);
+  std::vector<std::string> odd;
+  data.course = ReadCourse(course, against, &odd);
   course.RejectUnknownKeys();
   // Odd but playable: said once each, and the run goes on.
-  for (const std::string& w : warnings) engine::Log::Warning(w);
+  if (warnings) {
+    warnings->insert(warnings->end(), odd.begin(), odd.end());
+  } else {
+    for (const std::string& w : odd) engine::Log::Warning(w);
+  }
   return data;
 }
 

@@ -7,9 +7,7 @@ Usage: check_attempts.py GAME COURSE_JSON CASE [ARGS...]
 Attempts that must be quick use a ring course: the built-in course with every enemy standing in
 a ring around the character's start, so that a random player meets one within seconds.
 """
-import copy
 import json
-import math
 import os
 import re
 import resource
@@ -19,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from e2e_common import fail, read_trace, refused, runner
+from e2e_common import fail, read_trace, refused, ring, runner
 
 GAME, COURSE, CASE, ARGS = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 BASE = json.load(open(COURSE))
@@ -42,19 +40,10 @@ def path(*parts):
 
 def ring_course(name, levels):
     """The built-in course with one enemy a level in `levels`, in a ring around the start."""
-    c = copy.deepcopy(BASE)
-    n = len(levels)
-    c["slots"] = [{
-        "cluster": {"position": [0.0, 0.0, 40.0 + 3 * i], "grid": [1, 1], "cellSpacing": 1.35,
-                    "count": 1, "colorType": "Dumbbell"},
-        "enemy": {"position": [round(2.6 * math.sin(2 * math.pi * i / n), 3), 0.0,
-                               round(2.6 * math.cos(2 * math.pi * i / n), 3)],
-                  "level": level, "levelUpCount": 2, "colorType": "Red"},
-    } for i, level in enumerate(levels)]
     folder = path(name)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "course.json"), "w") as f:
-        json.dump(c, f)
+        json.dump(ring(BASE, levels), f)
     return os.path.join(folder, "course.json")
 
 
