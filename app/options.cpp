@@ -147,7 +147,7 @@ const char* OneProcessOption(const Options& o) {
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
   std::set<std::string_view> given;  // the options with a value so far
-  std::string played;  // the first option that plays, for a merge to refuse
+  std::string played;                // the first option that plays, for a merge to refuse
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
