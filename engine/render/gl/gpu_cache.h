@@ -1,6 +1,8 @@
 #pragma once
 // GPU copies of meshes and textures, made on first use and re-uploaded when the CPU side's
-// `version` changes. Entries whose CPU object is gone are freed by Sweep().
+// `version` changes. Entries whose CPU object is gone are freed by Sweep(). Textures go up with
+// their whole mip chain (engine/render/mipmaps.h) and are sampled trilinearly, anisotropically
+// where the GPU offers it.
 
 #include <memory>
 #include <unordered_map>
@@ -20,7 +22,8 @@ class GpuCache {
     float radius = 0.0f;
   };
 
-  GpuCache() = default;
+  // Needs the current context: looks up what its texture filtering can do.
+  GpuCache();
   ~GpuCache();
   GpuCache(const GpuCache&) = delete;
   GpuCache& operator=(const GpuCache&) = delete;
@@ -47,6 +50,11 @@ class GpuCache {
     GLuint id = 0;
   };
   static void Free(GpuMesh& m);
+  // EXT_texture_filter_anisotropic, in GLES 3 and WebGL2 alike.
+  static constexpr GLenum kTextureMaxAnisotropy = 0x84FE;
+  static constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
+  // How many samples a texel may take along the slope of a surface seen edge on (1: no more).
+  float anisotropy_ = 1.0f;
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture2D*, TextureEntry> textures_;
   GLuint white_ = 0;
