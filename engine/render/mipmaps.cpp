@@ -1,107 +1,97 @@
 #include "engine/render/mipmaps.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 
 namespace engine {
 
+void PremultiplyAlpha(const uint8_t* rgba, size_t texels, std::vector<uint8_t>& out) {
+  out.resize(texels * 4);
+  const uint8_t* __restrict in = rgba;
+  uint8_t* __restrict o = out.data();
+  for (size_t i = 0; i < texels * 4; i += 4) {
+    const unsigned a = in[i + 3];
+    // Most texels are opaque or clear, in long runs.
+    if (a == 255) {
+      std::memcpy(o + i, in + i, 4);
+      continue;
+    }
+    // c * a / 255, rounded: exact for every pair of bytes.
+    const unsigned r = in[i] * a + 128, g = in[i + 1] * a + 128, b = in[i + 2] * a + 128;
+    o[i] = uint8_t((r + (r >> 8)) >> 8);
+    o[i + 1] = uint8_t((g + (g >> 8)) >> 8);
+    o[i + 2] = uint8_t((b + (b >> 8)) >> 8);
+    o[i + 3] = uint8_t(a);
+  }
+}
+
 namespace {
 
-// Which texels of a row (or column) of `from` one texel of the halved `to` covers, and by how much
-// of each: two whole ones when `from` is even, parts of up to three when it is odd.
-struct Taps {
-  int first[3] = {0, 0, 0};
-  float weight[3] = {0, 0, 0};
-  int count = 0;
-};
-
-std::vector<Taps> TapsFor(int from, int to) {
-  std::vector<Taps> taps(static_cast<size_t>(to));
-  const double step = double(from) / double(to);
-  for (int i = 0; i < to; ++i) {
-    const double lo = i * step, hi = (i + 1) * step;
-    Taps& t = taps[size_t(i)];
-    for (int j = int(std::floor(lo)); j < int(std::ceil(hi)) && j < from && t.count < 3; ++j) {
-      const double w = std::min(hi, double(j + 1)) - std::max(lo, double(j));
-      if (w <= 0.0) continue;
-      t.first[t.count] = j;
-      t.weight[t.count] = float(w);
-      ++t.count;
-    }
-  }
-  return taps;
-}
-
-uint8_t Byte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
-
-// Both sides even: each texel is the mean of a 2 x 2 block, in whole numbers.
-void HalveEven(const uint8_t* in, int width, MipLevel& out) {
+// Both sides even: each texel the rounded mean of a 2 x 2 block.
+void HalveEven(const uint8_t* __restrict in, int width, int ow, int oh, uint8_t* __restrict o) {
   const size_t stride = size_t(width) * 4;
-  for (int y = 0; y < out.height; ++y) {
-    const uint8_t* row0 = in + size_t(2 * y) * stride;
-    const uint8_t* row1 = row0 + stride;
-    uint8_t* o = out.pixels.data() + size_t(y) * size_t(out.width) * 4;
-    for (int x = 0; x < out.width; ++x, o += 4) {
-      const uint8_t* p[4] = {row0 + 8 * x, row0 + 8 * x + 4, row1 + 8 * x, row1 + 8 * x + 4};
-      const unsigned a = p[0][3] + p[1][3] + p[2][3] + p[3][3];
-      for (int c = 0; c < 3; ++c) {
-        if (a == 0) {
-          o[c] = uint8_t((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
-        } else {
-          const unsigned s =
-              p[0][c] * p[0][3] + p[1][c] * p[1][3] + p[2][c] * p[2][3] + p[3][c] * p[3][3];
-          o[c] = uint8_t((s + a / 2) / a);
-        }
-      }
-      o[3] = uint8_t((a + 2) / 4);
+  for (int y = 0; y < oh; ++y) {
+    const uint8_t* a = in + size_t(2 * y) * stride;
+    const uint8_t* b = a + stride;
+    uint8_t* row = o + size_t(y) * size_t(ow) * 4;
+    for (int x = 0; x < ow; ++x, a += 8, b += 8, row += 4) {
+      row[0] = uint8_t((a[0] + a[4] + b[0] + b[4] + 2) >> 2);
+      row[1] = uint8_t((a[1] + a[5] + b[1] + b[5] + 2) >> 2);
+      row[2] = uint8_t((a[2] + a[6] + b[2] + b[6] + 2) >> 2);
+      row[3] = uint8_t((a[3] + a[7] + b[3] + b[7] + 2) >> 2);
     }
   }
 }
 
-void HalveAny(const uint8_t* in, int width, int height, MipLevel& out) {
-  const std::vector<Taps> xs = TapsFor(width, out.width), ys = TapsFor(height, out.height);
-  for (int y = 0; y < out.height; ++y) {
-    const Taps& ty = ys[size_t(y)];
-    for (int x = 0; x < out.width; ++x) {
-      const Taps& tx = xs[size_t(x)];
-      float sum = 0, alpha = 0, weighted[3] = {0, 0, 0}, plain[3] = {0, 0, 0};
-      for (int j = 0; j < ty.count; ++j) {
-        const uint8_t* row = in + size_t(ty.first[j]) * size_t(width) * 4;
-        for (int i = 0; i < tx.count; ++i) {
-          const uint8_t* p = row + size_t(tx.first[i]) * 4;
-          const float w = ty.weight[j] * tx.weight[i], a = w * float(p[3]);
-          sum += w;
-          alpha += a;
-          for (int c = 0; c < 3; ++c) {
-            weighted[c] += a * float(p[c]);
-            plain[c] += w * float(p[c]);
-          }
-        }
+// Each texel of the level below is the mean of the 2 x 2 texels above it; rows and columns of
+// one texel stay one, and the last texel of an odd row or column takes in three.
+void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
+           uint8_t* __restrict o) {
+  auto span = [](int i, int below, int above) {
+    return above == 1 ? 1 : (i == below - 1 && above > 2 * below ? 3 : 2);
+  };
+  const size_t stride = size_t(width) * 4;
+  for (int y = 0; y < oh; ++y) {
+    const int rows = span(y, oh, height);
+    const uint8_t* top = in + size_t(height == 1 ? 0 : 2 * y) * stride;
+    const uint8_t* next = top + stride;
+    uint8_t* row = o + size_t(y) * size_t(ow) * 4;
+    for (int x = 0; x < ow; ++x, row += 4) {
+      const int cols = span(x, ow, width);
+      const uint8_t* a = top + size_t(width == 1 ? 0 : 2 * x) * 4;
+      if (rows == 2 && cols == 2) {
+        const uint8_t* b = next + size_t(2 * x) * 4;
+        row[0] = uint8_t((a[0] + a[4] + b[0] + b[4] + 2) >> 2);
+        row[1] = uint8_t((a[1] + a[5] + b[1] + b[5] + 2) >> 2);
+        row[2] = uint8_t((a[2] + a[6] + b[2] + b[6] + 2) >> 2);
+        row[3] = uint8_t((a[3] + a[7] + b[3] + b[7] + 2) >> 2);
+        continue;
       }
-      uint8_t* o = out.pixels.data() + (size_t(y) * size_t(out.width) + size_t(x)) * 4;
-      for (int c = 0; c < 3; ++c) o[c] = Byte(alpha > 0 ? weighted[c] / alpha : plain[c] / sum);
-      o[3] = Byte(alpha / sum);
+      const unsigned n = unsigned(rows * cols);
+      for (int c = 0; c < 4; ++c) {
+        unsigned sum = 0;
+        for (int r = 0; r < rows; ++r)
+          for (int k = 0; k < cols; ++k) sum += a[size_t(r) * stride + size_t(k) * 4 + size_t(c)];
+        row[c] = uint8_t((sum + n / 2) / n);
+      }
     }
   }
 }
 
 }  // namespace
 
-MipLevel HalveTexels(const uint8_t* pixels, int width, int height) {
-  MipLevel out;
+void HalveTexels(const uint8_t* rgba, int width, int height, std::vector<uint8_t>& out,
+                 int& outWidth, int& outHeight) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  out.width = std::max(width / 2, 1);
-  out.height = std::max(height / 2, 1);
-  out.pixels.resize(size_t(out.width) * size_t(out.height) * 4);
-  if (width == 1 && height == 1) {
-    std::copy(pixels, pixels + 4, out.pixels.begin());
-  } else if (width % 2 == 0 && height % 2 == 0) {
-    HalveEven(pixels, width, out);
+  outWidth = std::max(width / 2, 1);
+  outHeight = std::max(height / 2, 1);
+  out.resize(size_t(outWidth) * size_t(outHeight) * 4);
+  if (width % 2 == 0 && height % 2 == 0) {
+    HalveEven(rgba, width, outWidth, outHeight, out.data());
   } else {
-    HalveAny(pixels, width, height, out);
+    Halve(rgba, width, height, outWidth, outHeight, out.data());
   }
-  return out;
 }
 
 }  // namespace engine

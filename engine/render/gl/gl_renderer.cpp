@@ -37,6 +37,11 @@ std::shared_ptr<Texture2D> MakeShadowTexture() {
   return t;
 }
 
+// The screens' pictures are made for the 1080 x 1920 reference screen and drawn smaller on
+// smaller ones; they are sampled one level sharper than the GL would choose, so that a number
+// drawn at a third of its size stays white in its outline instead of greying.
+constexpr float kScreenLodBias = -1.0f;
+
 // How far behind a particle the scene must be for it to show whole, as a share of its half
 // size: big flashes melt into the ground over a longer way than small sparks.
 constexpr float kSoftness = 0.2f;
@@ -503,6 +508,7 @@ void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
   quad_.Use();
   Matrix4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
   glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(ortho));
+  glUniform1f(quad_.Uniform("uLodBias"), kScreenLodBias);
   int clip = -1;
   const std::vector<Rect>& clips = screenList_.clips();
   for (const ScreenQuad& q : screenList_.quads()) {
@@ -527,6 +533,7 @@ void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
     ++stats_.quads;
   }
   batch_->Flush();
+  glUniform1f(quad_.Uniform("uLodBias"), 0.0f);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }

@@ -126,25 +126,29 @@ GLuint GpuCache::TextureFor(const std::shared_ptr<Texture2D>& tex) {
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // Rows bottom-up on both sides: the first row uploaded is v = 0. Every texture has its whole
-  // chain of smaller levels and is sampled between the two nearest (trilinear): the course's
-  // tiles and rails, far away and seen edge on, would otherwise shimmer in rings, and the
-  // screens' art, drawn smaller on a small screen, would sparkle at its edges.
+  // chain of smaller levels, premultiplied (mipmaps.h), and is sampled between the two nearest
+  // (trilinear): the course's tiles and rails, far away and seen edge on, would otherwise shimmer
+  // in rings, and the screens' art, drawn smaller on a small screen, would sparkle at its edges.
   int w = tex->width(), h = tex->height(), level = 0;
-  glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               tex->pixels().data());
-  for (MipLevel m; w > 1 || h > 1;) {
-    m = HalveTexels(level == 0 ? tex->pixels().data() : m.pixels.data(), w, h);
-    w = m.width;
-    h = m.height;
+  PremultiplyAlpha(tex->pixels().data(), size_t(w) * size_t(h), scratch_[0]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch_[0].data());
+  while (w > 1 || h > 1) {
+    const std::vector<uint8_t>& above = scratch_[level % 2];
+    std::vector<uint8_t>& below = scratch_[(level + 1) % 2];
+    HalveTexels(above.data(), w, h, below, w, h);
     glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 m.pixels.data());
+                 below.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   // Nearest keeps a texture's texels crisp where it is drawn larger (the tiles' edges up close).
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                   tex->filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST);
-  if (anisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, anisotropy_);
+  // Surfaces tiled over the course are what is seen edge on; pictures (sprites, text, the
+  // screens) face the camera and gain nothing from it. Nor does a texture magnified with nearest
+  // texels take it: some GPUs let anisotropic filtering override that.
+  if (anisotropy_ > 1.0f && tex->repeat && tex->filter == TextureFilter::Linear)
+    glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, anisotropy_);
   GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

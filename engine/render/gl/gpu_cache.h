@@ -1,11 +1,12 @@
 #pragma once
 // GPU copies of meshes and textures, made on first use and re-uploaded when the CPU side's
-// `version` changes. Entries whose CPU object is gone are freed by Sweep(). Textures go up with
-// their whole mip chain (engine/render/mipmaps.h) and are sampled trilinearly, anisotropically
-// where the GPU offers it.
+// `version` changes. Entries whose CPU object is gone are freed by Sweep(). Textures go up
+// premultiplied with their whole mip chain (engine/render/mipmaps.h; the shaders divide the alpha
+// out) and are sampled trilinearly, anisotropically where the GPU offers it.
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/gl/gl.h"
 #include "engine/render/model.h"
@@ -55,6 +56,7 @@ class GpuCache {
   static constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
   // How many samples a texel may take along the slope of a surface seen edge on (1: no more).
   float anisotropy_ = 1.0f;
+  std::vector<uint8_t> scratch_[2];  // a texture's texels as they go up, a level and the next
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture2D*, TextureEntry> textures_;
   GLuint white_ = 0;
