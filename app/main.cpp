@@ -375,7 +375,8 @@ int main(int argc, char** argv) {
                         engine::Runtime& r, int frame) {
     if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
-    if (liveReplay) liveReplay->Feed(r, frame);
+    // In a window the replay's positions are scaled to the window's size.
+    if (liveReplay) liveReplay->Feed(r, frame, !headless);
     if (director) director->Step(r);
     if (player) player->Step(r);
     if (*debugMenuToOpen) {
