@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <locale>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -285,7 +286,13 @@ int main(int argc, char** argv) {
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
-    std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
+    // The name as given, on one line whatever it holds.
+    const std::string given =
+        nlohmann::json(start).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string names;
+    for (const std::string& n : rt.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "game: --scene: there is no scene %s; the scenes are %s\n", given.c_str(),
+                 names.c_str());
     return 2;
   }
 
