@@ -44,6 +44,13 @@ SceneDepth::Format SceneDepth::FormatOf(GLint binding) {
 }
 
 GLuint SceneDepth::Capture(int width, int height) {
+#ifdef __EMSCRIPTEN__
+  // The browser's canvas is drawn with antialiasing: a copy is never made there, and the build
+  // leaves out the GL calls that would make one.
+  (void)width;
+  (void)height;
+  return 0;
+#endif
   if (refused_ || width <= 0 || height <= 0) return 0;
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
