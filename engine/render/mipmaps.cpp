@@ -1,52 +1,46 @@
 #include "engine/render/mipmaps.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 
 namespace engine {
 
-void PremultiplyAlpha(const uint8_t* rgba, size_t texels, std::vector<uint8_t>& out) {
-  out.resize(texels * 4);
-  const uint8_t* __restrict in = rgba;
-  uint8_t* __restrict o = out.data();
-  for (size_t i = 0; i < texels * 4; i += 4) {
-    const unsigned a = in[i + 3];
-    // Most texels are opaque or clear, in long runs.
-    if (a == 255) {
-      std::memcpy(o + i, in + i, 4);
-      continue;
-    }
-    // c * a / 255, rounded: exact for every pair of bytes.
-    const unsigned r = in[i] * a + 128, g = in[i + 1] * a + 128, b = in[i + 2] * a + 128;
-    o[i] = uint8_t((r + (r >> 8)) >> 8);
-    o[i + 1] = uint8_t((g + (g >> 8)) >> 8);
-    o[i + 2] = uint8_t((b + (b >> 8)) >> 8);
-    o[i + 3] = uint8_t(a);
-  }
-}
-
 namespace {
 
-// Both sides even: each texel the rounded mean of a 2 x 2 block.
-void HalveEven(const uint8_t* __restrict in, int width, int ow, int oh, uint8_t* __restrict o) {
-  const size_t stride = size_t(width) * 4;
-  for (int y = 0; y < oh; ++y) {
-    const uint8_t* a = in + size_t(2 * y) * stride;
-    const uint8_t* b = a + stride;
-    uint8_t* row = o + size_t(y) * size_t(ow) * 4;
-    for (int x = 0; x < ow; ++x, a += 8, b += 8, row += 4) {
-      row[0] = uint8_t((a[0] + a[4] + b[0] + b[4] + 2) >> 2);
-      row[1] = uint8_t((a[1] + a[5] + b[1] + b[5] + 2) >> 2);
-      row[2] = uint8_t((a[2] + a[6] + b[2] + b[6] + 2) >> 2);
-      row[3] = uint8_t((a[3] + a[7] + b[3] + b[7] + 2) >> 2);
-    }
-  }
+// 1/n for every sum of up to nine alphas, so that the loops multiply rather than divide.
+const float* Inverse() {
+  static const auto table = [] {
+    std::array<float, 9 * 255 + 1> t{};
+    for (size_t i = 1; i < t.size(); ++i) t[i] = 1.0f / float(i);
+    return t;
+  }();
+  return table.data();
 }
 
-// Each texel of the level below is the mean of the 2 x 2 texels above it; rows and columns of
-// one texel stay one, and the last texel of an odd row or column takes in three.
+inline uint8_t Round(float v) { return uint8_t(std::min(v + 0.5f, 255.0f)); }
+
+// The mean of `n` texels, colours weighted by alpha (plain where all are clear).
+struct Sum {
+  unsigned alpha = 0, weighted[3] = {0, 0, 0}, plain[3] = {0, 0, 0}, n = 0;
+  void Add(const uint8_t* p) {
+    const unsigned a = p[3];
+    alpha += a;
+    for (int c = 0; c < 3; ++c) {
+      weighted[c] += p[c] * a;
+      plain[c] += p[c];
+    }
+    ++n;
+  }
+  void Write(uint8_t* o, const float* inv) const {
+    for (int c = 0; c < 3; ++c)
+      o[c] = alpha ? Round(float(weighted[c]) * inv[alpha]) : Round(float(plain[c]) * inv[n]);
+    o[3] = Round(float(alpha) * inv[n]);
+  }
+};
+
 void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
-           uint8_t* __restrict o) {
+           uint8_t* __restrict out) {
+  const float* inv = Inverse();
   auto span = [](int i, int below, int above) {
     return above == 1 ? 1 : (i == below - 1 && above > 2 * below ? 3 : 2);
   };
@@ -54,26 +48,57 @@ void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
   for (int y = 0; y < oh; ++y) {
     const int rows = span(y, oh, height);
     const uint8_t* top = in + size_t(height == 1 ? 0 : 2 * y) * stride;
-    const uint8_t* next = top + stride;
-    uint8_t* row = o + size_t(y) * size_t(ow) * 4;
-    for (int x = 0; x < ow; ++x, row += 4) {
+    uint8_t* o = out + size_t(y) * size_t(ow) * 4;
+    for (int x = 0; x < ow; ++x, o += 4) {
       const int cols = span(x, ow, width);
-      const uint8_t* a = top + size_t(width == 1 ? 0 : 2 * x) * 4;
+      const uint8_t* first = top + size_t(width == 1 ? 0 : 2 * x) * 4;
       if (rows == 2 && cols == 2) {
-        const uint8_t* b = next + size_t(2 * x) * 4;
-        row[0] = uint8_t((a[0] + a[4] + b[0] + b[4] + 2) >> 2);
-        row[1] = uint8_t((a[1] + a[5] + b[1] + b[5] + 2) >> 2);
-        row[2] = uint8_t((a[2] + a[6] + b[2] + b[6] + 2) >> 2);
-        row[3] = uint8_t((a[3] + a[7] + b[3] + b[7] + 2) >> 2);
+        const uint8_t *a = first, *b = first + 4, *c = first + stride, *d = c + 4;
+        const unsigned alpha = a[3] + b[3] + c[3] + d[3];
+        for (int k = 0; k < 3; ++k) {
+          o[k] =
+              alpha
+                  ? Round(float(a[k] * a[3] + b[k] * b[3] + c[k] * c[3] + d[k] * d[3]) * inv[alpha])
+                  : uint8_t((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
+        }
+        o[3] = uint8_t((alpha + 2) >> 2);
         continue;
       }
-      const unsigned n = unsigned(rows * cols);
-      for (int c = 0; c < 4; ++c) {
-        unsigned sum = 0;
-        for (int r = 0; r < rows; ++r)
-          for (int k = 0; k < cols; ++k) sum += a[size_t(r) * stride + size_t(k) * 4 + size_t(c)];
-        row[c] = uint8_t((sum + n / 2) / n);
+      Sum s;
+      for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k) s.Add(first + size_t(r) * stride + size_t(k) * 4);
+      s.Write(o, inv);
+    }
+  }
+}
+
+// Clear texels take the colour of the neighbours that have some alpha, weighted by it.
+void Bleed(uint8_t* px, int w, int h) {
+  const float* inv = Inverse();
+  // Which rows have a texel with some alpha: a clear texel away from them has nothing to take.
+  std::vector<uint8_t> inked(size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = px + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < w && !inked[size_t(y)]; ++x) inked[size_t(y)] = row[x * 4 + 3] != 0;
+  }
+  for (int y = 0; y < h; ++y) {
+    if (!inked[size_t(y)] && !(y > 0 && inked[size_t(y - 1)]) &&
+        !(y + 1 < h && inked[size_t(y + 1)]))
+      continue;
+    for (int x = 0; x < w; ++x) {
+      uint8_t* o = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+      if (o[3] != 0) continue;
+      unsigned alpha = 0, weighted[3] = {0, 0, 0};
+      for (int j = std::max(y - 1, 0); j <= std::min(y + 1, h - 1); ++j) {
+        const uint8_t* row = px + size_t(j) * size_t(w) * 4;
+        for (int i = std::max(x - 1, 0); i <= std::min(x + 1, w - 1); ++i) {
+          const uint8_t* p = row + size_t(i) * 4;
+          alpha += p[3];
+          for (int c = 0; c < 3; ++c) weighted[c] += p[c] * p[3];
+        }
       }
+      if (alpha == 0) continue;
+      for (int c = 0; c < 3; ++c) o[c] = Round(float(weighted[c]) * inv[alpha]);
     }
   }
 }
@@ -87,11 +112,8 @@ void HalveTexels(const uint8_t* rgba, int width, int height, std::vector<uint8_t
   outWidth = std::max(width / 2, 1);
   outHeight = std::max(height / 2, 1);
   out.resize(size_t(outWidth) * size_t(outHeight) * 4);
-  if (width % 2 == 0 && height % 2 == 0) {
-    HalveEven(rgba, width, outWidth, outHeight, out.data());
-  } else {
-    Halve(rgba, width, height, outWidth, outHeight, out.data());
-  }
+  Halve(rgba, width, height, outWidth, outHeight, out.data());
+  Bleed(out.data(), outWidth, outHeight);
 }
 
 }  // namespace engine

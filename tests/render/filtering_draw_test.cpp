@@ -1,6 +1,7 @@
 // Textures drawn smaller than their texels: a tiled ground running to the horizon and a picture
 // shrunk on the screen are drawn from their smaller levels, so far tiles blend to their mean colour
 // instead of breaking into rings and stripes, and a shrunk picture keeps its colours at its edges.
+// A texture's smaller levels are made at the frame after its first: each picture is drawn twice.
 #include <cmath>
 
 #include "engine/ui/ui.h"
@@ -44,6 +45,7 @@ TEST_F(Filtering, FarTilesBlendToTheirMeanInsteadOfShimmering) {
       MakeMesh("Ground", Mesh::Plane(80, 80), {0, 0, 38}, mat);
     });
     Frames(1);
+    Draw();
     Draw();
     // A band of the ground far away, between 20 and 40 units out, where a tile is a fraction of
     // a pixel: its pixels are the tiles' mean grey, all alike.
@@ -101,6 +103,7 @@ TEST_F(Filtering, AShrunkPictureKeepsItsColourAtItsEdges) {
           engine::Sprite::FromTexture(tex);
     });
     Frames(1);
+    Draw();
     Draw();
     const Rgb behind = At(2, 2);
     ASSERT_GT(behind.r, 220);

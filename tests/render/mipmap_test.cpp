@@ -1,5 +1,5 @@
-// The texels a texture goes to the GPU with: premultiplied by their alpha, and halved level by
-// level down to one texel, whatever the sizes.
+// The smaller levels a texture is drawn from: halved level by level down to one texel, whatever
+// the sizes, with an edge keeping its colour.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,35 +16,27 @@ Texel At(const std::vector<uint8_t>& px, int width, int x, int y) {
   return {px[i], px[i + 1], px[i + 2], px[i + 3]};
 }
 
-TEST(Mipmaps, PremultipliedTexelsWeighColourByAlpha) {
-  const std::vector<uint8_t> in = {255, 128, 0,   255,  // opaque: as it is
-                                   255, 255, 255, 0,    // clear white: nothing
-                                   200, 100, 50,  128,  // half: half of each colour
-                                   255, 255, 255, 1};
-  std::vector<uint8_t> out;
-  engine::PremultiplyAlpha(in.data(), 4, out);
-  EXPECT_EQ(out,
-            (std::vector<uint8_t>{255, 128, 0, 255, 0, 0, 0, 0, 100, 50, 25, 128, 1, 1, 1, 1}));
-}
-
 TEST(Mipmaps, AnEdgeKeepsItsColourWhenHalved) {
-  // Opaque red beside clear black and beside clear white: the level below is red at half its
-  // alpha either way, not a darker or a paler red.
+  // Two columns of opaque red beside two of clear black, or of clear white (4 x 2): the level
+  // below is red where the red was, and red at no alpha beside it, not a darker or paler red.
   for (uint8_t clear : {uint8_t(0), uint8_t(255)}) {
-    const std::vector<uint8_t> in = {255, 0, 0, 255, clear, clear, clear, 0,
-                                     255, 0, 0, 255, clear, clear, clear, 0};
-    std::vector<uint8_t> pm, half;
-    engine::PremultiplyAlpha(in.data(), 4, pm);
+    SCOPED_TRACE(int(clear));
+    const uint8_t r[4] = {255, 0, 0, 255}, c[4] = {clear, clear, clear, 0};
+    std::vector<uint8_t> in;
+    for (int y = 0; y < 2; ++y)
+      for (const uint8_t* t : {r, r, c, c}) in.insert(in.end(), t, t + 4);
+    std::vector<uint8_t> half;
     int w = 0, h = 0;
-    engine::HalveTexels(pm.data(), 2, 2, half, w, h);
-    ASSERT_EQ(w, 1);
+    engine::HalveTexels(in.data(), 4, 2, half, w, h);
+    ASSERT_EQ(w, 2);
     ASSERT_EQ(h, 1);
-    const Texel t = At(half, 1, 0, 0);
-    // Divided back out, as the shaders do.
-    EXPECT_EQ(t[3], 128);
-    EXPECT_NEAR(t[0] * 255.0 / t[3], 255.0, 2.0);
-    EXPECT_EQ(t[1], 0);
-    EXPECT_EQ(t[2], 0);
+    EXPECT_EQ(At(half, 2, 0, 0), (Texel{255, 0, 0, 255}));
+    EXPECT_EQ(At(half, 2, 1, 0), (Texel{255, 0, 0, 0}));
+    // Half of each, mixed in one texel: red at half alpha.
+    const std::vector<uint8_t> mixed = {255, 0, 0, 255, clear, clear, clear, 0,
+                                        255, 0, 0, 255, clear, clear, clear, 0};
+    engine::HalveTexels(mixed.data(), 2, 2, half, w, h);
+    EXPECT_EQ(At(half, 1, 0, 0), (Texel{255, 0, 0, 128}));
   }
 }
 
@@ -56,7 +48,7 @@ TEST(Mipmaps, AnySizeHalvesDownToOneTexel) {
   for (Case c : {Case{64, 64, 7}, Case{855, 394, 10}, Case{45, 112, 7}, Case{64, 8, 7},
                  Case{1, 5, 3}, Case{3, 1, 2}, Case{1, 1, 1}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    // One colour all over, a third clear: every level keeps it, to the last texel.
+    // One colour, a third of it clear black: every level keeps the colour, to the last texel.
     std::vector<uint8_t> px(size_t(c.width) * size_t(c.height) * 4);
     int coloured = 0;
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -79,12 +71,11 @@ TEST(Mipmaps, AnySizeHalvesDownToOneTexel) {
       ++levels;
     }
     EXPECT_EQ(levels, c.levels);
+    // The colour, with about as much alpha as the picture has of it.
     const Texel t = At(px, 1, 0, 0);
-    // The colour, with as much alpha as the picture has of it.
     EXPECT_NEAR(t[3], 255.0 * coloured / (c.width * c.height), 8);
     if (t[3] > 0) {
-      EXPECT_NEAR(t[1] * 255.0 / t[3], 180, 6);
-      EXPECT_NEAR(t[0] * 255.0 / t[3], 90, 6);
+      EXPECT_EQ(t, (Texel{90, 180, 30, t[3]}));
     }
   }
 }

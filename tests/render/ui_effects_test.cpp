@@ -39,6 +39,9 @@ class EffectsDrawTest : public rendertest::GlTest {
     rt->LoadSceneNow(content::kMainScene);
     game::GameMain::Instance()->m_title->SimpleFadeOut();
     Frames(150);  // faded in, title gone
+    // Drawn once: the scene's textures have their smaller levels from the next picture on, so
+    // that pictures compared with each other differ only in what the test changes.
+    GlTest::Draw();
   }
   std::vector<uint8_t> Draw(const std::string& name = {}) {
     GlTest::Draw();

@@ -108,6 +108,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
   stats_ = {};
   batch_->ResetStats();
   cache_->Sweep();
+  cache_->MakeMipChains();
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -125,21 +125,13 @@ GLuint GpuCache::TextureFor(const std::shared_ptr<Texture2D>& tex) {
   if (!e.id) glGenTextures(1, &e.id);
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Rows bottom-up on both sides: the first row uploaded is v = 0. Every texture has its whole
-  // chain of smaller levels, premultiplied (mipmaps.h), and is sampled between the two nearest
-  // (trilinear): the course's tiles and rails, far away and seen edge on, would otherwise shimmer
-  // in rings, and the screens' art, drawn smaller on a small screen, would sparkle at its edges.
-  int w = tex->width(), h = tex->height(), level = 0;
-  PremultiplyAlpha(tex->pixels().data(), size_t(w) * size_t(h), scratch_[0]);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch_[0].data());
-  while (w > 1 || h > 1) {
-    const std::vector<uint8_t>& above = scratch_[level % 2];
-    std::vector<uint8_t>& below = scratch_[(level + 1) % 2];
-    HalveTexels(above.data(), w, h, below, w, h);
-    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 below.data());
-  }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+  // Rows bottom-up on both sides: the first row uploaded is v = 0. The smaller levels follow at
+  // the next frame (MakeMipChains); until then the texture is drawn from this one.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, tex->pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  e.chained = false;
+  unchained_.push_back(tex.get());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   // Nearest keeps a texture's texels crisp where it is drawn larger (the tiles' edges up close).
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
@@ -154,6 +146,30 @@ GLuint GpuCache::TextureFor(const std::shared_ptr<Texture2D>& tex) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   e.version = tex->version;
   return e.id;
+}
+
+void GpuCache::MakeMipChains() {
+  for (const Texture2D* key : unchained_) {
+    auto it = textures_.find(key);
+    if (it == textures_.end() || it->second.chained) continue;
+    TextureEntry& e = it->second;
+    std::shared_ptr<Texture2D> tex = e.owner.lock();
+    if (!tex || tex->version != e.version) continue;  // gone, or to go up again
+    e.chained = true;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = tex->width(), h = tex->height(), level = 0;
+    const uint8_t* above = tex->pixels().data();
+    while (w > 1 || h > 1) {
+      std::vector<uint8_t>& below = scratch_[level % 2];
+      HalveTexels(above, w, h, below, w, h);
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   below.data());
+      above = below.data();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+  }
+  unchained_.clear();
 }
 
 void GpuCache::Sweep() {

@@ -43,10 +43,8 @@ uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
-// Textures hold their colours premultiplied by their alpha (engine/render/mipmaps.h).
-vec4 Straight(vec4 t) { return vec4(t.rgb / max(t.a, 1.0 / 255.0), t.a); }
 void main() {
-  vec4 base = uColor * Straight(texture(uTexture, vUv));
+  vec4 base = uColor * texture(uTexture, vUv);
   vec3 color = base.rgb;
   if (uUnlit < 0.5) {
     vec3 n = normalize(vNormal);
@@ -131,10 +129,8 @@ uniform highp vec3 uEye;
 uniform highp vec3 uForward;
 uniform highp float uGround;
 out vec4 fragColor;
-// Textures hold their colours premultiplied by their alpha (engine/render/mipmaps.h).
-vec4 Straight(vec4 t) { return vec4(t.rgb / max(t.a, 1.0 / 255.0), t.a); }
 void main() {
-  fragColor = Straight(texture(uTexture, vUv, uLodBias)) * vColor;
+  fragColor = texture(uTexture, vUv, uLodBias) * vColor;
   if (vSoft > 0.0 && uSoftMode != 0) {
     highp vec3 ray = vWorld - uEye;
     highp float room = 1.0e6;
