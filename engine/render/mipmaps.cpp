@@ -1,21 +1,10 @@
 #include "engine/render/mipmaps.h"
 
 #include <algorithm>
-#include <array>
 
 namespace engine {
 
 namespace {
-
-// 1/n for every sum of up to nine alphas, so that the loops multiply rather than divide.
-const float* Inverse() {
-  static const auto table = [] {
-    std::array<float, 9 * 255 + 1> t{};
-    for (size_t i = 1; i < t.size(); ++i) t[i] = 1.0f / float(i);
-    return t;
-  }();
-  return table.data();
-}
 
 inline uint8_t Round(float v) { return uint8_t(std::min(v + 0.5f, 255.0f)); }
 
@@ -31,16 +20,16 @@ struct Sum {
     }
     ++n;
   }
-  void Write(uint8_t* o, const float* inv) const {
+  void Write(uint8_t* o) const {
+    const float perAlpha = alpha ? 1.0f / float(alpha) : 0.0f, perTexel = 1.0f / float(n);
     for (int c = 0; c < 3; ++c)
-      o[c] = alpha ? Round(float(weighted[c]) * inv[alpha]) : Round(float(plain[c]) * inv[n]);
-    o[3] = Round(float(alpha) * inv[n]);
+      o[c] = alpha ? Round(float(weighted[c]) * perAlpha) : Round(float(plain[c]) * perTexel);
+    o[3] = Round(float(alpha) * perTexel);
   }
 };
 
 void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
            uint8_t* __restrict out) {
-  const float* inv = Inverse();
   auto span = [](int i, int below, int above) {
     return above == 1 ? 1 : (i == below - 1 && above > 2 * below ? 3 : 2);
   };
@@ -55,11 +44,11 @@ void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
       if (rows == 2 && cols == 2) {
         const uint8_t *a = first, *b = first + 4, *c = first + stride, *d = c + 4;
         const unsigned alpha = a[3] + b[3] + c[3] + d[3];
+        const float perAlpha = alpha ? 1.0f / float(alpha) : 0.0f;
         for (int k = 0; k < 3; ++k) {
-          o[k] =
-              alpha
-                  ? Round(float(a[k] * a[3] + b[k] * b[3] + c[k] * c[3] + d[k] * d[3]) * inv[alpha])
-                  : uint8_t((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
+          const unsigned weighted = a[k] * a[3] + b[k] * b[3] + c[k] * c[3] + d[k] * d[3];
+          o[k] = alpha ? Round(float(weighted) * perAlpha)
+                       : uint8_t((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
         }
         o[3] = uint8_t((alpha + 2) >> 2);
         continue;
@@ -67,14 +56,13 @@ void Halve(const uint8_t* __restrict in, int width, int height, int ow, int oh,
       Sum s;
       for (int r = 0; r < rows; ++r)
         for (int k = 0; k < cols; ++k) s.Add(first + size_t(r) * stride + size_t(k) * 4);
-      s.Write(o, inv);
+      s.Write(o);
     }
   }
 }
 
 // Clear texels take the colour of the neighbours that have some alpha, weighted by it.
 void Bleed(uint8_t* px, int w, int h) {
-  const float* inv = Inverse();
   // Which rows have a texel with some alpha: a clear texel away from them has nothing to take.
   std::vector<uint8_t> inked(size_t(h), 0);
   for (int y = 0; y < h; ++y) {
@@ -98,7 +86,8 @@ void Bleed(uint8_t* px, int w, int h) {
         }
       }
       if (alpha == 0) continue;
-      for (int c = 0; c < 3; ++c) o[c] = Round(float(weighted[c]) * inv[alpha]);
+      const float perAlpha = 1.0f / float(alpha);
+      for (int c = 0; c < 3; ++c) o[c] = Round(float(weighted[c]) * perAlpha);
     }
   }
 }
