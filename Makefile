@@ -9,7 +9,7 @@ GAME := $(RELEASE)/app/game
 .PHONY: help deps build play test web serve dist bench fuzz format check-format clean
 
 help:
-	@echo "make play    build and play the game (a window; headless with a note when there is no display)"
+	@echo "make play    build the game alone and play it (a window; headless with a note when there is no display)"
 	@echo "make test    build and run every test (unit, sanitizers, whole game, rendering, browser)"
 	@echo "make build   build the release configuration into $(RELEASE)"
 	@echo "make web     build the browser version into $(BUILD_DIR)/web"
@@ -23,10 +23,15 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release > /dev/null
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGAME_TESTS=ON -DGAME_BENCH=ON > /dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
-play: build
+# Only what playing needs: the packages for building and running the game, and the game alone
+# (no tests, benchmarks or browser tools).
+play:
+	@scripts/install-deps play
+	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DGAME_TESTS=OFF -DGAME_BENCH=OFF > /dev/null
+	@cmake --build $(RELEASE) -j $(JOBS) --target game_app
 	@scripts/play $(GAME)
 
 test: deps

@@ -14,6 +14,7 @@
 #include <locale>
 #include <memory>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -333,7 +334,13 @@ static int Play(int argc, char** argv) {
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
-    std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
+    // The name as given, on one line whatever it holds.
+    const std::string given =
+        nlohmann::json(start).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string names;
+    for (const std::string& n : rt.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "game: --scene: there is no scene %s; the scenes are %s\n", given.c_str(),
+                 names.c_str());
     return 2;
   }
   if ((o.autoplay || o.randomInput) && start != content::kBootScene &&
@@ -460,7 +467,8 @@ static int Play(int argc, char** argv) {
                         engine::Runtime& r, int frame) {
     if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
-    if (liveReplay) liveReplay->Feed(r, frame);
+    // In a window the replay's positions are scaled to the window's size.
+    if (liveReplay) liveReplay->Feed(r, frame, !headless);
     if (director) director->Step(r);
     if (player) player->Step(r);
     if (*debugMenuToOpen) {

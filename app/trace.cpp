@@ -118,7 +118,10 @@ void Summary::Attach(engine::Runtime& rt) {
   game::AddEventSink([this](const game::GameEvent& e) {
     if (attempts_.empty()) return;
     Attempt& a = attempts_.back();
-    if (e.name == "level") {
+    if (e.name == "state" && e.Str("machine") == "GameMain") {
+      const std::string_view to = e.Str("to");
+      a.began = a.began || to == "Game" || to == "BossBattle" || to == "Success" || to == "Failed";
+    } else if (e.name == "level") {
       a.level = e.Int("to", a.level);
     } else if (e.name == "fight") {
       a.fights.push_back(engine::Format("{0} {1} ({2} vs {3})", std::string(e.Str("enemy")),
@@ -130,6 +133,7 @@ void Summary::Attach(engine::Runtime& rt) {
     } else if (e.name == "wall_break") {
       ++a.wallsBroken;
     } else if (e.name == "result") {
+      a.began = true;
       a.outcome = std::string(e.Str("sequence"));
     }
   });
@@ -149,14 +153,18 @@ void Summary::Print(engine::Runtime& rt, std::FILE* out) const {
   std::string services;
   for (const auto& c : calls) services += (services.empty() ? "" : ", ") + c.service + " " + c.call;
   std::fprintf(out, "Outside services: %s.\n", services.empty() ? "no calls" : services.c_str());
+  bool any = false;
   for (size_t i = 0; i < attempts_.size(); ++i) {
     const Attempt& a = attempts_[i];
+    if (!a.began) continue;
+    any = true;
     std::string fights;
     for (const auto& f : a.fights) fights += (fights.empty() ? "" : ", ") + f;
     std::fprintf(out, "Attempt %zu: %s at level %d; fights: %s; boss: %s; walls broken: %d.\n",
                  i + 1, a.outcome.c_str(), a.level, fights.empty() ? "none" : fights.c_str(),
                  a.boss.empty() ? "not reached" : a.boss.c_str(), a.wallsBroken);
   }
+  if (!attempts_.empty() && !any) std::fprintf(out, "No attempt began.\n");
   std::fprintf(out, "Log: %d warnings, %d errors.\n", warnings_, errors_);
 }
 

@@ -70,8 +70,11 @@ class Summary {
   void Print(engine::Runtime& rt, std::FILE* out) const;
 
  private:
-  // One attempt at the stage: from a load of the main scene to the next.
+  // One attempt at the stage: from a load of the main scene to the next. It has begun once play
+  // has (the title has gone); one that never began (the next attempt's title, where a run
+  // ends) is not an attempt anyone made, and is left out.
   struct Attempt {
+    bool began = false;
     std::string outcome = "unfinished";  // "clear", "failed" or "unfinished"
     int level = 1;
     std::vector<std::string> fights;  // "Enemy0 win (7 vs 3)"

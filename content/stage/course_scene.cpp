@@ -39,7 +39,6 @@ std::shared_ptr<Texture2D> Tiles(const Color& light, const Color& dark) {
       for (int x = 0; x < 64; ++x) t.SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
     }
   });
-  tex->filter = TextureFilter::Nearest;
   return tex;
 }
 

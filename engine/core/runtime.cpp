@@ -532,6 +532,13 @@ void Runtime::RegisterScene(const std::string& name, SceneBuilder builder) {
 
 bool Runtime::HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
 
+std::vector<std::string> Runtime::SceneNames() const {
+  std::vector<std::string> names;
+  names.reserve(scenes_.size());
+  for (const auto& [name, builder] : scenes_) names.push_back(name);
+  return names;
+}
+
 void Runtime::LoadScene(const std::string& name) {
   if (!HasScene(name)) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");

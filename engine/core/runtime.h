@@ -92,6 +92,8 @@ class Runtime {
   using SceneBuilder = std::function<void(Runtime&)>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
   bool HasScene(const std::string& name) const;
+  // The names of the registered scenes, in alphabetical order.
+  std::vector<std::string> SceneNames() const;
   // Replaces the active scene at the end of the frame; objects kept alive survive.
   void LoadScene(const std::string& name);
   // Loads at once; for start-up and tests (never from inside a frame step).

@@ -216,6 +216,9 @@ class ParticleDrawSource {
   virtual void CollectQuads(std::vector<ParticleQuad>& out) const = 0;
   virtual const Material* quadMaterial() const = 0;  // texture and blending of the quads
   virtual bool visible() const = 0;
+  // The largest a quad may look, as a share of the screen's height, however near the camera it
+  // is (0: as large as its size makes it).
+  virtual float maxScreenSize() const { return 0.0f; }
 };
 
 class ScreenDrawSource;  // engine/render/screen_draw.h

@@ -655,6 +655,46 @@ def case_debug_button():
             "--debug-menu", "--no-debug-button")
 
 
+def case_unknown_scene():
+    # One line that names what was asked for and lists the scenes there are, however odd the
+    # name (a line break, a byte that is no text).
+    for name, shown in (("Nowhere", '"Nowhere"'), ("two\nlines", '"two\\nlines"'),
+                        ("\udcff", '"\ufffd"')):
+        arg = name.encode("utf-8", "surrogateescape")
+        r = subprocess.run([GAME, "--headless", "--scene", arg], capture_output=True, timeout=60)
+        r = subprocess.CompletedProcess(r.args, r.returncode, r.stdout.decode(), r.stderr.decode())
+        refused(r, f"--scene {name!r}", "--scene", f"there is no scene {shown}",
+                "the scenes are Boot, MainScene, Showcase, ShowcaseFields, ShowcaseModels")
+    # A scene that is there starts.
+    ev = traced_run("--scene", "ShowcaseModels", "--frames", "5")
+    if [e["name"] for e in ev if e["event"] == "scene"] != ["ShowcaseModels"]:
+        fail(f"--scene ShowcaseModels loaded {[e for e in ev if e['event'] == 'scene']}")
+
+
+def case_summary_attempts():
+    def attempts(*args):
+        r = run("--headless", "--summary", *args)
+        if r.returncode != 0:
+            fail(f"{args}: exit {r.returncode}, {r.stderr!r}")
+        return [line for line in r.stdout.splitlines() if line.startswith(("Attempt ", "No attempt"))]
+
+    # One attempt of the bot ends at the next attempt's title, which is no attempt of its own.
+    lines = attempts("--autoplay", "--seed", "3")
+    if len(lines) != 1 or not lines[0].startswith("Attempt 1: clear at level 70;"):
+        fail(f"one attempt of the bot: {lines}")
+    # Two in one run: two, not the third's title.
+    lines = attempts("--autoplay", "--attempts", "2")
+    if [line.split(":")[0] for line in lines] != ["Attempt 1", "Attempt 2"]:
+        fail(f"two attempts of the bot: {lines}")
+    # Play begun and left unfinished is an attempt; a run that stays on the title has none.
+    lines = attempts("--frames", "400", "--replay", os.path.join(FIXTURES, "tap_at_120.jsonl"))
+    if lines != ["Attempt 1: unfinished at level 1; fights: none; boss: not reached; walls broken: 0."]:
+        fail(f"play begun and cut short: {lines}")
+    lines = attempts("--frames", "100")
+    if lines != ["No attempt began."]:
+        fail(f"a run on the title: {lines}")
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 if CASE not in CASES:
     fail(f"unknown case {CASE}; cases: {sorted(CASES)}")

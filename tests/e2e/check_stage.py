@@ -148,8 +148,9 @@ def case_bot_clears():
         args = ["--autoplay", "--summary"] + (["--seed", seed] if seed else [])
         ev, r = traced(*args)
         check_clear(ev, f"seed {seed}")
-        if "Attempt 1: clear at level" not in r.stdout or "Attempt 2: unfinished at level 1;" not in r.stdout:
-            fail(f"seed {seed}: the summary lacks the attempt: {r.stdout}")
+        # The next attempt's title, where the run ends, is no attempt.
+        if "Attempt 1: clear at level" not in r.stdout or "Attempt 2" in r.stdout:
+            fail(f"seed {seed}: the summary lists {r.stdout}")
 
 
 # ---------------------------------------------------------------- lost and drawn fights
