@@ -43,10 +43,12 @@
 #endif
 #if defined(GAME_WITH_SOUND)
 #include "engine/audio/audio_system.h"
+#endif
+#if defined(GAME_HAS_WEB) && defined(GAME_WITH_SOUND)
 #include "engine/audio/openal_backend.h"
 #endif
 #if defined(GAME_WITH_DESKTOP)
-#include "engine/platform/desktop/desktop.h"
+#include "engine/platform/desktop/desktop_module.h"
 #define GAME_HAS_DESKTOP 1
 #endif
 
@@ -183,7 +185,12 @@ void FlushJournal(const std::string& path, std::string& failure) {
 void OpenSound(engine::Runtime& rt) {
 #ifdef GAME_WITH_SOUND
   std::string why;
+#ifdef GAME_HAS_DESKTOP
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&why);
+  if (auto audio = desktop ? desktop->createSound(&why) : nullptr) {
+#else
   if (auto audio = engine::CreateOpenALBackend(&why)) {
+#endif
     rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
   } else {
     engine::Log::Warning("No sound: " + why);
@@ -193,14 +200,22 @@ void OpenSound(engine::Runtime& rt) {
 #endif
 }
 
-std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
+// nullptr with the message in `error` and the exit status in `status` when there is none.
+std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error,
+                                                 int& status) {
+  status = 2;
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #if defined(GAME_HAS_WEB)
   (void)error;
   return std::make_unique<engine::WebPlatform>();
 #elif defined(GAME_HAS_DESKTOP)
-  (void)error;
-  return std::make_unique<engine::DesktopPlatform>();
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&error);
+  if (!desktop) {
+    error = "the window cannot be opened: " + error;
+    status = 1;  // a broken installation, not a bad command line
+    return nullptr;
+  }
+  return desktop->createPlatform(engine::DesktopSettings{});
 #else
   error = "this build has no window; run with --headless";
   return nullptr;
@@ -254,10 +269,11 @@ int main(int argc, char** argv) {
   }
   if (!CheckOutputs(o)) return 2;
 
-  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
+  int noPlatform = 0;
+  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error, noPlatform);
   if (!platform) {
     std::fprintf(stderr, "game: %s\n", error.c_str());
-    return 2;
+    return noPlatform;
   }
 
   std::optional<engine::Runtime> rtSlot;
