@@ -15,10 +15,12 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/attempts.h"
 #include "app/autoplay.h"
 #include "app/director.h"
+#include "app/line_file.h"
 #include "app/options.h"
 #include "app/random_input.h"
 #include "app/recorder.h"
@@ -75,16 +77,25 @@ char DeviceDecimalMark() {
 // The signal that asked the run to end (SIGINT, SIGTERM), or 0.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
-// The run ends at its next frame as at its last one. The handler is used once: a second signal
-// ends the process at once, for a run that does not get as far as its next frame.
+// The run ends at its next frame as at its last one. A second signal ends the process at once,
+// for a run that does not get as far as its next frame, once the trace and the recording have
+// written out the lines they hold.
 #ifndef GAME_HAS_WEB
-extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+extern "C" void OnStopSignal(int sig) {
+  if (g_stopSignal == 0) {
+    g_stopSignal = sig;
+    return;
+  }
+  app::LineFile::FlushAllFromSignal();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
 
 void CatchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
@@ -222,6 +233,32 @@ std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::str
 #endif
 }
 
+// Paints the pictures of the first frame (content::PaintFirstFrameArt). On the desktop it runs
+// on a thread of its own beside the window's opening, which takes longer; Wait() comes before
+// anything else touches the pictures, the first frame's step. The browser has no threads here and
+// paints them at once.
+class FirstFrameArt {
+ public:
+  ~FirstFrameArt() { Wait(); }
+  void Start() {
+#ifdef GAME_HAS_WEB
+    content::PaintFirstFrameArt();
+#else
+    painter_ = std::thread(content::PaintFirstFrameArt);
+#endif
+  }
+  void Wait() {
+#ifndef GAME_HAS_WEB
+    if (painter_.joinable()) painter_.join();
+#endif
+  }
+
+ private:
+#ifndef GAME_HAS_WEB
+  std::thread painter_;
+#endif
+};
+
 // Storage for what the frames use. In the browser, Run hands the frame loop to the page and
 // main's stack frame is unwound (its destructors run), so there it lives on the heap for the
 // page's lifetime; elsewhere it is an ordinary local in `slot`.
@@ -233,6 +270,22 @@ T& FrameStorage(std::optional<T>& slot) {
 #else
   return slot.emplace();
 #endif
+}
+
+// Ends the process once every output has been written and checked. What is left (the runtime's
+// objects, the scenes, the caches of meshes and pictures, the window's module) is memory and
+// handles that the system takes back at once: freeing it object by object would be a sixth of a
+// short run. A build with AddressSanitizer returns the status instead, so that main's end tears
+// everything down and the leak check still sees all of it freed.
+int EndProcess(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "game: writing the standard output failed: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  ::_exit(status);
+#endif
+  return status;
 }
 
 }  // namespace
@@ -297,7 +350,10 @@ int main(int argc, char** argv) {
   const bool openSound = false;
 #endif
 
-  if (!o.headless) content::PaintFirstFrameArt();
+  // A run that draws paints the first frame's pictures as it starts: in a window on a thread of
+  // their own while the window opens, ready before the first frame is stepped.
+  FirstFrameArt firstFrameArt;
+  if (!o.headless) firstFrameArt.Start();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
@@ -387,8 +443,9 @@ int main(int argc, char** argv) {
   // --debug-menu: the first page that has been built opens its panel, once.
   auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
   const bool headless = o.headless;
-  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound](
-                        engine::Runtime& r, int frame) {
+  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound,
+                     &firstFrameArt](engine::Runtime& r, int frame) {
+    if (frame == 0) firstFrameArt.Wait();
     if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
     if (liveReplay) liveReplay->Feed(r, frame);
@@ -414,6 +471,12 @@ int main(int argc, char** argv) {
   return 0;
 #endif
   int status = platform->Run(rt, run);
+  firstFrameArt.Wait();  // a run that ended before its first frame
+#ifdef GAME_WITH_SOUND
+  // The sound device is closed, not left to the end of the process: a device that writes a
+  // file (OpenAL Soft's wave writer) finishes it on closing.
+  if (openSound) rt.System<engine::AudioSystem>().SetBackend(nullptr);
+#endif
   const char* endReason = EndReason(rt, run, status, *playedOut);
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
@@ -458,5 +521,5 @@ int main(int argc, char** argv) {
     status = status ? status : 1;
   }
   if (stopSignal) status = 128 + stopSignal;
-  return status;
+  return EndProcess(status);
 }
