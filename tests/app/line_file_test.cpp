@@ -90,9 +90,11 @@ TEST_F(LineFileTest, AFullDiskIsReportedAndNothingIsWrittenAfterIt) {
   EXPECT_EQ(file.error(), "No space left on device");
 }
 
-[[gnu::noinline]] int Deeper(int depth) {
+// Goes deeper than any stack reaches.
+[[gnu::noinline]] int Deeper(long depth) {
   volatile char frame[512];
   frame[0] = static_cast<char>(depth);
+  if (depth > (1L << 40)) return frame[0];
   return Deeper(depth + 1) + frame[0];
 }
 

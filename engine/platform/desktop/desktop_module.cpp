@@ -8,7 +8,9 @@ namespace engine {
 namespace {
 
 std::unique_ptr<Platform> CreatePlatform(const DesktopSettings& settings) {
-  return std::make_unique<DesktopPlatform>(settings);
+  auto platform = std::make_unique<DesktopPlatform>(settings);
+  platform->StartDriverWarmUp();
+  return platform;
 }
 
 std::unique_ptr<AudioBackend> CreateSound(std::string* error) { return CreateOpenALBackend(error); }
