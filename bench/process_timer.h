@@ -35,9 +35,10 @@ inline std::string BuiltProgram(const char* relative, const char* override) {
   return (self.parent_path().parent_path() / relative).string();
 }
 
-// Runs `program` with `args` to its exit, its output thrown away; the wall time in seconds, or
-// a negative number when it could not run or failed.
-inline double TimeRun(const std::string& program, const std::vector<std::string>& args) {
+// Starts `program` with `args` and the environment `envp` (null: this one's), its output thrown
+// away; false when it could not start.
+inline bool Spawn(const std::string& program, const std::vector<std::string>& args,
+                  char* const* envp, pid_t& pid) {
   std::vector<std::string> copy = args;
   std::string bin = program;
   std::vector<char*> argv{bin.data()};
@@ -47,16 +48,25 @@ inline double TimeRun(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int rc =
+      posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), envp ? envp : environ);
+  posix_spawn_file_actions_destroy(&files);
+  return rc == 0;
+}
+
+// Waits for `pid`; true when it ended with status 0.
+inline bool EndedWell(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `program` with `args` to its exit; the wall time in seconds, or a negative number when it
+// could not run or failed.
+inline double TimeRun(const std::string& program, const std::vector<std::string>& args) {
   const auto t0 = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1.0;
-  const auto t1 = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return std::chrono::duration<double>(t1 - t0).count();
+  if (!Spawn(program, args, nullptr, pid) || !EndedWell(pid)) return -1.0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 struct WindowRun {
@@ -83,34 +93,19 @@ inline WindowRun TimeWindowRun(const std::string& program, const std::vector<std
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
-  std::vector<std::string> copy = args;
-  std::string bin = program;
-  std::vector<char*> argv{bin.data()};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&files);
+  const bool started = Spawn(program, args, envp.data(), pid);
   close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return out;
-  }
   std::string text;
   char buf[64];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  for (ssize_t n; started && (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
   close(fds[0]);
-  int status = 0;
-  const bool waited = waitpid(pid, &status, 0) == pid;
+  const bool ended = started && EndedWell(pid);
   timespec end{};
   clock_gettime(CLOCK_MONOTONIC, &end);
-  if (!waited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return out;
+  if (!ended || text.empty()) return out;
   const long long startNs = start.tv_sec * 1000000000LL + start.tv_nsec;
   out.firstFrame = double(std::atoll(text.c_str()) - startNs) * 1e-9;
   out.toExit = double(end.tv_sec * 1000000000LL + end.tv_nsec - startNs) * 1e-9;

@@ -90,6 +90,13 @@ TEST_F(LineFileTest, AFullDiskIsReportedAndNothingIsWrittenAfterIt) {
   EXPECT_EQ(file.error(), "No space left on device");
 }
 
+// The processor's own fault, not the undefined-behaviour sanitizer's report of it.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void DivideByZero() {
+  volatile int one = 1, zero = 0;
+  volatile int n = one / zero;
+  (void)n;
+}
+
 // Goes deeper than any stack reaches.
 [[gnu::noinline]] int Deeper(long depth) {
   volatile char frame[512];
@@ -110,12 +117,7 @@ TEST_F(LineFileTest, AFatalSignalStillWritesEveryLineOut) {
       {"abort", [] { std::abort(); }},
       {"a trap (SIGILL)", [] { __builtin_trap(); }},
       {"SIGBUS sent", [] { ::kill(::getpid(), SIGBUS); }},
-      {"a division by zero (SIGFPE)",
-       [] {
-         volatile int one = 1, zero = 0;
-         volatile int n = one / zero;
-         (void)n;
-       }},
+      {"a division by zero (SIGFPE)", DivideByZero},
       {"a stack overflow", [] { (void)Deeper(0); }},
   };
   std::string expected;
