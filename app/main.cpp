@@ -352,7 +352,8 @@ int main(int argc, char** argv) {
 
   // A run that draws paints the first frame's pictures as it starts: in a window on a thread of
   // their own while the window opens, ready before the first frame is stepped.
-  FirstFrameArt firstFrameArt;
+  std::optional<FirstFrameArt> firstFrameArtSlot;
+  FirstFrameArt& firstFrameArt = FrameStorage(firstFrameArtSlot);
   if (!o.headless) firstFrameArt.Start();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;

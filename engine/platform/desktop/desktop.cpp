@@ -344,6 +344,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
         }
         if (options.afterFrame && !options.afterFrame(rt, frame)) break;
         glfwSwapBuffers(window);
+        if (frame == 0) EndDriverWarmUp();  // the first frame is shown: its help is over
       }
       if (screenshot && status == 0 && options.frames >= 0 &&
           options.frames <= options.screenshotFrame) {

@@ -34,7 +34,8 @@ class DesktopPlatform : public Platform {
   // goes on starting and the window system starts: what a process does once (loading the
   // driver's libraries, starting its shader compiler and its code generator, reading its cache of
   // compiled shaders) is then done by the time the window's context needs it. The warm-up draws
-  // in a context of its own, so nothing that is drawn changes.
+  // in a context of its own, released once the first frame is shown, so nothing that is drawn
+  // changes.
   void StartDriverWarmUp();
 
   // Whether GLFW can open a window here (a display is reachable).
@@ -45,7 +46,7 @@ class DesktopPlatform : public Platform {
   void EndDriverWarmUp();
   DesktopSettings settings_;
   std::thread warmUp_;
-  // The warm-up's EGL display and context, kept until the window's frames have begun.
+  // The warm-up's EGL display and context, kept until the first frame is shown.
   void* warmDisplay_ = nullptr;
   void* warmContext_ = nullptr;
 };
