@@ -9,21 +9,22 @@ namespace app {
 namespace {
 
 // A tap for a win and for each wall, a longer knock, a pause and a longer one for a beating.
-const std::vector<int> kWon{30};
-const std::vector<int> kBeaten{70, 60, 140};
-const std::vector<int> kWall{20};
+// Plain arrays: nothing is made before main, where an allocation that fails could not be caught.
+constexpr int kWon[] = {30};
+constexpr int kBeaten[] = {70, 60, 140};
+constexpr int kWall[] = {20};
 
 // The character's state machine tells the moment of each outcome: it enters its strike on a win
 // and its defeat (or a draw, which ends in defeat) on a loss.
-const std::vector<int>* ForState(std::string_view from, std::string_view to) {
-  if (to == "BattleAttack" || to == "BossBattleAttack") return &kWon;
-  if (to == "BattleDraw" || to == "BossBattleDraw") return &kBeaten;
+std::span<const int> ForState(std::string_view from, std::string_view to) {
+  if (to == "BattleAttack" || to == "BossBattleAttack") return kWon;
+  if (to == "BattleDraw" || to == "BossBattleDraw") return kBeaten;
   // A draw goes on to its defeat, which is felt once.
   if ((to == "BattleLose" && from != "BattleDraw") ||
       (to == "BossBattleLose" && from != "BossBattleDraw")) {
-    return &kBeaten;
+    return kBeaten;
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -36,9 +37,8 @@ void Haptics::Attach(Vibrate vibrate, Trace& trace) {
     if (e.name == "wall_break") {
       Feel("wall_break", kWall);
     } else if (e.name == "state" && e.Str("machine") == "Player") {
-      if (const std::vector<int>* pattern = ForState(e.Str("from"), e.Str("to"))) {
-        Feel(pattern == &kWon ? "fight_won" : "beaten", *pattern);
-      }
+      std::span<const int> pattern = ForState(e.Str("from"), e.Str("to"));
+      if (!pattern.empty()) Feel(pattern.data() == kWon ? "fight_won" : "beaten", pattern);
     }
   });
 }
@@ -50,7 +50,7 @@ void Haptics::Detach() {
   trace_ = nullptr;
 }
 
-void Haptics::Feel(const char* cause, const std::vector<int>& pattern) {
+void Haptics::Feel(const char* cause, std::span<const int> pattern) {
   if (!vibrate_ || !vibrate_(pattern)) return;
   if (!trace_) return;
   int ms = 0;

@@ -8,7 +8,7 @@
 // "fight_won", "beaten" or "wall_break" and "ms" the pattern's length (on and off).
 
 #include <functional>
-#include <vector>
+#include <span>
 
 #include "app/trace.h"
 
@@ -17,7 +17,7 @@ namespace app {
 class Haptics {
  public:
   // Asks for a vibration of `pattern` (milliseconds on, off, on, ...); returns whether it asked.
-  using Vibrate = std::function<bool(const std::vector<int>& pattern)>;
+  using Vibrate = std::function<bool(std::span<const int> pattern)>;
 
   Haptics() = default;
   ~Haptics() { Detach(); }
@@ -28,7 +28,7 @@ class Haptics {
   void Detach();
 
  private:
-  void Feel(const char* cause, const std::vector<int>& pattern);
+  void Feel(const char* cause, std::span<const int> pattern);
 
   Vibrate vibrate_;
   Trace* trace_ = nullptr;

@@ -17,11 +17,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/attempts.h"
 #include "app/autoplay.h"
 #include "app/director.h"
 #include "app/haptics.h"
+#include "app/line_file.h"
 #include "app/options.h"
 #include "app/outputs.h"
 #include "app/random_input.h"
@@ -53,10 +55,12 @@
 #endif
 #if defined(GAME_WITH_SOUND)
 #include "engine/audio/audio_system.h"
+#endif
+#if defined(GAME_HAS_WEB) && defined(GAME_WITH_SOUND)
 #include "engine/audio/openal_backend.h"
 #endif
 #if defined(GAME_WITH_DESKTOP)
-#include "engine/platform/desktop/desktop.h"
+#include "engine/platform/desktop/desktop_module.h"
 #define GAME_HAS_DESKTOP 1
 #endif
 
@@ -85,13 +89,15 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 
 // The first signal ends the run at its next frame as at its last one. A second signal, of any of
 // the three kinds, ends the process at once, for a run that does not get as far as its next
-// frame (one blocked writing to a pipe nothing reads).
+// frame (one blocked writing to a pipe nothing reads), once the trace and the recording have
+// written out the lines they hold.
 #ifndef GAME_HAS_WEB
 extern "C" void OnStopSignal(int sig) {
   if (g_stopSignal == 0) {
     g_stopSignal = sig;
     return;
   }
+  app::LineFile::FlushAllFromSignal(/*wait=*/false);
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered as the handler returns
 }
@@ -195,7 +201,12 @@ void ConfigureServices(const app::Options& o) {
 void OpenSound(engine::Runtime& rt) {
 #ifdef GAME_WITH_SOUND
   std::string why;
+#ifdef GAME_HAS_DESKTOP
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&why);
+  if (auto audio = desktop ? desktop->createSound(&why) : nullptr) {
+#else
   if (auto audio = engine::CreateOpenALBackend(&why)) {
+#endif
     rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
   } else {
     engine::Log::Warning("No sound: " + why);
@@ -205,19 +216,53 @@ void OpenSound(engine::Runtime& rt) {
 #endif
 }
 
-std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
+// nullptr with the message in `error` and the exit status in `status` when there is none.
+std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error,
+                                                 int& status) {
+  status = 2;
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #if defined(GAME_HAS_WEB)
   (void)error;
   return std::make_unique<engine::WebPlatform>();
 #elif defined(GAME_HAS_DESKTOP)
-  (void)error;
-  return std::make_unique<engine::DesktopPlatform>();
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&error);
+  if (!desktop) {
+    error = "the window cannot be opened: " + error;
+    status = 1;  // a broken installation, not a bad command line
+    return nullptr;
+  }
+  return desktop->createPlatform(engine::DesktopSettings{});
 #else
   error = "this build has no window; run with --headless";
   return nullptr;
 #endif
 }
+
+// Paints the pictures of the first frame (content::PaintFirstFrameArt). On the desktop it runs
+// on a thread of its own beside the window's opening, which takes longer; Wait() comes before
+// anything else touches the pictures, the first frame's step. The browser has no threads here and
+// paints them at once.
+class FirstFrameArt {
+ public:
+  ~FirstFrameArt() { Wait(); }
+  void Start() {
+#ifdef GAME_HAS_WEB
+    content::PaintFirstFrameArt();
+#else
+    painter_ = std::thread(content::PaintFirstFrameArt);
+#endif
+  }
+  void Wait() {
+#ifndef GAME_HAS_WEB
+    if (painter_.joinable()) painter_.join();
+#endif
+  }
+
+ private:
+#ifndef GAME_HAS_WEB
+  std::thread painter_;
+#endif
+};
 
 // Storage for what the frames use. In the browser, Run hands the frame loop to the page and
 // main's stack frame is unwound (its destructors run), so there it lives on the heap for the
@@ -232,10 +277,30 @@ T& FrameStorage(std::optional<T>& slot) {
 #endif
 }
 
+// Ends the process once every output has been written and checked. What is left (the runtime's
+// objects, the scenes, the caches of meshes and pictures, the window's module) is memory and
+// handles that the system takes back at once: freeing it object by object would be a sixth of a
+// short run. A build with AddressSanitizer returns the status instead, so that main's end tears
+// everything down and the leak check still sees all of it freed.
+int EndProcess(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "game: writing the standard output failed: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  ::_exit(status);
+#endif
+  return status;
+}
+
 }  // namespace
 
 static int Play(int argc, char** argv) {
-  if (!KeepReserve()) throw std::bad_alloc();
+  if (!KeepReserve()) {
+    // Not even the reserve could be had: too little memory for an exception to be thrown.
+    std::fputs("game: out of memory before the first frame\n", stderr);
+    return 1;
+  }
   std::string error;
   std::optional<app::Options> parsed = app::ParseOptions(argc, argv, error);
   if (!parsed) {
@@ -308,10 +373,11 @@ static int Play(int argc, char** argv) {
   }
 #endif
 
-  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
+  int noPlatform = 0;
+  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error, noPlatform);
   if (!platform) {
     std::fprintf(stderr, "game: %s\n", error.c_str());
-    return 2;
+    return noPlatform;
   }
 
   std::optional<engine::Runtime> rtSlot;
@@ -330,7 +396,11 @@ static int Play(int argc, char** argv) {
   const bool openSound = false;
 #endif
 
-  if (!o.headless) content::PaintFirstFrameArt();
+  // A run that draws paints the first frame's pictures as it starts: in a window on a thread of
+  // their own while the window opens, ready before the first frame is stepped.
+  std::optional<FirstFrameArt> firstFrameArtSlot;
+  FirstFrameArt& firstFrameArt = FrameStorage(firstFrameArtSlot);
+  if (!o.headless) firstFrameArt.Start();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
@@ -463,8 +533,9 @@ static int Play(int argc, char** argv) {
   // --debug-menu: the first page that has been built opens its panel, once.
   auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
   const bool headless = o.headless;
-  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound](
-                        engine::Runtime& r, int frame) {
+  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound,
+                     &firstFrameArt](engine::Runtime& r, int frame) {
+    if (frame == 0) firstFrameArt.Wait();
     if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
     // In a window the replay's positions are scaled to the window's size.
@@ -491,6 +562,12 @@ static int Play(int argc, char** argv) {
   return 0;
 #endif
   int status = UntilOutOfMemory(rt, outOfMemory, [&] { return platform->Run(rt, run); });
+  firstFrameArt.Wait();  // a run that ended before its first frame
+#ifdef GAME_WITH_SOUND
+  // The sound device is closed, not left to the end of the process: a device that writes a
+  // file (OpenAL Soft's wave writer) finishes it on closing.
+  if (openSound) rt.System<engine::AudioSystem>().SetBackend(nullptr);
+#endif
   if (!screenshotError.empty()) {
     std::fprintf(stderr, "game: writing the screenshot to %s failed: %s\n",
                  o.screenshotPath.c_str(), screenshotError.c_str());
@@ -544,7 +621,7 @@ static int Play(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(status);
   }
-  return status;
+  return EndProcess(status);
 }
 
 int main(int argc, char** argv) {

@@ -528,48 +528,96 @@ def blocked_on_the_pipe(p):
     fail("the run never came to a stop on its full pipe")
 
 
+def stopped(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def interrupted_run(d, sig, *extra, held=None):
+    """Runs the bot headless with a trace, the summary and the journal in `d` until it has taken
+    a dumbbell, then sends `sig`; (the finished process, its stdout, its stderr). With `held`, the
+    process is stopped first and held["before"] gets the trace's size at that moment."""
+    trace, journal = os.path.join(d, "t.jsonl"), os.path.join(d, "j.jsonl")
+    for f in (trace, journal):
+        if os.path.exists(f):
+            os.remove(f)
+    p = subprocess.Popen([GAME, "--headless", "--autoplay", "--frames", "100000000", "--trace",
+                          trace, "--summary", "--sdk-journal", journal, *extra],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    deadline = time.time() + 60
+    # The buffered trace reaches the file while the game runs: frames are running and the
+    # services have been called.
+    while time.time() < deadline:
+        if os.path.exists(trace) and '"event":"pickup"' in open(trace).read():
+            break
+        time.sleep(0.02)
+    else:
+        p.kill()
+        fail(f"signal {sig}: the run never took a dumbbell")
+    if held is not None:
+        p.send_signal(signal.SIGSTOP)
+        while not stopped(p.pid):
+            time.sleep(0.001)
+        held["before"] = os.path.getsize(trace)
+    p.send_signal(sig)
+    if held is not None:
+        p.send_signal(signal.SIGCONT)
+    try:
+        out, err = p.communicate(timeout=60)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        fail(f"signal {sig}: the run did not end")
+    return p, out, err
+
+
+def trace_lines(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data and not data.endswith(b"\n"):
+        fail(f"{path} ends with half a line: {data[-80:]!r}")
+    return data.decode().splitlines()
+
+
+def same_run_up_to(d, lines, what):
+    """`lines` (without an end line) are the first lines of the uninterrupted run's trace: the
+    same run to one frame past the last of them writes exactly these lines first."""
+    last = json.loads(lines[-1])["frame"]
+    ref = os.path.join(d, "ref.jsonl")
+    r = run("--headless", "--autoplay", "--frames", str(last + 1), "--trace", ref)
+    if r.returncode != 0:
+        fail(f"{what}: the reference run: exit {r.returncode}, {r.stderr!r}")
+    want = trace_lines(ref)[:-1]
+    if lines != want[:len(lines)] or len(lines) < len(
+            [line for line in want if json.loads(line)["frame"] < last]):
+        fail(f"{what}: {len(lines)} lines up to frame {last}, where the same run has "
+             f"{len(want)}; first difference at line "
+             f"{next((i for i, (a, b) in enumerate(zip(lines, want)) if a != b), len(lines))}")
+
+
 def case_signals():
     with tempfile.TemporaryDirectory() as d:
-        trace, journal = os.path.join(d, "t.jsonl"), os.path.join(d, "j.jsonl")
         ev = traced_run("--frames", "30")
         if ev[-1]["event"] != "end" or ev[-1]["reason"] != "frames":
             fail(f"a whole trace ends with {ev[-1]}")
         for sig, status, name in ((signal.SIGINT, 130, "SIGINT"), (signal.SIGTERM, 143, "SIGTERM"),
                                   (signal.SIGHUP, 129, "SIGHUP")):
-            for f in (trace, journal):
-                if os.path.exists(f):
-                    os.remove(f)
-            p = subprocess.Popen([GAME, "--headless", "--frames", "100000000", "--trace", trace,
-                                  "--summary", "--sdk-journal", journal],
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            deadline = time.time() + 60
-            # Until the title shows: frames are running and the services have been called.
-            while time.time() < deadline:
-                if os.path.exists(trace) and '"to":"Title"' in open(trace).read():
-                    break
-                time.sleep(0.02)
-            else:
-                p.kill()
-                fail(f"{name}: the run never reached the title")
-            p.send_signal(sig)
-            try:
-                out, err = p.communicate(timeout=60)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                fail(f"{name}: the run did not end")
+            p, out, err = interrupted_run(d, sig)
             if p.returncode != status:
                 fail(f"{name}: exit {p.returncode}, {err!r}")
-            if "Ran " not in out or "The game flow ended in Title." not in out:
+            if "Ran " not in out or "The game flow ended in" not in out:
                 fail(f"{name}: no summary: {out!r}")
             if f"game: {name} ended the run" not in err:
                 fail(f"{name}: nothing said: {err!r}")
-            with open(journal) as f:
+            with open(os.path.join(d, "j.jsonl")) as f:
                 calls = [json.loads(line)["call"] for line in f]
             if "activateApp" not in calls:
                 fail(f"{name}: the journal has {calls}")
-            ev = read_trace(trace)
-            if ev[-1]["event"] != "end" or ev[-1]["reason"] != "signal":
-                fail(f"{name}: the trace ends with {ev[-1]}")
+            lines = trace_lines(os.path.join(d, "t.jsonl"))
+            end = json.loads(lines[-1])
+            if end["event"] != "end" or end["reason"] != "signal":
+                fail(f"{name}: the trace ends with {end}")
+            # Every line of every frame before the signal is there, as the run wrote it.
+            same_run_up_to(d, lines[:-1], name)
     # Cut short during many attempts: the report of those that ended, the journal and the
     # trace's last line are all written.
     with tempfile.TemporaryDirectory() as d:
@@ -614,6 +662,48 @@ def case_signals():
         p.stdout.close()
         if p.returncode != -second:
             fail(f"{second!r} after {first!r}: exit {p.returncode}")
+
+
+
+def case_fatal_signals():
+    """A process that dies of a fatal signal keeps every line its trace was given: the buffer
+    is written out before the process ends as the signal says."""
+    with tempfile.TemporaryDirectory() as d:
+        for sig in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS):
+            # The bot's frames write lines nearly every frame, so the buffer almost always holds
+            # some when the process is stopped; a few tries rule out the moment just after a
+            # write.
+            for attempt in range(3):
+                held = {}
+                p, out, err = interrupted_run(d, sig, held=held)
+                # Killed by the signal; under the address sanitizer its report ends the process.
+                if p.returncode == 0 or (p.returncode > 0 and "Sanitizer" not in err):
+                    fail(f"{sig.name}: exit {p.returncode}, {err[-2000:]!r}")
+                trace = os.path.join(d, "t.jsonl")
+                lines = trace_lines(trace)
+                if not lines or json.loads(lines[-1])["event"] == "end":
+                    fail(f"{sig.name}: the trace of a crashed run ends with {lines[-1:]}")
+                same_run_up_to(d, lines, sig.name)
+                if os.path.getsize(trace) > held["before"]:
+                    break  # the crash wrote out what the buffer held
+            else:
+                fail(f"{sig.name}: the crash added nothing to the trace the file did not have")
+
+
+def case_headless_loads_no_devices():
+    """What a headless run never draws or plays it never loads: no window system, no GL, no
+    sound library and no desktop module."""
+    env = dict(os.environ, LD_DEBUG="files")
+    r = run("--headless", "--frames", "2", "--trace", os.devnull, env=env)
+    if r.returncode != 0:
+        fail(f"exit {r.returncode}: {r.stderr[-2000:]!r}")
+    loaded = [line for line in r.stderr.splitlines() if "file=" in line]
+    if not loaded:
+        fail(f"the loader said nothing: {r.stderr[-500:]!r}")
+    for lib in ("libGLESv2", "libEGL", "libglfw", "libopenal", "libX11", "game-desktop"):
+        hits = [line for line in loaded if lib in line]
+        if hits:
+            fail(f"a headless run loaded {lib}: {hits[0]}")
 
 
 def case_failed_services():

@@ -411,7 +411,7 @@ void WebPlatform::PublishTraceLine(const std::string& line) { js_trace_line(line
 
 void WebPlatform::PublishRecordingLine(const std::string& line) { js_recording_line(line.c_str()); }
 
-bool WebPlatform::Vibrate(const std::vector<int>& pattern) {
+bool WebPlatform::Vibrate(std::span<const int> pattern) {
   return !pattern.empty() && js_vibrate(pattern.data(), int(pattern.size())) != 0;
 }
 

@@ -14,6 +14,7 @@
 // Run() hands the loop to the browser and does not return while the game runs: everything it
 // uses (the runtime, the options' hooks and what they capture) must outlive main's stack frame.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class WebPlatform : public Platform {
   // browser only where it offers vibration, while the page is shown, once the player has touched
   // it (before that, browsers refuse) and unless its address says ?haptics=0. Returns whether it
   // asked.
-  static bool Vibrate(const std::vector<int>& pattern);
+  static bool Vibrate(std::span<const int> pattern);
 };
 
 }  // namespace engine

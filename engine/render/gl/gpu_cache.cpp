@@ -65,6 +65,7 @@ const GpuCache::GpuMesh& GpuCache::MeshFor(const std::shared_ptr<Mesh>& mesh) {
     e.version = 0;
   }
   if (e.version == mesh->version && e.gpu.vao) return e.gpu;
+  mesh->Build();
   if (!e.gpu.vao) {
     glGenVertexArrays(1, &e.gpu.vao);
     glGenBuffers(1, &e.gpu.vbo);
