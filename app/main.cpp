@@ -2,6 +2,7 @@
 // outside services, picks a platform driver and plays from the boot scene.
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
