@@ -24,7 +24,7 @@ await withBrowser(buildDir, async (browser, baseUrl) => {
       ready: window.gameReady,
     };
   });
-  check(said && shown.text.includes('could not start') && shown.text.includes("'ShowcaseX'"),
+  check(said && shown.text.includes('could not start') && shown.text.includes('"ShowcaseX"'),
         'the page says the game could not start, and why', JSON.stringify(shown));
   check(shown.opacity === '1' && shown.spinner === 'none' && shown.ready === false,
         'in place of the spinner, with no first frame', JSON.stringify(shown));
