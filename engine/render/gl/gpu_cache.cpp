@@ -18,7 +18,20 @@ namespace {
 // with a few samples; more cost fill rate on a phone for little more to see.
 constexpr float kAnisotropy = 8.0f;
 
+// A software rasteriser (Mesa's llvmpipe and softpipe, SwiftShader) filters anisotropically in its
+// shader loop, texel by texel: in the boss's flight, with the side rails edge on across the
+// screen, a 1080 x 1920 frame took 3.6 s on llvmpipe instead of 20 ms. There the course stays
+// trilinear; a GPU does the same samples in its texture units.
+bool IsSoftwareRasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 bool HasAnisotropicFiltering() {
+  if (IsSoftwareRasteriser()) return false;
 #ifdef __EMSCRIPTEN__
   // The context is made with no extension switched on; this one is asked for by name.
   return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
