@@ -7,6 +7,7 @@
 //                                     then makes the files smaller without changing a pixel)
 //        paint_icons --check FOLDER   whether the PNGs in FOLDER have the very pixels it paints
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,8 +49,14 @@ std::vector<uint8_t> PaintIcon(int size, bool maskable) {
   return texture.pixels();
 }
 
+// How far the checked-in icons may be from the painting: scripts/paint-icons keeps them to 256
+// colours (a palette, dithered: under half the bytes, and nothing an eye can tell), so a texel
+// may differ by a few steps and one now and then by more; the art changed shows far beyond that.
+constexpr int kMostTexelDifference = 32;     // of 255, on any channel
+constexpr double kMostMeanDifference = 1.0;  // of 255, over every channel of every texel
+
 // Why the PNG at `path` does not hold `rgba` (rows bottom-up), or empty when it does. Colours
-// under full transparency do not count: an optimiser may change them.
+// count as much as they show: under full transparency not at all (an optimiser may change them).
 std::string Differs(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* read = stbi_load(path.c_str(), &w, &h, &channels, 4);
@@ -58,18 +65,29 @@ std::string Differs(const std::string& path, int size, const std::vector<uint8_t
   if (w != size || h != size) {
     why = "it is " + std::to_string(w) + " x " + std::to_string(h);
   } else {
+    double total = 0.0;
     for (int y = 0; y < size && why.empty(); ++y) {
       for (int x = 0; x < size; ++x) {
         const uint8_t* a = read + (size_t(y) * size + x) * 4;  // rows top-down
         const uint8_t* b = rgba.data() + (size_t(size - 1 - y) * size + x) * 4;
-        const bool same =
-            a[3] == b[3] && (a[3] == 0 || (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]));
-        if (!same) {
-          why = "its pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs";
+        int most = std::abs(a[3] - b[3]);
+        total += most;
+        // Colours as they show over a background: a faint texel's colour shows little.
+        for (int c = 0; c < 3; ++c) {
+          const int d = std::abs(a[c] * a[3] - b[c] * b[3]) / 255;
+          most = std::max(most, d);
+          total += d;
+        }
+        if (most > kMostTexelDifference) {
+          why = "its pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") differs by " +
+                std::to_string(most);
           break;
         }
       }
     }
+    const double mean = total / (double(size) * size * 4);
+    if (why.empty() && mean > kMostMeanDifference)
+      why = "its pixels differ by " + std::to_string(mean) + " on average";
   }
   stbi_image_free(read);
   return why;
