@@ -62,7 +62,8 @@ export function serve(dir) {
 // RGB(A) pixels of a PNG screenshot (8 bits, no interlace), rows top-down.
 export function decodePng(buf) {
   let pos = 8;
-  let width = 0, height = 0, colorType = 0;
+  let width = 0, height = 0, colorType = 0, depth = 8;
+  let palette = null, alphas = null;
   const idat = [];
   while (pos < buf.length) {
     const len = buf.readUInt32BE(pos);
@@ -71,20 +72,26 @@ export function decodePng(buf) {
     if (type === 'IHDR') {
       width = data.readUInt32BE(0);
       height = data.readUInt32BE(4);
+      depth = data[8];
       colorType = data[9];
-    } else if (type === 'IDAT') idat.push(data);
+    } else if (type === 'PLTE') palette = data;
+    else if (type === 'tRNS') alphas = data;
+    else if (type === 'IDAT') idat.push(data);
     pos += 12 + len;
   }
-  const bpp = colorType === 6 ? 4 : 3;
+  // Truecolour with or without alpha, 8 bits a channel, or a palette (the icons: 256 colours) of
+  // 1, 2, 4 or 8 bits an index, handed back as RGBA.
+  const indexed = colorType === 3;
+  const bpp = indexed ? 1 : colorType === 6 ? 4 : 3;
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * bpp;
-  const px = Buffer.alloc(width * height * bpp);
+  const stride = indexed ? Math.ceil((width * depth) / 8) : width * bpp;
+  const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const f = raw[y * (stride + 1)];
     for (let x = 0; x < stride; x++) {
-      const a = x >= bpp ? px[y * stride + x - bpp] : 0;
-      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
-      const c = x >= bpp && y > 0 ? px[(y - 1) * stride + x - bpp] : 0;
+      const a = x >= bpp ? rows[y * stride + x - bpp] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? rows[(y - 1) * stride + x - bpp] : 0;
       let v = raw[y * (stride + 1) + 1 + x];
       if (f === 1) v += a;
       else if (f === 2) v += b;
@@ -93,10 +100,24 @@ export function decodePng(buf) {
         const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
         v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
-      px[y * stride + x] = v & 255;
+      rows[y * stride + x] = v & 255;
     }
   }
-  return { width, height, bpp, px };
+  if (!indexed) return { width, height, bpp, px: rows };
+  const px = Buffer.alloc(width * height * 4);
+  const perByte = 8 / depth, mask = (1 << depth) - 1;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const byte = rows[y * stride + Math.floor(x / perByte)];
+      const i = (byte >> ((perByte - 1 - (x % perByte)) * depth)) & mask;
+      const o = (y * width + x) * 4;
+      px[o] = palette[i * 3];
+      px[o + 1] = palette[i * 3 + 1];
+      px[o + 2] = palette[i * 3 + 2];
+      px[o + 3] = alphas && i < alphas.length ? alphas[i] : 255;
+    }
+  }
+  return { width, height, bpp: 4, px };
 }
 
 // The share of pixels in a box (fractions of the picture, y down) that pass a test.
