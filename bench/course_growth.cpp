@@ -211,8 +211,8 @@ void BM_CourseGrowth(benchmark::State& state) {
   bench::Record({"course_growth.reload_linearity", perObject16 / perObject1, "x", "<=", 1.25,
                  "reload per object at 16x against the shipped course (quadratic: ~8x)"});
   bench::Record({"course_growth.allocs_per_frame",
-                 static_cast<double>(allocations) / static_cast<double>(std::max(1LL, frames)),
-                 "", "<=", 0.0, "heap allocations per frame of play in the measured attempts"});
+                 static_cast<double>(allocations) / static_cast<double>(std::max(1LL, frames)), "",
+                 "<=", 0.0, "heap allocations per frame of play in the measured attempts"});
 }
 BENCHMARK(BM_CourseGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 

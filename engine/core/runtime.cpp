@@ -76,7 +76,10 @@ void Runtime::AwakeNow(Component& c) {
   if (c.hooks_ & kHookUpdate) pending_[kListUpdate].push_back(s);
   if (c.hooks_ & kHookLateUpdate) pending_[kListLate].push_back(s);
   if (c.hooks_ & kHookFixedUpdate) pending_[kListFixed].push_back(s);
-  if (dynamic_cast<Behaviour*>(&c)) toStart_.push_back(&c);
+  if (dynamic_cast<Behaviour*>(&c)) {
+    toStart_.push_back(&c);
+    ++startEpoch_;
+  }
   if (c.IsEnabledFlag() && c.gameObject().activeInHierarchy() && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     GuardCall(c, "OnEnable", [&] { c.RunOnEnable(); });
@@ -120,6 +123,7 @@ GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
 }
 
 void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
+  if (nowActive) ++startEpoch_;  // a first-frame step may wait for this object
   for (size_t i = 0; i < go.components_.size(); ++i) go.components_[i]->OnActiveChanged();
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
@@ -148,6 +152,7 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
 }
 
 void Runtime::EnabledChanged(Behaviour& b) {
+  if (b.enabled_) ++startEpoch_;  // a first-frame step may wait for this behaviour
   if (!b.awoken_ || !b.gameObject().activeInHierarchy()) return;
   if (b.enabled_ && !b.enabledCalled_) {
     b.enabledCalled_ = true;
@@ -220,6 +225,10 @@ void Runtime::ForEachSystem(void (Subsystem::*step)()) {
 }
 
 void Runtime::RunStarts() {
+  // What waits for its object to be shown or for itself to be enabled waits on while nothing
+  // was shown, enabled or made since the last look.
+  if (startsSeen_ == startEpoch_) return;
+  startsSeen_ = startEpoch_;
   size_t n = toStart_.size();
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {

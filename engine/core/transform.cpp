@@ -8,14 +8,24 @@
 
 namespace engine {
 
+Matrix4 Transform::LocalMatrix() const {
+  return glm::translate(Matrix4(1.0f), localPosition()) * glm::mat4_cast(localRotation_) *
+         glm::scale(Matrix4(1.0f), localScale_);
+}
+
+Matrix4 Transform::UntrackedWorld() const {
+  Matrix4 local = LocalMatrix();
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
   if (worldValid_) return world_;
-  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition()) * glm::mat4_cast(localRotation_) *
-                  glm::scale(Matrix4(1.0f), localScale_);
+  if (untrackedPlacement_) return UntrackedWorld();
+  Matrix4 local = LocalMatrix();
   Matrix4 world = parent_ ? parent_->localToWorldMatrix() * local : local;
   // Kept only where every change is seen: the parent keeps its own (or there is none), and
   // this one is no canvas rectangle.
-  if (!untrackedPlacement_ && (!parent_ || parent_->worldValid_)) {
+  if (!parent_ || parent_->worldValid_) {
     world_ = world;
     worldValid_ = true;
   }
@@ -29,7 +39,10 @@ void Transform::ForgetWorld() {
   }
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+  if (untrackedPlacement_) return UntrackedWorldInverse();
+  return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition();
@@ -49,7 +62,9 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  const Quaternion local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  if (SameBits(localRotation_, local)) return;
+  localRotation_ = local;
   Touch();
 }
 

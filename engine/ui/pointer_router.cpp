@@ -98,7 +98,7 @@ void PointerRouter::UpdateLayouts() {
   for (Canvas* c : canvases) {
     c->Refresh();
     if (!c->gameObject().activeInHierarchy()) continue;
-    if (auto* rt = dynamic_cast<RectTransform*>(&c->transform())) {
+    if (auto* rt = AsRect(&c->transform())) {
       LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
     }
   }

@@ -26,7 +26,7 @@ const Rect* ClipUnder(const GameObject& go, const Rect* clip, Rect& narrowed) {
 }
 
 Rect ScrollRect::viewRect() const {
-  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  auto* rt = AsRect(&transform());
   return rt ? rt->screenRect() : Rect{};
 }
 
