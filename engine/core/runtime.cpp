@@ -401,7 +401,7 @@ void Runtime::AdvanceRoutines() {
 void Runtime::Destroy(GameObject& go) {
   if (go.destroyRequested() || !go.alive()) return;
   go.MarkDestroyRequested();
-  ++GameObject::structure_;
+  go.BranchChanged();
   destroyQueue_.push_back(&go);
 }
 
@@ -412,7 +412,7 @@ void Runtime::Destroy(Component& c) {
   }
   if (c.destroyRequested() || !c.alive()) return;
   c.MarkDestroyRequested();
-  ++GameObject::structure_;
+  c.gameObject().BranchChanged();
   destroyQueue_.push_back(&c);
 }
 
@@ -420,7 +420,7 @@ void Runtime::Destroy(Component& c) {
 void Runtime::DestroyNow(GameObject& go) {
   if (!go.alive()) return;
   go.MarkDestroyRequested();
-  ++GameObject::structure_;
+  go.BranchChanged();
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
     if (c.enabledCalled_) {
@@ -444,7 +444,7 @@ void Runtime::DestroyNow(GameObject& go) {
 
 void Runtime::DestroyComponentNow(Component& c) {
   if (!c.alive()) return;
-  ++GameObject::structure_;
+  c.gameObject().BranchChanged();
   if (c.enabledCalled_) {
     c.enabledCalled_ = false;
     GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
@@ -477,17 +477,21 @@ void Runtime::CompactLists() {
     if (!go) continue;
     if (go->alive()) {
       auto& comps = go->components_;
+      bool lost = false;
       for (auto it = comps.begin(); it != comps.end();) {
         if (!(*it)->alive()) {
           (*it)->OnDetach();
           it = comps.erase(it);
+          lost = true;
         } else {
           ++it;
         }
       }
+      if (lost) go->BranchChanged();
     } else if (Transform* p = go->transform().parent(); p && p->gameObject().alive()) {
       auto& sib = p->children_;
       sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+      p->gameObject().BranchChanged();
       // The branch's watchers leave with it; its own transforms are deleted unasked.
       if (const int64_t n = go->transform().watchedBelow_) p->CountWatchers(-n);
     }

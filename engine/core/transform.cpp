@@ -141,16 +141,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     wr = rotation();
     ws = lossyScale();
   }
-  ++GameObject::structure_;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     if (watchedBelow_) parent_->CountWatchers(-watchedBelow_);
+    parent_->gameObject().BranchChanged();
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
     if (watchedBelow_) parent_->CountWatchers(watchedBelow_);
+    parent_->gameObject().BranchChanged();
+  } else {
+    ++GameObject::structure_;
   }
   Touch();
   if (worldPositionStays) {
@@ -179,7 +182,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetAsLastSibling() {
   if (!parent_) return;
-  ++GameObject::structure_;
+  parent_->gameObject().BranchChanged();
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   sib.push_back(this);
