@@ -98,7 +98,8 @@ uint64_t ParticleSystem::DrawsPerParticle() const {
       break;
   }
   if (shape.randomDirection) n += 2;
-  for (const MinMax* r : {&startSpeed, &startLifetime, &startSize, &startRotation, &rotationSpeed}) {
+  for (const MinMax* r :
+       {&startSpeed, &startLifetime, &startSize, &startRotation, &rotationSpeed}) {
     if (!(r->min == r->max)) ++n;
   }
   return n + 1;
@@ -807,10 +808,9 @@ void ParticleSimulation::OnLatePhase() {
   for (size_t i = 0; i < count || nextJoined < joined_.size();) {
     ParticleSystem* ps = nullptr;
     // The next in the order they were made, of those walked and those switched on since.
-    const bool fromJoined =
-        nextJoined < joined_.size() &&
-        (i >= count || !running_[i] ||
-         joined_[nextJoined]->simulationIndex_ < running_[i]->simulationIndex_);
+    const bool fromJoined = nextJoined < joined_.size() &&
+                            (i >= count || !running_[i] ||
+                             joined_[nextJoined]->simulationIndex_ < running_[i]->simulationIndex_);
     if (fromJoined) {
       ps = joined_[nextJoined++];
       if (ps->runningSlot_ == ParticleSystem::kNotRunning) continue;

@@ -188,8 +188,8 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 
   friend class ParticleSimulation;
   static constexpr uint32_t kNotRunning = 0xFFFFFFFFu;
-  uint32_t simulationIndex_ = 0;            // where it stands in the simulation's list
-  uint32_t runningSlot_ = kNotRunning;      // where it stands among the systems switched on
+  uint32_t simulationIndex_ = 0;        // where it stands in the simulation's list
+  uint32_t runningSlot_ = kNotRunning;  // where it stands among the systems switched on
   // Asks the memory for this system's particles ahead of its step.
   void PrefetchParticles() const;
 
@@ -226,15 +226,15 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   EmitPlace unseenPlace_;  // where its pending emission is placed
   // For the root of an effect running unseen.
   struct Unseen {
-    uint32_t slot = 0;         // in the simulation's list of them
-    uint64_t from = 0;         // the first step it has not played: the one that emits
-    uint64_t clockStep = 0;    // the age of its particles is known through this step
-    float age = 0.0f;          // as each particle adds it up
-    float end = 0.0f;          // an age by which every particle has died and emission ended
-    bool dead = false;         // `age` reached `end` at step `deadStep`
+    uint32_t slot = 0;       // in the simulation's list of them
+    uint64_t from = 0;       // the first step it has not played: the one that emits
+    uint64_t clockStep = 0;  // the age of its particles is known through this step
+    float age = 0.0f;        // as each particle adds it up
+    float end = 0.0f;        // an age by which every particle has died and emission ended
+    bool dead = false;       // `age` reached `end` at step `deadStep`
     uint64_t deadStep = 0;
     bool settling = false;
-    Vector3 center{0.0f};      // every particle of the effect stays within this sphere
+    Vector3 center{0.0f};  // every particle of the effect stays within this sphere
     float radius = 0.0f;
   } unseen_;
 
@@ -309,7 +309,7 @@ class ParticleSimulation : public Subsystem {
 
   std::vector<float> steps_;  // step lengths, a ring of kSteps
   uint64_t stepCount_ = 0;
-  bool steppedNow_ = false;  // this frame's late phase logged a step
+  bool steppedNow_ = false;              // this frame's late phase logged a step
   std::vector<ParticleSystem*> unseen_;  // roots of the effects running unseen
   uint64_t unseenEpoch_ = 0;
   Matrix4 lateView_{0.0f};  // the view the late phase looked with

@@ -46,7 +46,7 @@ class LevelUi : public engine::Behaviour {
   engine::Ref<engine::Transform> m_target;
   int m_level = 1;
   bool missingLogged_ = false;
-  bool placedFar_ = false;  // last placed where none of it shows
+  bool placedFar_ = false;      // last placed where none of it shows
   float reachPerScale_ = 0.0f;  // how far its pictures reach from its place, per unit of scale
   void MeasureReach();
 };
