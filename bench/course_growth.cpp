@@ -14,12 +14,14 @@
 //   allocs_per_frame         heap allocations per frame of play (walking, fighting, the boss)
 //
 // Every operator new in the program is counted. Each course's first attempt warms up (pools and
-// buffers reach their working sizes); the second is measured.
+// buffers reach their working sizes); the second is measured. COURSE_GROWTH_ROUNDS=N sets the
+// rounds (5 by default; 1 to look at a run under a profiler).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kRepeat = 70.0f;  // units between one run of the six slots and the next
 constexpr int kFirstFrames = 2400;
-constexpr int kRounds = 5;
+int Rounds() {
+  const char* env = std::getenv("COURSE_GROWTH_ROUNDS");
+  const int n = env ? std::atoi(env) : 0;
+  return n > 0 ? n : 5;
+}
 constexpr int kSizes[] = {1, 4, 16};
 constexpr int kCourses = 3;
 
@@ -76,6 +82,16 @@ bool InPlay() {
   return s == game::GameMain::GameState::Game || s == game::GameMain::GameState::BossBattle;
 }
 
+// The frames whose cost is compared, one function per course so that a profiler can be pointed
+// at one course's alone (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*ComparedFrame<16>*').
+template <int kTimes>
+__attribute__((noinline)) void ComparedFrame(Runtime& rt) {
+  rt.Frame(HeadlessPlatform::kFrameTime);
+}
+using FrameFn = void (*)(Runtime&);
+constexpr FrameFn kComparedFrame[] = {ComparedFrame<1>, ComparedFrame<4>, ComparedFrame<16>};
+
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
@@ -98,7 +114,7 @@ struct AttemptFigures {
 };
 
 // One course in a runtime of its own: a warm-up attempt, then the measured one and its reload.
-AttemptFigures PlayCourse(const content::GameData& data) {
+AttemptFigures PlayCourse(const content::GameData& data, FrameFn comparedFrame) {
   content::SetData(data);
   Random::InitState(1);
   AttemptFigures f;
@@ -119,8 +135,13 @@ AttemptFigures PlayCourse(const content::GameData& data) {
         const bool play = measured && InPlay();
         if (measured) f.objects = static_cast<double>(rt.objectCount());
         const long long before = bench::Allocations();
+        const bool compared = measured && frame < kFirstFrames;
         const auto t0 = Clock::now();
-        rt.Frame(HeadlessPlatform::kFrameTime);
+        if (compared) {
+          comparedFrame(rt);
+        } else {
+          rt.Frame(HeadlessPlatform::kFrameTime);
+        }
         const auto t1 = Clock::now();
         if (!loaded) {
           if (!measured) continue;
@@ -142,7 +163,8 @@ AttemptFigures PlayCourse(const content::GameData& data) {
         break;
       }
     }
-    f.firstFramesUs = firstSeconds / std::min<double>(kFirstFrames, std::max(1LL, f.frames)) * 1e6;
+    const double compared = std::min<double>(kFirstFrames, std::max(1LL, f.frames));
+    f.firstFramesUs = firstSeconds / compared * 1e6;
   }
   return f;
 }
@@ -158,10 +180,11 @@ void BM_CourseGrowth(benchmark::State& state) {
   long long frames = 0, allocations = 0;
   bool failed = false;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds && !failed; ++round) {
+    const int rounds = Rounds();
+    for (int round = 0; round < rounds && !failed; ++round) {
       AttemptFigures f[kCourses];
       for (int c = 0; c < kCourses; ++c) {
-        f[c] = PlayCourse(courses[static_cast<size_t>(c)]);
+        f[c] = PlayCourse(courses[static_cast<size_t>(c)], kComparedFrame[c]);
         if (f[c].reloadMs < 0.0) failed = true;
         firstUs[c].push_back(f[c].firstFramesUs);
         reloadMs[c].push_back(f[c].reloadMs);

@@ -87,9 +87,11 @@ void Animator::Rebind() {
 
 void Animator::OnAttach() {
   Runtime::Current().System<AnimationSystem>().animators_.push_back(this);
+  transform().AddPlacementWatcher(*this);
 }
 
 void Animator::OnDetach() {
+  transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
     auto& v = sys->animators_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -326,42 +328,52 @@ void Animator::ApplyPose() {
 
 namespace {
 
-// The main camera's view on the present screen; false without a camera, when nothing is culled.
-bool MainView(ViewVolume& view) {
+// The main camera and its view on the present screen; nullptr without a camera, when nothing is
+// culled.
+const Camera* MainView(ViewVolume& view) {
   const Camera* cam = Camera::main();
-  if (!cam) return false;
+  if (!cam) return nullptr;
   const Screen& screen = Screen::Current();
   const float h = static_cast<float>(std::max(screen.height(), 1));
   view = cam->viewVolume(static_cast<float>(screen.width()) / h);
-  return true;
-}
-
-bool Culled(const Animator& a, const ViewVolume& view) {
-  Vector3 center;
-  float radius = 0.0f;
-  a.CullingSphere(center, radius);
-  // A sphere that is no number is never culled: better posed than wrongly hidden.
-  return std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) &&
-         std::isfinite(center.z) && !view.Sees(center, radius);
+  return cam;
 }
 
 }  // namespace
+
+bool Animator::CulledNow(const Camera* camera, const ViewVolume& view) {
+  if (!camera) return false;
+  if (outOfView_.Holds(*camera)) return true;
+  Vector3 center;
+  float radius = 0.0f;
+  CullingSphere(center, radius);
+  // A sphere that is no number is never culled: better posed than wrongly hidden.
+  const bool culled = std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) &&
+                      std::isfinite(center.z) && !view.Sees(center, radius);
+  if (culled) {
+    outOfView_.Record(*camera, view, center, radius);
+  } else {
+    outOfView_.Forget();
+  }
+  return culled;
+}
 
 void AnimationSystem::OnAnimatePhase() {
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
   ViewVolume view;
-  bool haveView = false, lookedForView = false;
+  const Camera* camera = nullptr;
+  bool lookedForView = false;
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
     if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
-        haveView = MainView(view);
+        camera = MainView(view);
       }
-      a->culled_ = haveView && Culled(*a, view);
+      a->culled_ = a->CulledNow(camera, view);
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
     a->culled_ = false;
@@ -374,12 +386,12 @@ void AnimationSystem::OnLatePhase() {
   anyStale_ = false;
   Runtime& rt = Runtime::Current();
   ViewVolume view;
-  const bool haveView = MainView(view);
+  const Camera* camera = MainView(view);
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
     if (!a->poseStale_) continue;
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
-    if (haveView && Culled(*a, view)) {
+    if (a->CulledNow(camera, view)) {
       anyStale_ = true;
       continue;
     }

@@ -37,6 +37,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/model.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ struct AnimatorStateInfo {
   bool IsName(std::string_view stateName) const { return !name.empty() && name == stateName; }
 };
 
-class Animator : public Behaviour {
+class Animator : public Behaviour, private Transform::PlacementWatcher {
  public:
   enum class CullingMode {
     AlwaysAnimate,         // poses the bones every frame
@@ -123,6 +124,11 @@ class Animator : public Behaviour {
   Vector3 RootOffset(const Playback& p) const;
 
   friend class AnimationSystem;
+  void OnPlacementChanged() override { outOfView_.Forget(); }
+  // Culled for the main camera as it stands now: out of its view (asked again only once the
+  // camera may have turned or moved enough to see it, or the animator moved).
+  bool CulledNow(const Camera* camera, const ViewVolume& view);
+  OutOfView outOfView_;
   bool culled_ = false;     // set by the system around Advance: leave the bones unposed
   bool poseStale_ = false;  // the bones show an earlier pose than the clocks
 

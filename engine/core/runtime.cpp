@@ -274,10 +274,10 @@ void Runtime::RunList(ListKind kind) {
   const size_t n = l.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = l[i].c;
-    if (!c || !c->started_ || !c->alive() || !c->IsEnabledFlag() ||
-        !c->gameObject().activeInHierarchy())
-      continue;
+    // Only behaviours carry these steps.
     auto* b = static_cast<Behaviour*>(c);
+    if (!c || !c->started_ || !c->alive() || !b->enabled_ || !c->gameObject().activeInHierarchy())
+      continue;
     try {
       switch (kind) {
         case kListUpdate:

@@ -555,17 +555,17 @@ void ParticleSystem::PrefetchParticles() const {
 
 namespace {
 
-// The main camera's view on the present screen; false without a camera, when everything counts
-// as seen.
-bool MainView(ViewVolume& view, Matrix4& viewProjection) {
+// The main camera and its view on the present screen; nullptr without a camera, when everything
+// counts as seen.
+const Camera* MainView(ViewVolume& view, Matrix4& viewProjection) {
   const Camera* cam = Camera::main();
-  if (!cam) return false;
+  if (!cam) return nullptr;
   const Screen& screen = Screen::Current();
   const float aspect =
       static_cast<float>(screen.width()) / static_cast<float>(std::max(screen.height(), 1));
   viewProjection = cam->projectionMatrix(aspect) * cam->viewMatrix();
   view = ViewVolume::FromViewProjection(viewProjection);
-  return true;
+  return cam;
 }
 
 float Largest(const MinMax& r) { return std::max(std::fabs(r.min), std::fabs(r.max)); }
@@ -611,7 +611,8 @@ uint64_t ParticleSimulation::StepsDue(const ParticleSystem& root) const {
   return stepCount_;
 }
 
-bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const ViewVolume& view) {
+bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera,
+                                      const ViewVolume& view) {
   constexpr size_t kMost = 32;
   if (!root.SeedKnown()) return false;
   ParticleSystem* members[kMost];
@@ -694,6 +695,7 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const ViewVolume& vi
   u.end = end * 1.001f + 1e-4f;
   u.center = center;
   u.radius = radius;
+  u.out.Record(camera, view, center, radius);
   for (size_t k = 0; k < n; ++k) members[k]->unseenRoot_ = &root;
   unseen_.push_back(&root);
   ++unseenEpoch_;
@@ -755,7 +757,8 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   root.RunStopAction();
 }
 
-void ParticleSimulation::LookAtUnseen(const ViewVolume* view, uint64_t played) {
+void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* view,
+                                      uint64_t played) {
   for (size_t i = 0; i < unseen_.size();) {
     ParticleSystem& root = *unseen_[i];
     ParticleSystem::Unseen& u = root.unseen_;
@@ -768,7 +771,11 @@ void ParticleSimulation::LookAtUnseen(const ViewVolume* view, uint64_t played) {
         u.deadStep = u.clockStep;
       }
     }
-    const bool seen = view && view->Sees(u.center, u.radius);
+    bool seen = false;
+    if (camera && !u.out.Holds(*camera)) {
+      seen = view->Sees(u.center, u.radius);
+      if (!seen) u.out.Record(*camera, *view, u.center, u.radius);
+    }
     if (seen || played - u.from >= kSteps - 2) {
       CatchUp(root, played);
     } else if (u.dead && played > u.deadStep + 1) {
@@ -790,11 +797,9 @@ void ParticleSimulation::OnLatePhase() {
   if (steppedNow_) steps_[stepCount_++ % kSteps] = dt;
 
   ViewVolume view;
-  hadLateView_ = MainView(view, lateView_);
+  lateCamera_ = MainView(view, lateView_);
   // The steps before this frame's: those an unseen effect has had while nobody looked.
-  if (!unseen_.empty()) {
-    LookAtUnseen(hadLateView_ ? &view : nullptr, stepCount_ - (steppedNow_ ? 1 : 0));
-  }
+  if (!unseen_.empty()) LookAtUnseen(lateCamera_, &view, stepCount_ - (steppedNow_ ? 1 : 0));
 
   // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
   // step waits on memory more than it computes: each system's particles lie apart from the
@@ -827,7 +832,9 @@ void ParticleSimulation::OnLatePhase() {
     cursor_ = ps->simulationIndex_;
     if (!ps->isActiveAndEnabled() || ps->destroyRequested()) continue;
     if (ps->unseenRoot_) continue;  // its effect runs unseen
-    if (steppedNow_ && hadLateView_ && ps->JustPlayed() && TryRunUnseen(*ps, view)) continue;
+    if (steppedNow_ && lateCamera_ && ps->JustPlayed() && TryRunUnseen(*ps, *lateCamera_, view)) {
+      continue;
+    }
     ps->Step(dt, nullptr);
   }
   walking_ = false;
@@ -840,9 +847,9 @@ void ParticleSimulation::OnEndOfFrame() {
   // what it sees now is drawn.
   ViewVolume view;
   Matrix4 now(0.0f);
-  const bool have = MainView(view, now);
-  if (have == hadLateView_ && (!have || now == lateView_)) return;
-  LookAtUnseen(have ? &view : nullptr, stepCount_);
+  const Camera* camera = MainView(view, now);
+  if (camera == lateCamera_ && (!camera || now == lateView_)) return;
+  LookAtUnseen(camera, &view, stepCount_);
 }
 
 void ParticleSystem::SettleUnseen() const {

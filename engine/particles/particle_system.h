@@ -236,6 +236,7 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
     bool settling = false;
     Vector3 center{0.0f};  // every particle of the effect stays within this sphere
     float radius = 0.0f;
+    OutOfView out;  // the sphere is out of the main camera's view while this holds
   } unseen_;
 
   std::vector<Particle> particles_;
@@ -285,8 +286,8 @@ class ParticleSimulation : public Subsystem {
   void TidyRunning();
   // The systems of `root`'s effect that run unseen with it, in the order they step.
   size_t Members(ParticleSystem& root, ParticleSystem** out, size_t capacity) const;
-  bool TryRunUnseen(ParticleSystem& root, const ViewVolume& view);
-  void LookAtUnseen(const ViewVolume* view, uint64_t played);
+  bool TryRunUnseen(ParticleSystem& root, const Camera& camera, const ViewVolume& view);
+  void LookAtUnseen(const Camera* camera, const ViewVolume* view, uint64_t played);
   // Plays the steps of an unseen effect before `through`; it runs in view from then on.
   void CatchUp(ParticleSystem& root, uint64_t through);
   // An unseen effect that has certainly ended by step `through`: its end state.
@@ -313,7 +314,7 @@ class ParticleSimulation : public Subsystem {
   std::vector<ParticleSystem*> unseen_;  // roots of the effects running unseen
   uint64_t unseenEpoch_ = 0;
   Matrix4 lateView_{0.0f};  // the view the late phase looked with
-  bool hadLateView_ = false;
+  const Camera* lateCamera_ = nullptr;
 };
 
 }  // namespace engine

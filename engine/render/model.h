@@ -266,6 +266,32 @@ struct ViewVolume {
   }
 };
 
+class Camera;
+
+// How far a camera has turned (radians) and travelled (units) since it was made, with a number
+// for what else shapes its view (its settings, the screen) that changes whenever any of them
+// does. Every point's distance to each plane of the view changes by at most turned x its
+// distance from the camera + travelled: what was found outside the view by more than that is
+// still outside, without a look (OutOfView).
+struct CameraTravel {
+  double turned = 0.0;
+  double moved = 0.0;
+  uint64_t settings = 0;
+};
+
+// A sphere found outside a camera's view, and by how much: while Holds, it still is.
+struct OutOfView {
+  const Camera* camera = nullptr;
+  CameraTravel at;
+  float distance = 0.0f;  // of the sphere's far side from the camera
+  float margin = -1.0f;   // how far outside the view it lay; negative: nothing known
+  // After a look that found the sphere (center, radius) outside `view`, the view `camera` has now.
+  void Record(const Camera& camera, const ViewVolume& view, const Vector3& center, float radius);
+  void Forget() { margin = -1.0f; }
+  // The camera cannot have turned or moved enough since to bring the sphere into view.
+  bool Holds(const Camera& cam) const;
+};
+
 class Camera : public Behaviour, private Transform::PlacementWatcher {
  public:
   float fieldOfView = 50.0f;  // vertical, degrees
@@ -294,13 +320,18 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
   float verticalFieldOfView(float aspect) const;
   // What the camera sees on a screen of `aspect` (width / height).
   ViewVolume viewVolume(float aspect) const;
+  // Its travel up to now (it looks at where it stands whenever asked).
+  CameraTravel travel() const;
 
  protected:
   void OnAttach() override;
   void OnDetach() override;
 
  private:
-  void OnPlacementChanged() override { projected_.valid = false; }
+  void OnPlacementChanged() override {
+    projected_.valid = false;
+    travelled_.placed = false;
+  }
 
   // WorldToScreenPoint's projection and the settings and screen it was made for.
   struct Projected {
@@ -313,6 +344,17 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
     Vector3 forward{0.0f};
   };
   mutable Projected projected_;
+  // travel(): where it stood and what shaped its view when last asked, and the sums so far.
+  struct Travelled {
+    bool started = false;
+    bool placed = false;  // it has not moved since `position` and `rotation` were read
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float fieldOfView = 0.0f, minimumAspect = 0.0f, nearClip = 0.0f, farClip = 0.0f;
+    int width = 0, height = 0;
+    CameraTravel sum;
+  };
+  mutable Travelled travelled_;
 };
 
 class CameraRegistry : public Subsystem {

@@ -49,6 +49,17 @@ class LevelUi : public engine::Behaviour {
   bool placedFar_ = false;      // last placed where none of it shows
   float reachPerScale_ = 0.0f;  // how far its pictures reach from its place, per unit of scale
   void MeasureReach();
+  // While left far off the screen: where its point stood, and how far it lay beyond the planes
+  // through the camera that bound where its pictures could show (with the camera's travel then),
+  // so that it is not even projected until the camera may have moved enough to bring it near.
+  struct FarWatch {
+    const engine::Camera* camera = nullptr;
+    engine::CameraTravel at;
+    engine::Vector3 point{0.0f};
+    float distance = 0.0f;
+    float margin = -1.0f;
+  } farWatch_;
+  void WatchFar(const engine::Camera& camera, const engine::Vector3& point, float marginPixels);
 };
 
 }  // namespace game
