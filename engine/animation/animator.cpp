@@ -86,16 +86,38 @@ void Animator::Rebind() {
 }
 
 void Animator::OnAttach() {
-  Runtime::Current().System<AnimationSystem>().animators_.push_back(this);
+  AnimationSystem& sys = Runtime::Current().System<AnimationSystem>();
+  sys.Tidy();
+  systemSlot_ = sys.animators_.size();
+  sys.animators_.push_back(this);
   transform().AddPlacementWatcher(*this);
 }
 
 void Animator::OnDetach() {
   transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
+    // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
+    // costs one pass.
     auto& v = sys->animators_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (systemSlot_ < v.size() && v[systemSlot_] == this) {
+      v[systemSlot_] = nullptr;
+      ++sys->holes_;
+    } else {
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
   }
+}
+
+void AnimationSystem::Tidy() {
+  if (!holes_) return;
+  size_t w = 0;
+  for (Animator* a : animators_) {
+    if (!a) continue;
+    a->systemSlot_ = w;
+    animators_[w++] = a;
+  }
+  animators_.resize(w);
+  holes_ = 0;
 }
 
 void Animator::OnEnable() { Restart(); }
@@ -341,9 +363,10 @@ const Camera* MainView(ViewVolume& view) {
 
 }  // namespace
 
-bool Animator::CulledNow(const Camera* camera, const ViewVolume& view) {
+bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel,
+                         const ViewVolume& view) {
   if (!camera) return false;
-  if (outOfView_.Holds(*camera)) return true;
+  if (outOfView_.Holds(*camera, travel)) return true;
   Vector3 center;
   float radius = 0.0f;
   CullingSphere(center, radius);
@@ -359,21 +382,24 @@ bool Animator::CulledNow(const Camera* camera, const ViewVolume& view) {
 }
 
 void AnimationSystem::OnAnimatePhase() {
+  Tidy();
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
   ViewVolume view;
   const Camera* camera = nullptr;
+  CameraTravel travel;
   bool lookedForView = false;
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
-    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
     if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
         camera = MainView(view);
+        if (camera) travel = camera->travel();
       }
-      a->culled_ = a->CulledNow(camera, view);
+      a->culled_ = a->CulledNow(camera, travel, view);
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
     a->culled_ = false;
@@ -387,11 +413,12 @@ void AnimationSystem::OnLatePhase() {
   Runtime& rt = Runtime::Current();
   ViewVolume view;
   const Camera* camera = MainView(view);
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
-    if (!a->poseStale_) continue;
+    if (!a || !a->poseStale_) continue;
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
-    if (a->CulledNow(camera, view)) {
+    if (a->CulledNow(camera, travel, view)) {
       anyStale_ = true;
       continue;
     }

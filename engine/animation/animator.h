@@ -127,8 +127,9 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   void OnPlacementChanged() override { outOfView_.Forget(); }
   // Culled for the main camera as it stands now: out of its view (asked again only once the
   // camera may have turned or moved enough to see it, or the animator moved).
-  bool CulledNow(const Camera* camera, const ViewVolume& view);
+  bool CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view);
   OutOfView outOfView_;
+  size_t systemSlot_ = SIZE_MAX;  // where it stands in the system's list
   bool culled_ = false;     // set by the system around Advance: leave the bones unposed
   bool poseStale_ = false;  // the bones show an earlier pose than the clocks
 
@@ -159,11 +160,14 @@ class AnimationSystem : public Subsystem {
   void OnAnimatePhase() override;
   // Poses the culled animators that the camera, now placed for the frame, sees.
   void OnLatePhase() override;
+  // In the order they were made (null where one has gone since the frame began).
   const std::vector<Animator*>& animators() const { return animators_; }
 
  private:
   friend class Animator;
+  void Tidy();
   std::vector<Animator*> animators_;
+  size_t holes_ = 0;
   bool anyStale_ = false;
 };
 

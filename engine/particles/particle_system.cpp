@@ -759,6 +759,7 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
 
 void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* view,
                                       uint64_t played) {
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
   for (size_t i = 0; i < unseen_.size();) {
     ParticleSystem& root = *unseen_[i];
     ParticleSystem::Unseen& u = root.unseen_;
@@ -772,7 +773,7 @@ void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* vi
       }
     }
     bool seen = false;
-    if (camera && !u.out.Holds(*camera)) {
+    if (camera && !u.out.Holds(*camera, travel)) {
       seen = view->Sees(u.center, u.radius);
       if (!seen) u.out.Record(*camera, *view, u.center, u.radius);
     }

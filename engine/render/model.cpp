@@ -1,4 +1,5 @@
 #include "engine/render/model.h"
+#include "engine/render/screen_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,18 +307,69 @@ void Renderer::OnDetach() {
   if (auto* reg = Runtime::Current().FindSystem<RenderRegistry>()) reg->Remove(this);
 }
 
-void RenderRegistry::Remove(Renderer* r) {
-  renderers.erase(std::remove(renderers.begin(), renderers.end(), r), renderers.end());
+namespace {
+
+template <typename T>
+void Join(std::vector<T*>& list, T* item, size_t& slot) {
+  slot = list.size();
+  list.push_back(item);
+}
+
+template <typename T>
+void Leave(std::vector<T*>& list, T* item, size_t& slot, size_t& holes) {
+  if (slot < list.size() && list[slot] == item) {
+    list[slot] = nullptr;
+    ++holes;
+  } else {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  }
+  slot = SIZE_MAX;
+}
+
+template <typename T, typename SlotOf>
+void Close(std::vector<T*>& list, SlotOf slotOf) {
+  size_t w = 0;
+  for (T* item : list) {
+    if (!item) continue;
+    slotOf(*item) = w;
+    list[w++] = item;
+  }
+  list.resize(w);
+}
+
+}  // namespace
+
+void RenderRegistry::Tidy() {
+  if (!holes_) return;
+  Close(renderers, [](Renderer& r) -> size_t& { return r.registrySlot_; });
+  Close(particleSources, [](ParticleDrawSource& p) -> size_t& { return p.registrySlot_; });
+  Close(screenSources, [](ScreenDrawSource& s) -> size_t& { return s.registrySlot_; });
+  holes_ = 0;
+}
+
+void RenderRegistry::Add(Renderer* r) {
+  Tidy();
+  Join(renderers, r, r->registrySlot_);
+}
+
+void RenderRegistry::Remove(Renderer* r) { Leave(renderers, r, r->registrySlot_, holes_); }
+
+void RenderRegistry::AddParticles(ParticleDrawSource* p) {
+  Tidy();
+  Join(particleSources, p, p->registrySlot_);
 }
 
 void RenderRegistry::RemoveParticles(ParticleDrawSource* p) {
-  particleSources.erase(std::remove(particleSources.begin(), particleSources.end(), p),
-                        particleSources.end());
+  Leave(particleSources, p, p->registrySlot_, holes_);
+}
+
+void RenderRegistry::AddScreen(ScreenDrawSource* s) {
+  Tidy();
+  Join(screenSources, s, s->registrySlot_);
 }
 
 void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
-  screenSources.erase(std::remove(screenSources.begin(), screenSources.end(), s),
-                      screenSources.end());
+  Leave(screenSources, s, s->registrySlot_, holes_);
 }
 
 // ---------------------------------------------------------------- camera
@@ -398,8 +450,10 @@ CameraTravel Camera::travel() const {
     t.placed = false;
     fresh = true;  // nothing recorded with the old settings holds: no travel to add up
   }
-  // Under a canvas rectangle it would not hear of its moves: it looks every time then.
-  if (!t.placed || !transform().placementTracked()) {
+  // Under a canvas rectangle it would not hear of its moves: it looks every time then. Only a new
+  // parent changes that, and a new parent is a move it hears of.
+  if (!t.placed || !t.tracked) {
+    t.tracked = transform().placementTracked();
     const Vector3 p = transform().position();
     const Quaternion q = transform().rotation();
     // The turn between the two rotations, worked out in double and rounded up, and the distance
@@ -439,9 +493,7 @@ void OutOfView::Record(const Camera& cam, const ViewVolume& view, const Vector3&
 
 bool OutOfView::Holds(const Camera& cam) const {
   if (margin <= 0.0f || &cam != camera) return false;
-  const CameraTravel now = cam.travel();
-  if (now.settings != at.settings) return false;
-  return (now.turned - at.turned) * double(distance) + (now.moved - at.moved) < double(margin);
+  return Holds(cam, cam.travel());
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

@@ -169,8 +169,10 @@ class Renderer : public Behaviour {
   void OnDetach() override;
 
  private:
+  friend class RenderRegistry;
   std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;
+  size_t registrySlot_ = SIZE_MAX;  // where it stands in the registry's list
 };
 
 class MeshRenderer : public Renderer {
@@ -216,6 +218,10 @@ class ParticleDrawSource {
   virtual void CollectQuads(std::vector<ParticleQuad>& out) const = 0;
   virtual const Material* quadMaterial() const = 0;  // texture and blending of the quads
   virtual bool visible() const = 0;
+
+ private:
+  friend class RenderRegistry;
+  size_t registrySlot_ = SIZE_MAX;  // where it stands in the registry's list
 };
 
 class ScreenDrawSource;  // engine/render/screen_draw.h
@@ -235,18 +241,29 @@ struct RenderSettings {
 };
 
 // All renderers alive in the current runtime, in creation order (the renderer walks it).
+//
+// Each entry knows where it stands, so one leaves in constant time: its place is emptied and the
+// lists close up in one pass at the end of the frame (or before the next one joins), keeping
+// their order; a scene torn down costs a pass, not a search per entry. Between a removal and the
+// end of its frame a list may hold null entries.
 class RenderRegistry : public Subsystem {
  public:
   RenderSettings settings;
   std::vector<Renderer*> renderers;
   std::vector<ParticleDrawSource*> particleSources;
   std::vector<ScreenDrawSource*> screenSources;  // in the order they registered
-  void Add(Renderer* r) { renderers.push_back(r); }
+  void Add(Renderer* r);
   void Remove(Renderer* r);
-  void AddParticles(ParticleDrawSource* p) { particleSources.push_back(p); }
+  void AddParticles(ParticleDrawSource* p);
   void RemoveParticles(ParticleDrawSource* p);
-  void AddScreen(ScreenDrawSource* s) { screenSources.push_back(s); }
+  void AddScreen(ScreenDrawSource* s);
   void RemoveScreen(ScreenDrawSource* s);
+  // Closes up the places emptied since.
+  void Tidy();
+  void OnEndOfFrame() override { Tidy(); }
+
+ private:
+  size_t holes_ = 0;
 };
 
 // ---------------------------------------------------------------- camera
@@ -290,6 +307,11 @@ struct OutOfView {
   void Forget() { margin = -1.0f; }
   // The camera cannot have turned or moved enough since to bring the sphere into view.
   bool Holds(const Camera& cam) const;
+  // The same with the camera's travel already asked for (many spheres, one camera).
+  bool Holds(const Camera& cam, const CameraTravel& now) const {
+    return margin > 0.0f && &cam == camera && now.settings == at.settings &&
+           (now.turned - at.turned) * double(distance) + (now.moved - at.moved) < double(margin);
+  }
 };
 
 class Camera : public Behaviour, private Transform::PlacementWatcher {
@@ -347,7 +369,8 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
   // travel(): where it stood and what shaped its view when last asked, and the sums so far.
   struct Travelled {
     bool started = false;
-    bool placed = false;  // it has not moved since `position` and `rotation` were read
+    bool placed = false;   // it has not moved since `position` and `rotation` were read
+    bool tracked = false;  // it hears of its moves (not under a canvas rectangle)
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
     float fieldOfView = 0.0f, minimumAspect = 0.0f, nearClip = 0.0f, farClip = 0.0f;
