@@ -13,12 +13,13 @@ namespace engine {
 
 namespace {
 
-Transform* FindBone(Transform& t, std::string_view name) {
+// Every transform below `t`, depth first, each before what lies below it and before its next
+// sibling: the order a search for a bone by name meets them in.
+void Below(Transform& t, std::vector<Transform*>& out) {
   for (Transform* child : t.children()) {
-    if (child->gameObject().name() == name) return child;
-    if (Transform* found = FindBone(*child, name)) return found;
+    out.push_back(child);
+    Below(*child, out);
   }
-  return nullptr;
 }
 
 // Time within one cycle of a looping clip; a clip that does not loop holds its ends itself.
@@ -55,10 +56,20 @@ void Animator::Rebind() {
   rootBone_ = -1;
   if (!controller_) return;
 
-  std::vector<std::string> names = controller_->BoneNames();
+  const AnimatorController::BoneMap& map = controller_->Bones();
+  const std::vector<std::string>& names = map.names;
+  // A bone is the first transform below of its name.
+  std::vector<Transform*> below;
+  Below(transform(), below);
   std::vector<int> indexOfName(names.size(), -1);
   for (size_t i = 0; i < names.size(); ++i) {
-    Transform* t = FindBone(transform(), names[i]);
+    Transform* t = nullptr;
+    for (Transform* candidate : below) {
+      if (candidate->gameObject().name() == names[i]) {
+        t = candidate;
+        break;
+      }
+    }
     if (!t) {
       Log::Warning(
           Format("Animator '{0}': no bone '{1}' for its clips", gameObject().name(), names[i]));
@@ -70,15 +81,11 @@ void Animator::Rebind() {
     if (names[i] == controller_->rootBone) rootBone_ = indexOfName[i];
   }
 
-  for (const auto& s : controller_->states()) {
-    std::vector<int> map;
-    if (s.clip) {
-      for (const BoneTrack& track : s.clip->tracks) {
-        auto it = std::find(names.begin(), names.end(), track.bone);
-        map.push_back(it == names.end() ? -1 : indexOfName[size_t(it - names.begin())]);
-      }
-    }
-    trackBones_.push_back(std::move(map));
+  for (const std::vector<int>& tracks : map.trackName) {
+    std::vector<int> bonesOfTracks;
+    bonesOfTracks.reserve(tracks.size());
+    for (int name : tracks) bonesOfTracks.push_back(indexOfName[static_cast<size_t>(name)]);
+    trackBones_.push_back(std::move(bonesOfTracks));
   }
   frozen_.assign(bones_.size(), {});
   source_.assign(bones_.size(), {});
@@ -363,8 +370,7 @@ const Camera* MainView(ViewVolume& view) {
 
 }  // namespace
 
-bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel,
-                         const ViewVolume& view) {
+bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view) {
   if (!camera) return false;
   if (outOfView_.Holds(*camera, travel)) return true;
   Vector3 center;

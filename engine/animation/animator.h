@@ -130,8 +130,8 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   bool CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view);
   OutOfView outOfView_;
   size_t systemSlot_ = SIZE_MAX;  // where it stands in the system's list
-  bool culled_ = false;     // set by the system around Advance: leave the bones unposed
-  bool poseStale_ = false;  // the bones show an earlier pose than the clocks
+  bool culled_ = false;           // set by the system around Advance: leave the bones unposed
+  bool poseStale_ = false;        // the bones show an earlier pose than the clocks
 
   std::shared_ptr<const AnimatorController> controller_;
   Playback current_;

@@ -199,6 +199,12 @@ class Runtime {
   bool listsDirty_ = false;
 
   std::vector<Object*> destroyQueue_;
+  std::vector<Transform*> destroyKids_;  // DestroyNow's children, branch after branch
+  // What died since the last CompactLists: objects, and living objects that lost a component.
+  std::vector<GameObject*> dead_;
+  std::vector<GameObject*> lostComponents_;
+  std::vector<std::pair<GameObject*, GameObject*>> detach_;  // living parent, dead child
+  size_t objectHoles_ = 0;                                   // null entries in objects_
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::map<std::type_index, int> executionOrder_;
 
