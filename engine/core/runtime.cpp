@@ -26,6 +26,11 @@ Runtime::Runtime() {
   toStart_.reserve(256);
   awakeQueue_.reserve(256);
   destroyQueue_.reserve(64);
+  // What dies in play is recorded without growing a list: a scene's load grows them once.
+  dead_.reserve(256);
+  lostComponents_.reserve(64);
+  detach_.reserve(256);
+  destroyKids_.reserve(64);
   routines_.reserve(64);
   objects_.reserve(1024);
 }
@@ -76,7 +81,7 @@ void Runtime::AwakeNow(Component& c) {
   if (c.hooks_ & kHookUpdate) pending_[kListUpdate].push_back(s);
   if (c.hooks_ & kHookLateUpdate) pending_[kListLate].push_back(s);
   if (c.hooks_ & kHookFixedUpdate) pending_[kListFixed].push_back(s);
-  if (dynamic_cast<Behaviour*>(&c)) {
+  if (c.hooks_ & kHookBehaviour) {
     toStart_.push_back(&c);
     ++startEpoch_;
   }
@@ -512,8 +517,10 @@ void Runtime::CompactLists() {
     Transform* p = go->transform().parent();
     if (p && p->gameObject().alive()) detach_.emplace_back(&p->gameObject(), go);
   }
-  std::stable_sort(detach_.begin(), detach_.end(),
-                   [](const auto& a, const auto& b) { return a.first->slot_ < b.first->slot_; });
+  std::sort(detach_.begin(), detach_.end(), [](const auto& a, const auto& b) {
+    return a.first->slot_ != b.first->slot_ ? a.first->slot_ < b.first->slot_
+                                            : a.second->slot_ < b.second->slot_;
+  });
   for (size_t i = 0; i < detach_.size();) {
     GameObject* parent = detach_[i].first;
     Transform& pt = parent->transform();

@@ -39,9 +39,26 @@ void Transform::ForgetWorld() {
   }
 }
 
+namespace {
+
+// The last matrix inverted and its inverse: many children placed under one parent in a row (a
+// burst on every dumbbell of the course) invert it once. The same matrix to the bit has the
+// same inverse to the bit.
+Matrix4 InverseOf(const Matrix4& m) {
+  static Matrix4 lastIn(0.0f), lastOut(0.0f);
+  static bool known = false;
+  if (known && std::memcmp(&lastIn, &m, sizeof m) == 0) return lastOut;
+  lastOut = glm::inverse(m);
+  lastIn = m;
+  known = true;
+  return lastOut;
+}
+
+}  // namespace
+
 Matrix4 Transform::worldToLocalMatrix() const {
   if (untrackedPlacement_) return UntrackedWorldInverse();
-  return glm::inverse(localToWorldMatrix());
+  return InverseOf(localToWorldMatrix());
 }
 
 Vector3 Transform::position() const {

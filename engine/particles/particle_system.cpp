@@ -486,8 +486,14 @@ void ParticleSimulation::Remove(ParticleSystem& ps) {
 void ParticleSimulation::SetOn(ParticleSystem& ps, bool on) {
   const size_t i = ps.simulationIndex_;
   if (i >= systems_.size() || systems_[i] != &ps) return;
-  if (on == (ps.runningSlot_ != ParticleSystem::kNotRunning)) return;
-  if (!on) {
+  ps.on_ = on;
+  Walk(ps, on && !ps.unseenRoot_);
+}
+
+void ParticleSimulation::Walk(ParticleSystem& ps, bool walked) {
+  const size_t i = ps.simulationIndex_;
+  if (walked == (ps.runningSlot_ != ParticleSystem::kNotRunning)) return;
+  if (!walked) {
     running_[ps.runningSlot_] = nullptr;
     ps.runningSlot_ = ParticleSystem::kNotRunning;
     ++runningHoles_;
@@ -619,7 +625,7 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   size_t n = 0;
   members[n++] = &root;
   for (ParticleSystem* c : root.ChildSystems()) {
-    if (c->runningSlot_ == ParticleSystem::kNotRunning || !c->isActiveAndEnabled()) continue;
+    if (!c->on_ || !c->isActiveAndEnabled()) continue;
     if (n == kMost || c->simulationIndex_ < root.simulationIndex_ || c->unseenRoot_) return false;
     members[n++] = c;
   }
@@ -644,10 +650,22 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
     }
     if (most > ps.maxParticles) return false;
   }
-  // No system of its own above it: the effect is all there is to it.
-  for (const Transform* t = root.transform().parent(); t; t = t->parent()) {
-    if (t->gameObject().GetComponent<PS>()) return false;
+  // No system of its own above it: the effect is all there is to it. Looked at again only when
+  // the tree it hangs in changed.
+  const Transform* top = root.transform().parent();
+  while (top && top->parent()) top = top->parent();
+  const GameObject* topObject = top ? &top->gameObject() : nullptr;
+  if (!root.aboveKnown_ || root.aboveTop_ != topObject ||
+      (topObject && root.aboveVersion_ != topObject->branchVersion())) {
+    root.aboveKnown_ = true;
+    root.aboveTop_ = topObject;
+    root.aboveVersion_ = topObject ? topObject->branchVersion() : 0;
+    root.systemAbove_ = false;
+    for (const Transform* t = root.transform().parent(); t; t = t->parent()) {
+      if (t->gameObject().GetComponent<PS>()) root.systemAbove_ = true;
+    }
   }
+  if (root.systemAbove_) return false;
 
   // Where its particles can get to before they die.
   Vector3 center(0.0f);
@@ -684,9 +702,8 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   }
   if (view.Sees(center, radius)) return false;
 
-  PS::Unseen& u = root.unseen_;
-  u = {};
-  u.slot = static_cast<uint32_t>(unseen_.size());
+  Unseen u;
+  u.root = &root;
   u.from = stepCount_ - 1;  // this frame's step, which emits
   u.clockStep = u.from;
   u.age = 0.0f;
@@ -696,9 +713,13 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   u.center = center;
   u.radius = radius;
   u.out.Record(camera, view, center, radius);
-  for (size_t k = 0; k < n; ++k) members[k]->unseenRoot_ = &root;
-  unseen_.push_back(&root);
-  ++unseenEpoch_;
+  // Out of the walk while it runs unseen: the frames look at its entry alone.
+  for (size_t k = 0; k < n; ++k) {
+    members[k]->unseenRoot_ = &root;
+    Walk(*members[k], false);
+  }
+  root.unseenSlot_ = static_cast<uint32_t>(unseen_.size());
+  unseen_.push_back(u);
   return true;
 }
 
@@ -706,23 +727,32 @@ void ParticleSimulation::Forget(ParticleSystem& root) {
   if (root.unseenRoot_ != &root) return;
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
-  for (size_t k = 0; k < n; ++k) members[k]->unseenRoot_ = nullptr;
-  const uint32_t slot = root.unseen_.slot;
-  if (slot < unseen_.size() && unseen_[slot] == &root) {
+  for (size_t k = 0; k < n; ++k) {
+    members[k]->unseenRoot_ = nullptr;
+    Walk(*members[k], members[k]->on_);
+  }
+  const uint32_t slot = root.unseenSlot_;
+  if (slot < unseen_.size() && unseen_[slot].root == &root) {
     unseen_[slot] = unseen_.back();
-    unseen_[slot]->unseen_.slot = slot;
+    unseen_[slot].root->unseenSlot_ = slot;
     unseen_.pop_back();
   }
 }
 
 void ParticleSimulation::CatchUp(ParticleSystem& root, uint64_t through) {
-  ParticleSystem::Unseen& u = root.unseen_;
-  if (root.unseenRoot_ != &root || u.settling) return;
-  u.settling = true;
+  if (root.unseenRoot_ != &root || root.settling_) return;
+  // Certainly over by then: its end state, without its steps.
+  Unseen& u = unseen_[root.unseenSlot_];
+  Age(u, through);
+  if (u.dead && through > u.deadStep + 1) {
+    Finish(root, through);
+    return;
+  }
+  root.settling_ = true;
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
-  const uint64_t from = u.from;
-  u.settling = false;
+  const uint64_t from = UnseenOf(root).from;
+  root.settling_ = false;
   Forget(root);
   // Step by step, each system in its turn, as the walk would have stepped them; once the root
   // has switched its object off, none of them steps again.
@@ -739,7 +769,7 @@ void ParticleSimulation::CatchUp(ParticleSystem& root, uint64_t through) {
 void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
-  const uint64_t from = root.unseen_.from;
+  const uint64_t from = UnseenOf(root).from;
   Forget(root);
   for (size_t k = 0; k < n; ++k) {
     ParticleSystem& ps = *members[k];
@@ -757,21 +787,27 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   root.RunStopAction();
 }
 
+void ParticleSimulation::Age(Unseen& u, uint64_t played) {
+  // The age its particles have reached by the steps played so far.
+  while (u.clockStep + 1 < played) {
+    ++u.clockStep;
+    u.age += steps_[u.clockStep % kSteps];
+    if (!u.dead && u.age >= u.end) {
+      u.dead = true;
+      u.deadStep = u.clockStep;
+    }
+  }
+}
+
 void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* view,
                                       uint64_t played) {
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  constexpr int kFinishesPerLook = 256;
+  int finished = 0;
   for (size_t i = 0; i < unseen_.size();) {
-    ParticleSystem& root = *unseen_[i];
-    ParticleSystem::Unseen& u = root.unseen_;
-    // The age its particles have reached by the steps played so far.
-    while (u.clockStep + 1 < played) {
-      ++u.clockStep;
-      u.age += steps_[u.clockStep % kSteps];
-      if (!u.dead && u.age >= u.end) {
-        u.dead = true;
-        u.deadStep = u.clockStep;
-      }
-    }
+    Unseen& u = unseen_[i];
+    ParticleSystem& root = *u.root;
+    Age(u, played);
     bool seen = false;
     if (camera && !u.out.Holds(*camera, travel)) {
       seen = view->Sees(u.center, u.radius);
@@ -779,9 +815,12 @@ void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* vi
     }
     if (seen || played - u.from >= kSteps - 2) {
       CatchUp(root, played);
-    } else if (u.dead && played > u.deadStep + 1) {
-      // Its root has looked at its children's end one step later: certainly over by now.
+    } else if (u.dead && played > u.deadStep + 1 && finished < kFinishesPerLook) {
+      // Its root has looked at its children's end one step later: certainly over by now. When a
+      // great many end at once (a burst on every dumbbell), they take their end states a few
+      // hundred a frame: nobody sees when.
       Finish(root, played);
+      ++finished;
     } else {
       ++i;
       continue;

@@ -189,7 +189,8 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   friend class ParticleSimulation;
   static constexpr uint32_t kNotRunning = 0xFFFFFFFFu;
   uint32_t simulationIndex_ = 0;        // where it stands in the simulation's list
-  uint32_t runningSlot_ = kNotRunning;  // where it stands among the systems switched on
+  uint32_t runningSlot_ = kNotRunning;  // where it stands in the walk (switched on, in view)
+  bool on_ = false;                     // its OnEnable has run and its OnDisable not since
   // Asks the memory for this system's particles ahead of its step.
   void PrefetchParticles() const;
 
@@ -221,23 +222,18 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   float hierarchyScale() const;
   void SettleUnseen() const;
 
+  // Whether a system stands above this one, as found when the tree it hangs in (whose top is
+  // `aboveTop_`) was at `aboveVersion_`.
+  const GameObject* aboveTop_ = nullptr;
+  uint64_t aboveVersion_ = 0;
+  bool aboveKnown_ = false;
+  bool systemAbove_ = false;
   // Running unseen: the root of the effect (itself for the root); nullptr while up to date.
   ParticleSystem* unseenRoot_ = nullptr;
   EmitPlace unseenPlace_;  // where its pending emission is placed
-  // For the root of an effect running unseen.
-  struct Unseen {
-    uint32_t slot = 0;       // in the simulation's list of them
-    uint64_t from = 0;       // the first step it has not played: the one that emits
-    uint64_t clockStep = 0;  // the age of its particles is known through this step
-    float age = 0.0f;        // as each particle adds it up
-    float end = 0.0f;        // an age by which every particle has died and emission ended
-    bool dead = false;       // `age` reached `end` at step `deadStep`
-    uint64_t deadStep = 0;
-    bool settling = false;
-    Vector3 center{0.0f};  // every particle of the effect stays within this sphere
-    float radius = 0.0f;
-    OutOfView out;  // the sphere is out of the main camera's view while this holds
-  } unseen_;
+  // For the root of an effect running unseen: where its entry stands in the simulation's list.
+  uint32_t unseenSlot_ = 0;
+  bool settling_ = false;
 
   std::vector<Particle> particles_;
   mutable std::vector<ParticleSystem*> children_;
@@ -272,9 +268,8 @@ class ParticleSimulation : public Subsystem {
   ParticleSimulation();
   void OnLatePhase() override;
   void OnEndOfFrame() override;
-  // Effects running unseen now, and a count that moves on whenever one begins to.
+  // Effects running unseen now.
   size_t unseenCount() const { return unseen_.size(); }
-  uint64_t unseenEpoch() const { return unseenEpoch_; }
 
  private:
   friend class ParticleSystem;
@@ -282,6 +277,8 @@ class ParticleSimulation : public Subsystem {
   void Add(ParticleSystem& ps);
   void Remove(ParticleSystem& ps);
   void SetOn(ParticleSystem& ps, bool on);
+  // Takes a system into the late phase's walk or out of it.
+  void Walk(ParticleSystem& ps, bool walked);
   void Compact();
   void TidyRunning();
   // The systems of `root`'s effect that run unseen with it, in the order they step.
@@ -298,8 +295,8 @@ class ParticleSimulation : public Subsystem {
 
   std::vector<ParticleSystem*> systems_;  // in the order they were made; null where one has gone
   size_t holes_ = 0;
-  // Those whose OnEnable has run and their OnDisable not since; kept in the order they were made
-  // (null where one went off).
+  // Those whose OnEnable has run and their OnDisable not since, but those running unseen; kept in
+  // the order they were made (null where one went off).
   std::vector<ParticleSystem*> running_;
   size_t runningHoles_ = 0;
   bool runningUnsorted_ = false;
@@ -310,9 +307,24 @@ class ParticleSimulation : public Subsystem {
 
   std::vector<float> steps_;  // step lengths, a ring of kSteps
   uint64_t stepCount_ = 0;
-  bool steppedNow_ = false;              // this frame's late phase logged a step
-  std::vector<ParticleSystem*> unseen_;  // roots of the effects running unseen
-  uint64_t unseenEpoch_ = 0;
+  bool steppedNow_ = false;  // this frame's late phase logged a step
+  // The effects running unseen, side by side: each frame looks at all of them.
+  struct Unseen {
+    ParticleSystem* root = nullptr;
+    uint64_t from = 0;       // the first step it has not played: the one that emits
+    uint64_t clockStep = 0;  // the age of its particles is known through this step
+    float age = 0.0f;        // as each particle adds it up
+    float end = 0.0f;        // an age by which every particle has died and emission ended
+    bool dead = false;       // `age` reached `end` at step `deadStep`
+    uint64_t deadStep = 0;
+    Vector3 center{0.0f};  // every particle of the effect stays within this sphere
+    float radius = 0.0f;
+    OutOfView out;  // the sphere is out of the main camera's view while this holds
+  };
+  std::vector<Unseen> unseen_;
+  // Advances an unseen effect's clock through the steps before `played`.
+  void Age(Unseen& u, uint64_t played);
+  const Unseen& UnseenOf(const ParticleSystem& root) const { return unseen_[root.unseenSlot_]; }
   Matrix4 lateView_{0.0f};  // the view the late phase looked with
   const Camera* lateCamera_ = nullptr;
 };
