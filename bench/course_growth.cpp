@@ -10,7 +10,8 @@
 //   worst_frame_us_16x       the longest frame of the bot's whole attempt on the 16x course
 //   reload_ms_{1,4,16}x      Retry or Next after that attempt: the frame that ends it and builds
 //                            "MainScene" again, and the new scene's first frame
-//   reload_linearity         the 16x course's reload per object against the shipped course's
+//   reload_linearity         what an object more costs a reload from 4x to 16x, against from the
+//                            shipped course to 4x
 //   allocs_per_frame         heap allocations per frame of play (walking, fighting, the boss)
 //
 // Every operator new in the program is counted. Each course's first attempt warms up (pools and
@@ -229,10 +230,15 @@ void BM_CourseGrowth(benchmark::State& state) {
                 std::to_string(static_cast<long long>(objects[1])) + " objects");
   bench::Record({"course_growth.reload_ms_16x", Median(reloadMs[2]), "ms", "<=", 2.0,
                  std::to_string(static_cast<long long>(objects[2])) + " objects: Retry or Next"});
-  const double perObject1 = Median(reloadMs[0]) / std::max(1.0, objects[0]);
-  const double perObject16 = Median(reloadMs[2]) / std::max(1.0, objects[2]);
-  bench::Record({"course_growth.reload_linearity", perObject16 / perObject1, "x", "<=", 1.25,
-                 "reload per object at 16x against the shipped course (quadratic: ~8x)"});
+  // What each object more costs: from 4x to 16x against from the shipped course to 4x. A reload
+  // that grows with the square of the objects (a search per object torn down) costs more per
+  // object the longer the course.
+  const double r1 = Median(reloadMs[0]), r4 = Median(reloadMs[1]), r16 = Median(reloadMs[2]);
+  const double marginal4 = (r4 - r1) / std::max(1.0, objects[1] - objects[0]);
+  const double marginal16 = (r16 - r4) / std::max(1.0, objects[2] - objects[1]);
+  bench::Record({"course_growth.reload_linearity", marginal4 > 0.0 ? marginal16 / marginal4 : 0.0,
+                 "x", "<=", 1.1,
+                 "reload per object more, 4x to 16x against 1x to 4x (linear: 1; square: ~4)"});
   bench::Record({"course_growth.allocs_per_frame",
                  static_cast<double>(allocations) / static_cast<double>(std::max(1LL, frames)), "",
                  "<=", 0.0, "heap allocations per frame of play in the measured attempts"});

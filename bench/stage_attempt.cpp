@@ -105,7 +105,7 @@ void BM_BotAttempt(benchmark::State& state) {
       static_cast<double>(frames) / static_cast<double>(state.iterations());
   const double speed = wall > 0.0 ? gameSeconds / wall : 0.0;
   state.counters["x_real_time"] = speed;
-  bench::Record({"bot_attempt.x_real_time", speed, "x", ">=", 1000.0,
+  bench::Record({"bot_attempt.x_real_time", speed, "x", ">=", 2000.0,
                  "a whole attempt by the bot, headless, against real time"});
   for (int p = 0; p < kPhases; ++p) {
     const PhaseTally& t = tally[p];
@@ -118,7 +118,7 @@ void BM_BotAttempt(benchmark::State& state) {
     state.counters[name + "_allocs_per_frame"] = allocs;
     state.counters[name + "_frames"] = n;
     if (p == kOther) continue;  // the title, the result, the scene's loads: no target
-    bench::Record({"bot_attempt." + name + "_us_per_frame", us, "us", "<", 50.0,
+    bench::Record({"bot_attempt." + name + "_us_per_frame", us, "us", "<=", 8.3,
                    "CPU per frame of play at the default stage"});
     bench::Record({"bot_attempt." + name + "_allocs_per_frame", allocs, "", "<=", 0.0,
                    "heap allocations per frame"});
