@@ -364,3 +364,49 @@ TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
 }
 
 }  // namespace
+
+// A culled animator is asked again only once the camera may have turned or moved enough to see
+// it. Turned toward it a little each frame, or carried past it, the camera must find it posed on
+// exactly the frames its view holds its sphere, as a look every frame would.
+TEST_F(AnimationTest, ACulledAnimatorIsPosedOnEveryFrameTheCameraSeesIt) {
+  rt->screen().SetResolution(1080, 1920);
+  Animator* culled = nullptr;
+  Camera* camera = nullptr;
+  Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
+    GameObject& go = GameObject::Create("Culled");
+    go.transform().SetPosition({30, 0, 30});  // 45 degrees to the right: out of a 50 degree view
+    GameObject::Create("Arm", &go.transform());
+    culled = &go.AddComponent<Animator>();
+    culled->SetController(TestController());
+    culled->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+  });
+  culled->Play("Swing", 0, 0.25f);
+  auto seen = [&] {
+    Vector3 c;
+    float r = 0.0f;
+    culled->CullingSphere(c, r);
+    return camera->viewVolume(1080.0f / 1920.0f).Sees(c, r);
+  };
+  int seenFrames = 0;
+  // Turning right half a degree a frame, then back; then walking sideways past it.
+  for (int f = 0; f < 240; ++f) {
+    const float yaw = f < 120 ? 0.5f * float(f) : 0.5f * float(240 - f);
+    camera->transform().SetRotation(math::Euler(0, yaw, 0));
+    Frames(1);
+    SCOPED_TRACE("frame " + std::to_string(f));
+    EXPECT_EQ(!culled->poseStale(), seen());
+    seenFrames += seen() ? 1 : 0;
+  }
+  for (int f = 0; f < 120; ++f) {
+    camera->transform().SetPosition({0.5f * float(f), 0, 0});
+    Frames(1);
+    SCOPED_TRACE("walk " + std::to_string(f));
+    EXPECT_EQ(!culled->poseStale(), seen());
+    seenFrames += seen() ? 1 : 0;
+  }
+  EXPECT_GT(seenFrames, 50) << "the camera came round to it";
+  EXPECT_LT(seenFrames, 300) << "and it was out of view a while";
+}

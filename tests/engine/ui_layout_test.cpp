@@ -223,3 +223,82 @@ TEST_F(UiLayoutTest, AFitterSizesItsRectangleToItsGroupAndTextAsksForItsMeasured
 }
 
 }  // namespace
+
+// A rectangle keeps what it worked out while its fields and its parent's stay the same; writing
+// any field of it or of a rectangle above it (they are written directly) is seen at the next
+// look: it shows what a copy of the chain made afresh, never looked at before, shows.
+TEST(RectKeptPlacementTest, EveryFieldWrittenAboveIsSeenBelow) {
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  RectTransform* chain[3] = {};
+  GameObject* canvas = nullptr;
+  rt.Build([&] {
+    canvas = &CreateCanvas("Canvas");
+    Transform* parent = &canvas->transform();
+    for (RectTransform*& t : chain) {
+      t = static_cast<RectTransform*>(&CreateUIObject("Rect", parent).transform());
+      parent = t;
+    }
+    chain[0]->sizeDelta = {400, 300};
+    chain[1]->SetAnchors({0, 0}, {1, 0.5f});
+    chain[1]->sizeDelta = {-20, 10};
+    chain[2]->sizeDelta = {30, 40};
+  });
+  auto copyOf = [&] {
+    Transform* parent = &canvas->transform();
+    RectTransform* t = nullptr;
+    for (RectTransform* from : chain) {
+      t = static_cast<RectTransform*>(&CreateUIObject("Copy", parent).transform());
+      t->anchorMin = from->anchorMin;
+      t->anchorMax = from->anchorMax;
+      t->pivot = from->pivot;
+      t->sizeDelta = from->sizeDelta;
+      t->anchoredPosition = from->anchoredPosition;
+      t->SetLocalRotation(from->localRotation());
+      t->SetLocalScale(from->localScale());
+      parent = t;
+    }
+    return t;
+  };
+  const std::function<void()> writes[] = {
+      [] {},
+      [&] {
+        chain[0]->sizeDelta = {500, 250};
+      },
+      [&] {
+        chain[0]->anchoredPosition = {10, -5};
+      },
+      [&] {
+        chain[0]->pivot = {0, 1};
+      },
+      [&] {
+        chain[1]->anchorMax = {0.5f, 1.0f};
+      },
+      [&] {
+        chain[1]->anchorMin = {0.25f, 0.0f};
+      },
+      [&] {
+        chain[2]->anchoredPosition = {3, 4};
+      },
+      [&] {
+        chain[0]->SetLocalScale({2, 2, 1});
+      },
+      [&] { chain[1]->SetLocalRotation(math::Euler(0, 0, 30)); },
+      [&] {
+        chain[2]->SetLocalPosition({7, 8, 0});
+      },
+      [&] { rt.screen().SetResolution(720, 1280); },
+  };
+  int step = 0;
+  for (const auto& write : writes) {
+    SCOPED_TRACE(step++);
+    (void)chain[2]->screenRect();  // looked at before: what is kept must not go stale
+    write();
+    Canvas::ForceUpdateCanvases();
+    const RectTransform* fresh = copyOf();
+    EXPECT_EQ(chain[2]->screenRect(), fresh->screenRect());
+    EXPECT_EQ(chain[2]->rect(), fresh->rect());
+    EXPECT_EQ(chain[2]->position(), fresh->position());
+    EXPECT_EQ(chain[2]->worldToLocalMatrix(), fresh->worldToLocalMatrix());
+  }
+}
