@@ -9,10 +9,10 @@
 #include <cinttypes>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
-
-#include "app/line_file.h"
 
 namespace app {
 
@@ -121,16 +121,18 @@ double Round(double v, int decimals) {
   return std::round(v * k) / k;
 }
 
+// What ended a failed or abandoned attempt.
+std::string CauseOf(const AttemptRecord& a, const std::vector<std::string>& causes) {
+  if (a.cause >= 0 && size_t(a.cause) < causes.size()) return causes[size_t(a.cause)];
+  return a.outcome == Outcome::Abandoned ? "no result in ten minutes" : "failed without a fight";
+}
+
 // Failures by cause, the most common first (then by name).
-std::vector<std::pair<std::string, long>> FailuresByCause(const AttemptReport& r) {
+std::vector<std::pair<std::string, long>> FailuresByCause(
+    const std::vector<AttemptRecord>& attempts, const std::vector<std::string>& causes) {
   std::map<std::string, long> byCause;
-  for (const AttemptRecord& a : r.attempts) {
-    if (a.outcome == Outcome::Clear) continue;
-    std::string cause = a.cause >= 0 && size_t(a.cause) < r.causes.size()
-                            ? r.causes[size_t(a.cause)]
-                            : (a.outcome == Outcome::Abandoned ? "no result in ten minutes"
-                                                               : "failed without a fight");
-    ++byCause[cause];
+  for (const AttemptRecord& a : attempts) {
+    if (a.outcome != Outcome::Clear) ++byCause[CauseOf(a, causes)];
   }
   std::vector<std::pair<std::string, long>> list(byCause.begin(), byCause.end());
   std::stable_sort(list.begin(), list.end(),
@@ -138,21 +140,89 @@ std::vector<std::pair<std::string, long>> FailuresByCause(const AttemptReport& r
   return list;
 }
 
-}  // namespace
-
-bool WriteReport(const AttemptReport& report, const std::string& path, std::string& error) {
-  LineFile file;
-  if (!file.Open(path)) {
-    error = std::strerror(errno);
-    return false;
-  }
-  file.WriteLine(report.Json().dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
-  if (!file.Close()) {
-    error = file.error();
-    return false;
-  }
-  return true;
+int Count(const std::vector<AttemptRecord>& attempts, Outcome o) {
+  return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
+                                        [o](const auto& a) { return a.outcome == o; }));
 }
+
+// Growth from the settled attempt (the 100th, or the last of fewer) to the last.
+template <typename Field>
+long long Growth(const std::vector<const AttemptRecord*>& played, Field field) {
+  if (played.empty()) return 0;
+  const size_t from = std::min(played.size(), kSettledAttempt) - 1;
+  return static_cast<long long>(played.back()->*field) -
+         static_cast<long long>(played[from]->*field);
+}
+
+std::vector<const AttemptRecord*> All(const std::vector<AttemptRecord>& attempts) {
+  std::vector<const AttemptRecord*> out;
+  out.reserve(attempts.size());
+  for (const AttemptRecord& a : attempts) out.push_back(&a);
+  return out;
+}
+
+// A value for people and for JSON: whole numbers without a point, others as short as they read
+// back.
+std::string ValueText(double v, bool integer) {
+  if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
+  return ShortestDecimal(v);
+}
+
+nlohmann::ordered_json ValueJson(double v, bool integer) {
+  if (integer) return static_cast<long long>(std::llround(v));
+  return v;
+}
+
+struct BossLevels {
+  long reached = 0;
+  int min = 0, max = 0;
+  double mean = 0.0;
+};
+
+BossLevels LevelsAtBoss(const std::vector<AttemptRecord>& attempts) {
+  BossLevels b;
+  long long sum = 0;
+  for (const AttemptRecord& a : attempts) {
+    if (a.levelAtBoss < 0) continue;
+    b.min = b.reached ? std::min<int>(b.min, a.levelAtBoss) : a.levelAtBoss;
+    b.max = b.reached ? std::max<int>(b.max, a.levelAtBoss) : a.levelAtBoss;
+    sum += a.levelAtBoss;
+    ++b.reached;
+  }
+  if (b.reached) b.mean = double(sum) / double(b.reached);
+  return b;
+}
+
+double MeanWalls(const std::vector<AttemptRecord>& attempts) {
+  if (attempts.empty()) return 0.0;
+  long long sum = 0;
+  for (const AttemptRecord& a : attempts) sum += a.walls;
+  return double(sum) / double(attempts.size());
+}
+
+std::vector<AttemptRecord> OfPoint(const std::vector<AttemptRecord>& attempts, size_t point) {
+  std::vector<AttemptRecord> out;
+  for (const AttemptRecord& a : attempts) {
+    if (a.point == point) out.push_back(a);
+  }
+  return out;
+}
+
+nlohmann::ordered_json HistogramJson(const Histogram& h) {
+  nlohmann::ordered_json a = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < h.labels.size(); ++i) {
+    a.push_back({{"range", h.labels[i]}, {"attempts", h.counts[i]}});
+  }
+  return a;
+}
+
+std::string Mib(long kb) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", double(kb) / 1024.0);
+  return buf;
+}
+
+}  // namespace
 
 uint32_t HeapBytes() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
@@ -181,22 +251,63 @@ long PeakResidentKb() {
   return ru.ru_maxrss;  // KiB on Linux
 }
 
-int AttemptReport::Count(Outcome o) const {
-  return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
-                                        [o](const auto& a) { return a.outcome == o; }));
-}
+int AttemptReport::Count(Outcome o) const { return app::Count(attempts, o); }
 
 long AttemptReport::ResidentGrowthKb() const {
-  if (attempts.empty()) return 0;
-  const size_t from = std::min(attempts.size(), kSettledAttempt) - 1;
-  return long(attempts.back().residentKb) - long(attempts[from].residentKb);
+  if (workers.empty()) return static_cast<long>(Growth(All(attempts), &AttemptRecord::residentKb));
+  long most = 0;
+  for (const WorkerInfo& w : workers) most = std::max(most, w.growthKb);
+  return most;
 }
 
 long long AttemptReport::HeapGrowthBytes() const {
-  if (attempts.empty()) return 0;
-  const size_t from = std::min(attempts.size(), kSettledAttempt) - 1;
-  return static_cast<long long>(attempts.back().heapBytes) -
-         static_cast<long long>(attempts[from].heapBytes);
+  if (workers.empty()) return Growth(All(attempts), &AttemptRecord::heapBytes);
+  long long most = 0;
+  for (const WorkerInfo& w : workers) most = std::max(most, w.heapGrowthBytes);
+  return most;
+}
+
+void AttemptReport::MeasureWorkers() {
+  std::vector<std::vector<const AttemptRecord*>> played(workers.size());
+  for (const AttemptRecord& a : attempts) {
+    if (a.worker < played.size()) played[a.worker].push_back(&a);
+  }
+  for (size_t w = 0; w < workers.size(); ++w) {
+    // A worker plays its attempts in the order of their numbers.
+    std::sort(played[w].begin(), played[w].end(),
+              [](const AttemptRecord* a, const AttemptRecord* b) { return a->index < b->index; });
+    workers[w].attempts = static_cast<long>(played[w].size());
+    workers[w].growthKb = static_cast<long>(Growth(played[w], &AttemptRecord::residentKb));
+    workers[w].heapGrowthBytes = Growth(played[w], &AttemptRecord::heapBytes);
+  }
+}
+
+void AttemptReport::GatherUnfinished() {
+  std::map<std::pair<int, std::string>, std::vector<int>> byReason;
+  for (const Unfinished& u : unfinished) {
+    std::vector<int>& list = byReason[{u.point, u.why}];
+    for (const auto& [from, to] : u.attempts) {
+      for (int i = from; i <= to; ++i) list.push_back(i);
+    }
+  }
+  unfinished.clear();
+  for (auto& [key, list] : byReason) unfinished.push_back({key.first, Ranges(list), key.second});
+}
+
+int16_t AttemptReport::CauseIndex(const std::string& cause) {
+  auto it = std::find(causes.begin(), causes.end(), cause);
+  if (it == causes.end()) it = causes.insert(causes.end(), cause);
+  return static_cast<int16_t>(it - causes.begin());
+}
+
+std::string AttemptReport::PointName(size_t point) const {
+  std::string out;
+  if (point >= points.size()) return out;
+  for (size_t m = 0; m < swept.size() && m < points[point].size(); ++m) {
+    if (!out.empty()) out += ", ";
+    out += swept[m].member + " = " + ValueText(points[point][m], swept[m].integer);
+  }
+  return out;
 }
 
 void AttemptReport::Print(std::FILE* out) const {
@@ -204,8 +315,26 @@ void AttemptReport::Print(std::FILE* out) const {
   const long clears = Count(Outcome::Clear);
   const long failures = Count(Outcome::Failed);
   const long abandoned = Count(Outcome::Abandoned);
-  std::fprintf(out, "%ld attempts by %s, seeds %" PRIu64 " to %" PRIu64 "%s\n", n, player.c_str(),
-               seed, seed + uint64_t(n > 0 ? n - 1 : 0),
+  int lowest = 0, highest = 0;
+  for (size_t i = 0; i < attempts.size(); ++i) {
+    lowest = i ? std::min(lowest, attempts[i].index) : attempts[i].index;
+    highest = i ? std::max(highest, attempts[i].index) : attempts[i].index;
+  }
+  std::string share;
+  if (shards > 0) {
+    share = ", shard " + std::to_string(shard) + " of " + std::to_string(shards) + " (every " +
+            std::to_string(shards) +
+            (shards == 2   ? "nd"
+             : shards == 3 ? "rd"
+                           : "th") +
+            " attempt of " + std::to_string(runAttempts) + ")";
+  }
+  if (points.size() > 1) {
+    share += ", " + std::to_string(requested / int(points.size())) + " for each of " +
+             std::to_string(points.size()) + " values";
+  }
+  std::fprintf(out, "%ld attempts by %s%s, seeds %" PRIu64 " to %" PRIu64 "%s\n", n, player.c_str(),
+               share.c_str(), seed + uint64_t(lowest), seed + uint64_t(highest),
                n < requested ? " (the run was cut short)" : "");
   std::fprintf(out, "  clears     %7ld %5.1f%%\n", clears, Percent(clears, n));
   std::fprintf(out, "  failures   %7ld %5.1f%%\n", failures, Percent(failures, n));
@@ -213,7 +342,7 @@ void AttemptReport::Print(std::FILE* out) const {
     std::fprintf(out, "  no result  %7ld %5.1f%%  (given up after ten minutes)\n", abandoned,
                  Percent(abandoned, n));
   }
-  const auto causes = FailuresByCause(*this);
+  const auto causes = FailuresByCause(attempts, this->causes);
   if (!causes.empty()) {
     std::fprintf(out, "Failures by cause\n");
     size_t width = 0;
@@ -231,12 +360,25 @@ void AttemptReport::Print(std::FILE* out) const {
                "Game time per attempt: min %.1f s, median %.1f s, mean %.1f s, max %.1f s "
                "(%.1f h in all)\n",
                t.min, t.median, t.mean, t.max, t.total / 3600.0);
+  PrintSweep(out);
   std::fprintf(
       out, "Speed: %lld frames in %.1f s of wall time, %.0f frames per second (%.0f x real time)\n",
       frames, wallSeconds, wallSeconds > 0 ? double(frames) / wallSeconds : 0.0,
       wallSeconds > 0 ? double(frames) / 60.0 / wallSeconds : 0.0);
   std::fprintf(out, "Log: %ld warnings, %ld errors\n", warnings, errors);
-  if (!attempts.empty()) {
+  if (!workers.empty()) {
+    long low = 0, high = 0;
+    for (size_t w = 0; w < workers.size(); ++w) {
+      low = w ? std::min(low, workers[w].peakResidentKb) : workers[w].peakResidentKb;
+      high = w ? std::max(high, workers[w].peakResidentKb) : workers[w].peakResidentKb;
+    }
+    std::fprintf(out,
+                 "Memory: %zu workers, peak %s to %s MiB each (ru_maxrss); since each one's "
+                 "attempt %zu (or its last) resident at most %+ld KiB, heap in use at most "
+                 "%+lld bytes\n",
+                 workers.size(), Mib(low).c_str(), Mib(high).c_str(), kSettledAttempt,
+                 ResidentGrowthKb(), HeapGrowthBytes());
+  } else if (!attempts.empty()) {
     const size_t settled = std::min(attempts.size(), kSettledAttempt);
     std::fprintf(out,
                  "Memory: peak %.1f MiB (ru_maxrss); resident %.1f MiB after attempt 1, %.1f MiB "
@@ -246,6 +388,60 @@ void AttemptReport::Print(std::FILE* out) const {
                  attempts[settled - 1].residentKb / 1024.0, settled,
                  attempts.back().residentKb / 1024.0, ResidentGrowthKb(), settled,
                  attempts.back().heapBytes / 1048576.0, HeapGrowthBytes(), settled);
+  }
+  for (const Unfinished& u : unfinished) {
+    std::fprintf(out, "Not finished: attempt%s %s%s%s (%s)\n",
+                 u.attempts.size() == 1 && u.attempts[0].first == u.attempts[0].second ? "" : "s",
+                 AttemptList(u.attempts).c_str(), u.point >= 0 ? " at " : "",
+                 u.point >= 0 ? PointName(size_t(u.point)).c_str() : "", u.why.c_str());
+  }
+}
+
+void AttemptReport::PrintSweep(std::FILE* out) const {
+  if (swept.empty()) return;
+  std::fprintf(out, "Sweep of %s\n", swept.size() == 1 ? swept[0].member.c_str() : "a grid:");
+  std::vector<std::string> heads;
+  for (size_t m = 0; m < swept.size(); ++m) {
+    const std::string& member = swept[m].member;
+    // The member's own name ("level"), the whole of it above the table for a grid.
+    size_t cut = member.find_last_of(".:");
+    std::string head = cut == std::string::npos ? member : member.substr(cut + 1);
+    if (size_t bracket = head.find('['); bracket != std::string::npos && bracket > 0) {
+      head = head.substr(0, bracket);
+    }
+    heads.push_back(head.size() > 14 ? head.substr(0, 14) : head);
+    if (swept.size() > 1) std::fprintf(out, "  %s: %s\n", heads.back().c_str(), member.c_str());
+  }
+  std::string line = " ";
+  for (const std::string& h : heads) {
+    char cell[32];
+    std::snprintf(cell, sizeof cell, " %14s", h.c_str());
+    line += cell;
+  }
+  std::fprintf(out, "%s  %8s  %14s  %8s  %9s  %-16s  %s\n", line.c_str(), "attempts", "clears",
+               "failures", "no result", "level at boss", "walls");
+  std::fprintf(out, "%*s  %8s  %14s  %8s  %9s  %5s %5s %4s  %5s %3s\n", int(line.size()), "", "",
+               "", "", "", "min", "mean", "max", "mean", "max");
+  for (size_t p = 0; p < points.size(); ++p) {
+    const std::vector<AttemptRecord> of = OfPoint(attempts, p);
+    const long n = static_cast<long>(of.size());
+    const long clears = app::Count(of, Outcome::Clear);
+    const BossLevels boss = LevelsAtBoss(of);
+    std::string row = " ";
+    for (size_t m = 0; m < swept.size() && m < points[p].size(); ++m) {
+      char cell[32];
+      std::snprintf(cell, sizeof cell, " %14s", ValueText(points[p][m], swept[m].integer).c_str());
+      row += cell;
+    }
+    char boss_[48] = "    -     -    -";  // never reached
+    if (boss.reached) {
+      std::snprintf(boss_, sizeof boss_, "%5d %5.1f %4d", boss.min, boss.mean, boss.max);
+    }
+    long mostWalls = 0;
+    for (const AttemptRecord& a : of) mostWalls = std::max<long>(mostWalls, a.walls);
+    std::fprintf(out, "%s  %8ld  %7ld %5.1f%%  %8ld  %9ld  %s  %5.1f %3ld\n", row.c_str(), n,
+                 clears, Percent(clears, n), long(app::Count(of, Outcome::Failed)),
+                 long(app::Count(of, Outcome::Abandoned)), boss_, MeanWalls(of), mostWalls);
   }
 }
 
@@ -261,17 +457,10 @@ nlohmann::ordered_json AttemptReport::Json() const {
   j["failures"] = Count(Outcome::Failed);
   j["abandoned"] = Count(Outcome::Abandoned);
   json byCause = json::object();
-  for (const auto& [c, k] : FailuresByCause(*this)) byCause[c] = k;
+  for (const auto& [c, k] : FailuresByCause(attempts, causes)) byCause[c] = k;
   j["failures_by_cause"] = byCause;
-  auto histogram = [](const Histogram& h) {
-    json a = json::array();
-    for (size_t i = 0; i < h.labels.size(); ++i) {
-      a.push_back({{"range", h.labels[i]}, {"attempts", h.counts[i]}});
-    }
-    return a;
-  };
-  j["level_reached"] = histogram(LevelHistogram(attempts));
-  j["walls_broken"] = histogram(WallHistogram(attempts));
+  j["level_reached"] = HistogramJson(LevelHistogram(attempts));
+  j["walls_broken"] = HistogramJson(WallHistogram(attempts));
   const TimeStats t = Times(attempts);
   j["game_seconds"] = {{"min", Round(t.min, 3)},
                        {"median", Round(t.median, 3)},
@@ -295,22 +484,153 @@ nlohmann::ordered_json AttemptReport::Json() const {
   }
   memory["resident_kb_per_attempt"] = samples;
   memory["heap_bytes_per_attempt"] = heap;
+  if (!workers.empty()) {
+    json list = json::array();
+    for (size_t w = 0; w < workers.size(); ++w) {
+      const WorkerInfo& info = workers[w];
+      json e;
+      e["worker"] = w + 1;
+      if (info.shard > 0) e["shard"] = info.shard;
+      if (info.point >= 0) e["point"] = info.point;
+      e["attempts"] = info.attempts;
+      e["peak_resident_kb"] = info.peakResidentKb;
+      e["growth_since_settled_kb"] = info.growthKb;
+      e["heap_growth_since_settled_bytes"] = info.heapGrowthBytes;
+      e["ended"] = info.ended;
+      list.push_back(std::move(e));
+    }
+    memory["workers"] = list;
+  }
   j["memory"] = memory;
   json list = json::array();
-  for (size_t i = 0; i < attempts.size(); ++i) {
-    const AttemptRecord& a = attempts[i];
-    json e;
-    e["seed"] = seed + i;
-    e["outcome"] = OutcomeName(a.outcome);
-    if (a.cause >= 0 && size_t(a.cause) < causes.size()) e["cause"] = causes[size_t(a.cause)];
-    e["level"] = a.level;
-    e["walls"] = a.walls;
-    e["frames"] = a.frames;
-    e["game_seconds"] = Round(a.seconds, 3);
-    list.push_back(std::move(e));
-  }
+  for (const AttemptRecord& a : attempts) list.push_back(AttemptJson(a, exact));
   j["per_attempt"] = list;
+  // What the report is of: merging shard reports checks that they agree.
+  j["started"] = started;
+  json files = json::object();
+  for (const DataFile& f : data) files[f.name] = {{"file", f.file}, {"hash", f.hash}};
+  j["data"] = files;
+  if (shards > 0) {
+    j["shard"] = {{"index", shard}, {"of", shards}, {"run_attempts", runAttempts}};
+  }
+  if (!swept.empty()) {
+    json members = json::array();
+    for (const SweptMember& m : swept) members.push_back(m.spec);
+    j["swept"] = members;
+    json entries = json::array();
+    for (size_t p = 0; p < points.size(); ++p) {
+      const std::vector<AttemptRecord> of = OfPoint(attempts, p);
+      const long k = static_cast<long>(of.size());
+      json e, values = json::object();
+      for (size_t m = 0; m < swept.size() && m < points[p].size(); ++m) {
+        values[swept[m].member] = ValueJson(points[p][m], swept[m].integer);
+      }
+      e["values"] = values;
+      e["attempts"] = k;
+      e["clears"] = app::Count(of, Outcome::Clear);
+      e["clear_rate"] = k ? Round(double(app::Count(of, Outcome::Clear)) / double(k), 4) : 0.0;
+      e["failures"] = app::Count(of, Outcome::Failed);
+      e["abandoned"] = app::Count(of, Outcome::Abandoned);
+      json causesOf = json::object();
+      for (const auto& [c, count] : FailuresByCause(of, causes)) causesOf[c] = count;
+      e["failures_by_cause"] = causesOf;
+      const BossLevels boss = LevelsAtBoss(of);
+      e["level_at_boss"] = {{"reached", boss.reached},
+                            {"min", boss.min},
+                            {"mean", Round(boss.mean, 2)},
+                            {"max", boss.max}};
+      e["walls_broken"] = HistogramJson(WallHistogram(of));
+      e["walls_mean"] = Round(MeanWalls(of), 3);
+      entries.push_back(std::move(e));
+    }
+    j["sweep"] = entries;
+  }
+  if (!unfinished.empty()) {
+    json list = json::array();
+    for (const Unfinished& u : unfinished) {
+      json e, ranges = json::array();
+      if (u.point >= 0) e["point"] = u.point;
+      for (const auto& [from, to] : u.attempts) ranges.push_back({from, to});
+      e["attempts"] = ranges;
+      e["why"] = u.why;
+      list.push_back(std::move(e));
+    }
+    j["unfinished"] = list;
+  }
   return j;
+}
+
+nlohmann::ordered_json AttemptReport::AttemptJson(const AttemptRecord& a, bool exactly) const {
+  nlohmann::ordered_json e;
+  e["seed"] = seed + uint64_t(a.index);
+  e["outcome"] = OutcomeName(a.outcome);
+  if (a.cause >= 0 && size_t(a.cause) < causes.size()) e["cause"] = causes[size_t(a.cause)];
+  e["level"] = a.level;
+  e["walls"] = a.walls;
+  e["frames"] = a.frames;
+  e["game_seconds"] = exactly ? ExactFloat(a.seconds) : Round(a.seconds, 3);
+  if (a.placed) {
+    e["position"] = {{"x", exactly ? ExactFloat(a.x) : Round(a.x, 2)},
+                     {"z", exactly ? ExactFloat(a.z) : Round(a.z, 2)}};
+  }
+  if (a.levelAtBoss >= 0) e["level_at_boss"] = a.levelAtBoss;
+  if (!swept.empty()) e["point"] = a.point;
+  return e;
+}
+
+std::string UtcNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  char buf[32] = "";
+  if (gmtime_r(&now, &tm)) std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+std::string ShortestDecimal(double v) {
+  // 17 significant digits always read back; no value swept or reported is beyond 10^12.
+  char buf[400];
+  for (int decimals = 0; decimals < 17; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (std::strtod(buf, nullptr) == v) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.17f", v);
+  return buf;
+}
+
+double ExactFloat(float v) {
+  // The fewest decimals that come back as the same float when read as a double, as a reader
+  // does (45.21667); the double's own value where none does (a float very near 0).
+  char buf[64];
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    const double shortest = std::strtod(buf, nullptr);
+    if (static_cast<float>(shortest) == v) return shortest;
+  }
+  return static_cast<double>(v);
+}
+
+std::vector<std::pair<int, int>> Ranges(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<std::pair<int, int>> out;
+  for (int n : numbers) {
+    if (!out.empty() && (n == out.back().second || n == out.back().second + 1)) {
+      out.back().second = n;
+    } else {
+      out.emplace_back(n, n);
+    }
+  }
+  return out;
+}
+
+std::string AttemptList(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    if (i > 0) out += i + 1 == ranges.size() ? " and " : ", ";
+    const auto& [from, to] = ranges[i];
+    out += std::to_string(from);
+    if (to > from) out += (to == from + 1 ? ", " : "-") + std::to_string(to);
+  }
+  return out;
 }
 
 }  // namespace app

@@ -1,10 +1,8 @@
 #include "app/attempts.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "content/scenes.h"
@@ -12,17 +10,30 @@
 #include "engine/core/random.h"
 #include "game/flow/game_events.h"
 #include "game/flow/game_main.h"
+#include "game/player/player.h"
 
 namespace app {
 
 using Outcome = AttemptRecord::Outcome;
 
+EveryNthAttempt::EveryNthAttempt(int first, int stride, int total)
+    : first_(first), stride_(std::max(stride, 1)) {
+  count_ = total > first ? (total - first + stride_ - 1) / stride_ : 0;
+}
+
+PlannedAttempt EveryNthAttempt::Plan() {
+  const int k = begun_;
+  if (begun_ <= count_) ++begun_;
+  return {first_ + k * stride_, k < count_};
+}
+
 void SeedEachAttempt(engine::Runtime& rt, uint64_t seed,
-                     std::function<void(int index, uint64_t seed)> onAttempt) {
+                     std::function<void(int index, uint64_t seed)> onAttempt,
+                     std::shared_ptr<AttemptPlan> plan) {
   // The runtime copies a scene's builder for each load: the count lives outside the builder.
   auto next = std::make_shared<int>(0);
-  rt.RegisterScene(content::kMainScene, [seed, next, onAttempt](engine::Runtime& r) {
-    const int index = (*next)++;
+  rt.RegisterScene(content::kMainScene, [seed, next, onAttempt, plan](engine::Runtime& r) {
+    const int index = plan ? plan->Begin().index : (*next)++;
     const uint64_t s = seed + static_cast<uint64_t>(index);
     engine::Random::InitState(s);
     // The attempt's physics steps fall on the same of its frames however long the run has been.
@@ -32,10 +43,10 @@ void SeedEachAttempt(engine::Runtime& rt, uint64_t seed,
   });
 }
 
-AttemptRunner::AttemptRunner(int attempts, uint64_t seed, std::string player)
-    : attempts_(attempts), seed_(seed), player_(std::move(player)) {
+AttemptRunner::AttemptRunner(std::shared_ptr<AttemptPlan> plan, AttemptReport heading)
+    : plan_(std::move(plan)), heading_(std::move(heading)) {
   // Written once here so that every page of it is part of the process from the start.
-  records_.assign(static_cast<size_t>(std::max(attempts, 0)), AttemptRecord{});
+  records_.assign(static_cast<size_t>(std::max(plan_->Capacity(), 0)), AttemptRecord{});
 }
 
 AttemptRunner::~AttemptRunner() { Detach(); }
@@ -59,6 +70,7 @@ void AttemptRunner::Attach(engine::Runtime& rt) {
       if (it == causes_.end()) it = causes_.insert(causes_.end(), std::move(text));
       current_.cause = static_cast<int16_t>(it - causes_.begin());
     };
+    if (e.name == "boss") current_.levelAtBoss = static_cast<int16_t>(e.Int("player_level", 1));
     if (e.name == "level") {
       current_.level = static_cast<int16_t>(std::max<int>(current_.level, e.Int("to", 1)));
     } else if (e.name == "fight" || e.name == "boss") {
@@ -71,6 +83,7 @@ void AttemptRunner::Attach(engine::Runtime& rt) {
       ++current_.walls;
     } else if (e.name == "result") {
       current_.outcome = e.Str("sequence") == "clear" ? Outcome::Clear : Outcome::Failed;
+      MarkWhereItEnds();
     }
   });
 }
@@ -84,8 +97,14 @@ void AttemptRunner::Detach() {
 }
 
 void AttemptRunner::BeginAttempt(engine::Runtime& rt) {
+  // The load after this process's last attempt is followed to its title, not counted.
+  if (!plan_->current().counted) {
+    over_ = true;
+    return;
+  }
   inAttempt_ = true;
   current_ = {};
+  current_.index = plan_->current().index;
   startFrame_ = rt.time().frameCount;
   startTime_ = rt.time().time;
 }
@@ -98,13 +117,26 @@ void AttemptRunner::EndAttempt(engine::Runtime& rt) {
   current_.seconds = static_cast<float>(rt.time().time - startTime_);
   current_.residentKb = ResidentKb();
   current_.heapBytes = HeapBytes();
-  if (static_cast<size_t>(ended_) < records_.size())
+  if (sink_) {
+    sink_(current_, causes_);
+  } else if (static_cast<size_t>(ended_) < records_.size()) {
     records_[static_cast<size_t>(ended_)] = current_;
+  }
   ++ended_;
 }
 
+void AttemptRunner::MarkWhereItEnds() {
+  game::GameMain* gm = game::GameMain::Instance();
+  game::Player* player = gm ? gm->Player() : nullptr;
+  if (!player) return;
+  const engine::Vector3 at = player->transform().position();
+  current_.x = at.x;
+  current_.z = at.z;
+  current_.placed = true;
+}
+
 bool AttemptRunner::AfterFrame(engine::Runtime& rt) {
-  if (ended_ >= attempts_) {
+  if (over_) {
     // Done once the attempt after the last shows its title, as a person would see it.
     game::GameMain* gm = game::GameMain::Instance();
     return !(gm && gm->CurrentState() == game::GameMain::GameState::Title);
@@ -114,6 +146,7 @@ bool AttemptRunner::AfterFrame(engine::Runtime& rt) {
   const int limit = kMaxAttemptFrames + (current_.cause >= 0 ? kResultGraceFrames : 0);
   if (inAttempt_ && current_.outcome == Outcome::Abandoned &&
       rt.time().frameCount - startFrame_ >= limit) {
+    MarkWhereItEnds();
     rt.LoadScene(content::kMainScene);
   }
   return true;
@@ -132,34 +165,25 @@ void AttemptRunner::Drive(engine::RunOptions& run, int frames, std::shared_ptr<b
   });
 }
 
-bool AttemptRunner::Finish(engine::Runtime& rt, const std::string& reportPath) {
+void AttemptRunner::StreamRecords(RecordSink sink) {
+  sink_ = std::move(sink);
+  records_ = {};
+}
+
+bool AttemptRunner::Finish(engine::Runtime& rt,
+                           const std::function<bool(AttemptReport&)>& publish) {
   Detach();
-  const AttemptReport report = Report(rt);
-  report.Print(stdout);
-  bool ok = true;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "game: writing the report failed: %s\n", std::strerror(errno));
-    ok = false;
-  }
-  std::string why;
-  if (!reportPath.empty() && !WriteReport(report, reportPath, why)) {
-    std::fprintf(stderr, "game: writing the report to %s failed: %s\n", reportPath.c_str(),
-                 why.c_str());
-    ok = false;
-  }
-  return ok;
+  AttemptReport report = Report(rt);
+  return publish(report);
 }
 
 int AttemptRunner::frameLimit() const {
   const long long perAttempt = kMaxAttemptFrames + kResultGraceFrames + 3600;
-  return static_cast<int>(std::min<long long>(INT_MAX, (attempts_ + 2LL) * perAttempt));
+  return static_cast<int>(std::min<long long>(INT_MAX, (plan_->Capacity() + 2LL) * perAttempt));
 }
 
 AttemptReport AttemptRunner::Report(engine::Runtime& rt) const {
-  AttemptReport r;
-  r.player = player_;
-  r.seed = seed_;
-  r.requested = attempts_;
+  AttemptReport r = heading_;
   const size_t n = std::min(records_.size(), static_cast<size_t>(ended_));
   r.attempts.assign(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(n));
   r.causes = causes_;

@@ -1,28 +1,37 @@
 // The game's executable: reads the command line and the data files, sets up the runtime and the
 // outside services, picks a platform driver and plays from the boot scene.
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <exception>
+#include <functional>
 #include <locale>
 #include <memory>
+#include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/attempts.h"
 #include "app/autoplay.h"
 #include "app/director.h"
+#include "app/haptics.h"
+#include "app/line_file.h"
 #include "app/options.h"
+#include "app/outputs.h"
 #include "app/random_input.h"
 #include "app/recorder.h"
 #include "app/replay.h"
+#include "app/report_output.h"
+#include "app/run_data.h"
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -41,12 +50,18 @@
 #include "engine/platform/web/web.h"
 #define GAME_HAS_WEB 1
 #endif
+#ifndef GAME_HAS_WEB
+#include "app/lab.h"
+#include "app/report_merge.h"
+#endif
 #if defined(GAME_WITH_SOUND)
 #include "engine/audio/audio_system.h"
+#endif
+#if defined(GAME_HAS_WEB) && defined(GAME_WITH_SOUND)
 #include "engine/audio/openal_backend.h"
 #endif
 #if defined(GAME_WITH_DESKTOP)
-#include "engine/platform/desktop/desktop.h"
+#include "engine/platform/desktop/desktop_module.h"
 #define GAME_HAS_DESKTOP 1
 #endif
 
@@ -70,83 +85,95 @@ char DeviceDecimalMark() {
 #endif
 }
 
-// The signal that asked the run to end (SIGINT, SIGTERM), or 0.
+// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP), or 0.
 volatile std::sig_atomic_t g_stopSignal = 0;
 
-// The run ends at its next frame as at its last one. The handler is used once: a second signal
-// ends the process at once, for a run that does not get as far as its next frame.
+// The first signal ends the run at its next frame as at its last one. A second signal, of any of
+// the three kinds, ends the process at once, for a run that does not get as far as its next
+// frame (one blocked writing to a pipe nothing reads), once the trace and the recording have
+// written out the lines they hold.
 #ifndef GAME_HAS_WEB
-extern "C" void OnStopSignal(int sig) { g_stopSignal = sig; }
+extern "C" void OnStopSignal(int sig) {
+  if (g_stopSignal == 0) {
+    g_stopSignal = sig;
+    return;
+  }
+  app::LineFile::FlushAllFromSignal(/*wait=*/false);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered as the handler returns
+}
 
 void CatchStopSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 #endif
 
 const char* SignalName(int sig) {
-  return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal";
+  return sig == SIGINT    ? "SIGINT"
+         : sig == SIGTERM ? "SIGTERM"
+         : sig == SIGHUP  ? "SIGHUP"
+                          : "a signal";
 }
 
-// Why `path` cannot be written, or empty when it can. Changes nothing on disk: an existing file
-// is opened for appending (not emptied), a new one is only looked for in its folder.
-std::string Unwritable(const std::string& path) {
-#ifdef GAME_HAS_WEB
-  // The browser build writes no files and leaves the file system out.
-  (void)path;
-  return "the browser build writes no files";
-#else
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return "it is a directory";
-    // Non-blocking: a named pipe without a reader is refused instead of waited for.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENXIO && S_ISFIFO(st.st_mode)) return "a named pipe nothing reads";
-    if (fd < 0) return std::strerror(errno);
-    ::close(fd);
-    return "";
-  }
-  if (errno != ENOENT) return std::strerror(errno);
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  if (::stat(folder.c_str(), &st) != 0) return "its folder " + folder.string() + " does not exist";
-  if (!S_ISDIR(st.st_mode)) return folder.string() + " is not a folder";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "no file can be made in " + folder.string() + ": " + std::strerror(errno);
-  }
-  return "";
-#endif
-}
+// Address space kept back for the end of a run that ran out: given up when an allocation fails,
+// so that the summary, the report, the journal and the trace's last line can still be written.
+// Mapped apart from the heap, so that the heap figures of the report do not count it; never
+// touched, so that it is not resident either.
+constexpr size_t kReserveBytes = 4u << 20;
+void* g_reserve = nullptr;
 
-// The outputs, checked before anything runs (or is emptied).
-bool CheckOutputs(const app::Options& o) {
-  const struct {
-    const std::string& path;
-    const char* what;
-  } outputs[] = {
-      {o.tracePath, "the trace file"},
-      {o.sdkJournalPath, "the service journal"},
-      {o.screenshotPath, "the screenshot"},
-      {o.reportPath, "the report"},
+bool KeepReserve() {
 #ifndef GAME_HAS_WEB
-      // The browser's recording goes to the page, not to a file.
-      {o.recordPath, "the recording"},
+  g_reserve =
+      ::mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (g_reserve == MAP_FAILED) g_reserve = nullptr;
+  return g_reserve != nullptr;
+#else
+  return true;  // the page's memory grows as needed
 #endif
-  };
-  for (const auto& out : outputs) {
-    if (out.path.empty()) continue;
-    std::string why = Unwritable(out.path);
-    if (!why.empty()) {
-      std::fprintf(stderr, "game: %s %s cannot be written: %s\n", out.what, out.path.c_str(),
-                   why.c_str());
-      return false;
-    }
+}
+
+void GiveUpReserve() {
+#ifndef GAME_HAS_WEB
+  if (g_reserve) ::munmap(g_reserve, kReserveBytes);
+#endif
+  g_reserve = nullptr;
+}
+
+// Runs `step` (a scene's build, the frames). An allocation that fails in it ends the run as an
+// error: the message, status 1, and `outOfMemory` set, so that the run then ends in order.
+int UntilOutOfMemory(engine::Runtime& rt, bool& outOfMemory, const std::function<int()>& step) {
+  if (outOfMemory) return 1;
+  try {
+    return step();
+  } catch (const std::bad_alloc& e) {
+    GiveUpReserve();
+    outOfMemory = true;
+    std::fprintf(stderr, "game: out of memory at frame %d (%s)\n", rt.time().frameCount, e.what());
+    return 1;
   }
-  return true;
+}
+
+// An allocation that fails where nothing can catch it (a destructor, the teardown after a run
+// that ran out) ends the program with a message and status 1 rather than an abort. Anything
+// else that ends here is a fault of the program: it aborts as before, for its core.
+[[noreturn]] void OnTerminate() {
+  try {
+    if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    std::fputs("game: out of memory\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "game: an exception nothing caught: %s\n", e.what());
+  } catch (...) {
+    std::fputs("game: an exception nothing caught\n", stderr);
+  }
+  std::abort();
 }
 
 // What ended a run, for the trace's last line.
@@ -171,19 +198,16 @@ void ConfigureServices(const app::Options& o) {
   if (const char* key = std::getenv("GAME_ATTRIBUTION_APP_KEY")) s.attributionAppKey = key;
 }
 
-// Appends the service journal to `path` (when there is one and no earlier append failed) and
-// forgets it. The first failure is kept in `failure`.
-void FlushJournal(const std::string& path, std::string& failure) {
-  engine::ServiceJournal& journal = engine::Services::Current().journal();
-  if (!path.empty() && failure.empty()) journal.AppendTo(path, &failure);
-  journal.Clear();
-}
-
 // Plays the game's sounds on the sound device, or says why there is none.
 void OpenSound(engine::Runtime& rt) {
 #ifdef GAME_WITH_SOUND
   std::string why;
+#ifdef GAME_HAS_DESKTOP
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&why);
+  if (auto audio = desktop ? desktop->createSound(&why) : nullptr) {
+#else
   if (auto audio = engine::CreateOpenALBackend(&why)) {
+#endif
     rt.System<engine::AudioSystem>().SetBackend(std::move(audio));
   } else {
     engine::Log::Warning("No sound: " + why);
@@ -193,19 +217,53 @@ void OpenSound(engine::Runtime& rt) {
 #endif
 }
 
-std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error) {
+// nullptr with the message in `error` and the exit status in `status` when there is none.
+std::unique_ptr<engine::Platform> ChoosePlatform(const app::Options& o, std::string& error,
+                                                 int& status) {
+  status = 2;
   if (o.headless) return std::make_unique<engine::HeadlessPlatform>();
 #if defined(GAME_HAS_WEB)
   (void)error;
   return std::make_unique<engine::WebPlatform>();
 #elif defined(GAME_HAS_DESKTOP)
-  (void)error;
-  return std::make_unique<engine::DesktopPlatform>();
+  const engine::DesktopModule* desktop = engine::DesktopModule::Load(&error);
+  if (!desktop) {
+    error = "the window cannot be opened: " + error;
+    status = 1;  // a broken installation, not a bad command line
+    return nullptr;
+  }
+  return desktop->createPlatform(engine::DesktopSettings{});
 #else
   error = "this build has no window; run with --headless";
   return nullptr;
 #endif
 }
+
+// Paints the pictures of the first frame (content::PaintFirstFrameArt). On the desktop it runs
+// on a thread of its own beside the window's opening, which takes longer; Wait() comes before
+// anything else touches the pictures, the first frame's step. The browser has no threads here and
+// paints them at once.
+class FirstFrameArt {
+ public:
+  ~FirstFrameArt() { Wait(); }
+  void Start() {
+#ifdef GAME_HAS_WEB
+    content::PaintFirstFrameArt();
+#else
+    painter_ = std::thread(content::PaintFirstFrameArt);
+#endif
+  }
+  void Wait() {
+#ifndef GAME_HAS_WEB
+    if (painter_.joinable()) painter_.join();
+#endif
+  }
+
+ private:
+#ifndef GAME_HAS_WEB
+  std::thread painter_;
+#endif
+};
 
 // Storage for what the frames use. In the browser, Run hands the frame loop to the page and
 // main's stack frame is unwound (its destructors run), so there it lives on the heap for the
@@ -220,9 +278,30 @@ T& FrameStorage(std::optional<T>& slot) {
 #endif
 }
 
+// Ends the process once every output has been written and checked. What is left (the runtime's
+// objects, the scenes, the caches of meshes and pictures, the window's module) is memory and
+// handles that the system takes back at once: freeing it object by object would be a sixth of a
+// short run. A build with AddressSanitizer returns the status instead, so that main's end tears
+// everything down and the leak check still sees all of it freed.
+int EndProcess(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "game: writing the standard output failed: %s\n", std::strerror(errno));
+    if (status == 0) status = 1;
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  ::_exit(status);
+#endif
+  return status;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Play(int argc, char** argv) {
+  if (!KeepReserve()) {
+    // Not even the reserve could be had: too little memory for an exception to be thrown.
+    std::fputs("game: out of memory before the first frame\n", stderr);
+    return 1;
+  }
   std::string error;
   std::optional<app::Options> parsed = app::ParseOptions(argc, argv, error);
   if (!parsed) {
@@ -231,43 +310,80 @@ int main(int argc, char** argv) {
   }
   const app::Options& o = *parsed;
   if (o.help) {
-    std::fputs(app::UsageText(), stdout);
+    if (std::fputs(app::UsageText(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "game: writing the help failed: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
 
   // Everything from outside is read and checked before the first frame, and before any output
   // is opened.
-  try {
-    content::SetData(content::LoadGameData(o.dataFiles));
-  } catch (const engine::DataError& e) {
-    std::fprintf(stderr, "game: bad data file: %s\n", e.what());
+#ifndef GAME_HAS_WEB
+  if (!o.labWorker.empty() && !app::WorkerPlan::HasLink(error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
+  app::RunData runData;
+  if (!app::LoadRunData(o, runData, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
     return 2;
   }
   std::unique_ptr<app::Replay> replay;
   if (!o.replayPath.empty()) {
     try {
       replay = std::make_unique<app::Replay>(app::Replay::Load(o.replayPath));
+    } catch (const std::bad_alloc&) {
+      throw;  // no fault of the replay
     } catch (const std::exception& e) {
       std::fprintf(stderr, "game: %s\n", e.what());
       return 2;
     }
   }
-  if (!CheckOutputs(o)) return 2;
-
-  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error);
-  if (!platform) {
-    std::fprintf(stderr, "game: %s\n", error.c_str());
-    return 2;
-  }
-
-  std::optional<engine::Runtime> rtSlot;
-  engine::Runtime& rt = FrameStorage(rtSlot);
-  if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
   // A recording says which seed it was played with; the command line may say otherwise.
   const uint64_t seed = o.seed                       ? *o.seed
                         : (replay && replay->seed()) ? *replay->seed()
                         : o.headless                 ? 1ULL
                                                      : static_cast<uint64_t>(std::time(nullptr));
+#ifndef GAME_HAS_WEB
+  std::optional<app::AttemptReport> merged;
+  if (!o.mergeReports.empty()) {
+    merged = app::MergeReports(o.mergeReports, runData, !o.htmlReportPath.empty(), error);
+    if (!merged) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  app::AttemptSetup setup;
+  if (!app::SetUpAttempts(o, runData, seed, setup, error)) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return 2;
+  }
+#endif
+  // No output may write where the run reads or another output writes.
+  if (std::string why = app::RolesOf(o).Problem(); !why.empty()) {
+    std::fprintf(stderr, "game: %s\n", why.c_str());
+    return 2;
+  }
+#ifndef GAME_HAS_WEB
+  if (merged) return app::PublishReport(*merged, setup.outputs) ? 0 : 1;
+  if (app::WantsWorkers(o)) {
+    CatchStopSignals();
+    return app::RunWorkers(o, runData, seed, &g_stopSignal);
+  }
+#endif
+
+  int noPlatform = 0;
+  std::unique_ptr<engine::Platform> platform = ChoosePlatform(o, error, noPlatform);
+  if (!platform) {
+    std::fprintf(stderr, "game: %s\n", error.c_str());
+    return noPlatform;
+  }
+
+  std::optional<engine::Runtime> rtSlot;
+  engine::Runtime& rt = FrameStorage(rtSlot);
+  if (o.headless) engine::HeadlessPlatform::SetUpScreen(rt);
   engine::Random::InitState(seed);
   ConfigureServices(o);
   // Headless runs read and write numbers the same everywhere.
@@ -281,11 +397,28 @@ int main(int argc, char** argv) {
   const bool openSound = false;
 #endif
 
-  if (!o.headless) content::PaintFirstFrameArt();
+  // A run that draws paints the first frame's pictures as it starts: in a window on a thread of
+  // their own while the window opens, ready before the first frame is stepped.
+  std::optional<FirstFrameArt> firstFrameArtSlot;
+  FirstFrameArt& firstFrameArt = FrameStorage(firstFrameArtSlot);
+  if (!o.headless) firstFrameArt.Start();
   content::RegisterScenes(rt);
   const std::string start = o.scene.empty() ? content::kBootScene : o.scene;
   if (!rt.HasScene(start)) {
-    std::fprintf(stderr, "game: there is no scene '%s'\n", start.c_str());
+    // The name as given, on one line whatever it holds.
+    const std::string given =
+        nlohmann::json(start).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string names;
+    for (const std::string& n : rt.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    std::fprintf(stderr, "game: --scene: there is no scene %s; the scenes are %s\n", given.c_str(),
+                 names.c_str());
+    return 2;
+  }
+  if ((o.autoplay || o.randomInput) && start != content::kBootScene &&
+      start != content::kMainScene) {
+    std::fprintf(stderr, "game: %s plays the game, and the scene '%s' has no play (%s or %s has)\n",
+                 o.autoplay ? "--autoplay" : "--random-input", start.c_str(), content::kBootScene,
+                 content::kMainScene);
     return 2;
   }
 
@@ -301,16 +434,24 @@ int main(int argc, char** argv) {
   // The page keeps the trace for tests and tools (window.gameTrace).
   trace.SetLineSink(engine::WebPlatform::PublishTraceLine);
 #endif
+  std::shared_ptr<app::PointerPlayer> player;
+  if (o.autoplay) player = std::make_shared<app::Autoplay>();
+  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   // Many attempts write the service journal out as they go and let go of what they wrote.
-  auto journalFailure = std::make_shared<std::string>();
+  auto journal = std::make_shared<app::JournalOutput>(o.sdkJournalPath);
   const bool streamJournal = o.attempts > 0;
+  std::shared_ptr<app::AttemptPlan> plan;
+#ifndef GAME_HAS_WEB
+  plan = setup.plan;
+#endif
   app::SeedEachAttempt(
       rt, seed,
-      [&trace, streamJournal, journalPath = o.sdkJournalPath, journalFailure](
-          int index, uint64_t attemptSeed) {
+      [&trace, player, streamJournal, journal](int index, uint64_t attemptSeed) {
         trace.Emit({{"event", "attempt"}, {"index", index}, {"seed", attemptSeed}});
-        if (streamJournal) FlushJournal(journalPath, *journalFailure);
-      });
+        if (player) player->NumberNextAttempt(index);
+        if (streamJournal) journal->Flush(engine::Services::Current().journal());
+      },
+      plan);
   std::optional<app::Recorder> recorderSlot;
   app::Recorder& recorder = FrameStorage(recorderSlot);
   if (!o.recordPath.empty()) {
@@ -320,7 +461,7 @@ int main(int argc, char** argv) {
 #else
     if (!recorder.Open(o.recordPath)) {
       std::fprintf(stderr, "game: the recording %s cannot be written: %s\n", o.recordPath.c_str(),
-                   std::strerror(errno));
+                   recorder.error().c_str());
       return 2;
     }
 #endif
@@ -329,17 +470,29 @@ int main(int argc, char** argv) {
   std::optional<app::Summary> summarySlot;
   app::Summary& summary = FrameStorage(summarySlot);
   if (o.summary) summary.Attach(rt);
+  // --no-debug-button: each debug page hears it before it builds itself, on its first frame.
+  if (!o.debugButton) {
+    rt.AddSceneLoadedListener([&rt](const std::string&) {
+      if (auto* page = rt.FindObjectOfType<game::DebugOption>()) page->HasMenuButton(false);
+    });
+  }
+#ifdef GAME_HAS_WEB
+  // A phone vibrates at a won fight, a beating and a broken wall, as the page allows (for the
+  // page's lifetime, like the trace it writes to).
+  (new app::Haptics())->Attach(engine::WebPlatform::Vibrate, trace);
+#endif
 
 #ifndef GAME_HAS_WEB
   CatchStopSignals();
 #endif
-  rt.LoadSceneNow(start);
+  bool outOfMemory = false;
+  UntilOutOfMemory(rt, outOfMemory, [&] {
+    rt.LoadSceneNow(start);
+    return 0;
+  });
 
   engine::RunOptions run;
   run.frames = o.frames >= 0 ? o.frames : (o.headless ? app::kDefaultHeadlessFrames : -1);
-  std::shared_ptr<app::PointerPlayer> player;
-  if (o.autoplay) player = std::make_shared<app::Autoplay>();
-  if (o.randomInput) player = std::make_shared<app::RandomInput>(seed);
   std::shared_ptr<app::AttemptRunner> attempts;
   auto playedOut = std::make_shared<bool>(false);
   if (player && o.headless && o.frames < 0 && o.attempts == 0) {
@@ -352,14 +505,24 @@ int main(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   // Many attempts are headless only: the browser build goes without them.
   if (player && o.attempts > 0) {
-    attempts = std::make_shared<app::AttemptRunner>(o.attempts, seed,
-                                                    o.autoplay ? "the bot" : "random input");
+    attempts = std::make_shared<app::AttemptRunner>(setup.plan, setup.heading);
+    if (setup.worker) {
+      attempts->StreamRecords(
+          [worker = setup.worker, heading = setup.heading](const app::AttemptRecord& a,
+                                                           const std::vector<std::string>& causes) {
+            app::AttemptReport of = heading;
+            of.causes = causes;
+            worker->Ended(a, of);
+          });
+    }
     attempts->Attach(rt);
     attempts->Drive(run, o.frames, playedOut);
   }
 #endif
   run.screenshotPath = o.screenshotPath;
   run.screenshotFrame = o.atFrame;
+  std::string screenshotError;
+  run.screenshotError = &screenshotError;
   run.stop = &g_stopSignal;
   app::Replay* liveReplay = replay.get();
   std::shared_ptr<app::ResultDirector> director;
@@ -371,11 +534,13 @@ int main(int argc, char** argv) {
   // --debug-menu: the first page that has been built opens its panel, once.
   auto debugMenuToOpen = std::make_shared<bool>(o.debugMenu);
   const bool headless = o.headless;
-  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound](
-                        engine::Runtime& r, int frame) {
+  run.beforeFrame = [liveReplay, director, player, headless, debugMenuToOpen, openSound,
+                     &firstFrameArt](engine::Runtime& r, int frame) {
+    if (frame == 0) firstFrameArt.Wait();
     if (openSound && frame == 1) OpenSound(r);
     if (liveReplay && headless) liveReplay->FeedScreen(r, frame);
-    if (liveReplay) liveReplay->Feed(r, frame);
+    // In a window the replay's positions are scaled to the window's size.
+    if (liveReplay) liveReplay->Feed(r, frame, !headless);
     if (director) director->Step(r);
     if (player) player->Step(r);
     if (*debugMenuToOpen) {
@@ -397,12 +562,23 @@ int main(int argc, char** argv) {
   platform.release()->Run(rt, run);
   return 0;
 #endif
-  int status = platform->Run(rt, run);
+  int status = UntilOutOfMemory(rt, outOfMemory, [&] { return platform->Run(rt, run); });
+  firstFrameArt.Wait();  // a run that ended before its first frame
+#ifdef GAME_WITH_SOUND
+  // The sound device is closed, not left to the end of the process: a device that writes a
+  // file (OpenAL Soft's wave writer) finishes it on closing.
+  if (openSound) rt.System<engine::AudioSystem>().SetBackend(nullptr);
+#endif
+  if (!screenshotError.empty()) {
+    std::fprintf(stderr, "game: writing the screenshot to %s failed: %s\n",
+                 o.screenshotPath.c_str(), screenshotError.c_str());
+  }
   const char* endReason = EndReason(rt, run, status, *playedOut);
 
   // However the run ended, it ends as at its last frame: summary, journal, the trace's last line.
   const int stopSignal = g_stopSignal;
-  if (stopSignal) {
+  // A worker's first process says it for the whole run.
+  if (stopSignal && o.labWorker.empty()) {
     std::fprintf(stderr, "game: %s ended the run after %d frames\n", SignalName(stopSignal),
                  rt.time().frameCount);
   }
@@ -417,15 +593,14 @@ int main(int argc, char** argv) {
     }
   }
 #ifndef GAME_HAS_WEB
-  if (attempts && !attempts->Finish(rt, o.reportPath)) status = status ? status : 1;
-#endif
-  std::string why = *journalFailure;
-  if (why.empty() && !o.sdkJournalPath.empty()) {
-    engine::Services::Current().journal().AppendTo(o.sdkJournalPath, &why);
+  if (attempts &&
+      !attempts->Finish(rt, [&setup](app::AttemptReport& r) { return setup.Publish(r); })) {
+    status = status ? status : 1;
   }
-  if (!why.empty()) {
+#endif
+  if (!journal->Finish(engine::Services::Current().journal())) {
     std::fprintf(stderr, "game: writing the service journal to %s failed: %s\n",
-                 o.sdkJournalPath.c_str(), why.c_str());
+                 o.sdkJournalPath.c_str(), journal->error().c_str());
     status = status ? status : 1;
   }
   trace.Emit({{"event", "end"}, {"reason", endReason}});
@@ -442,5 +617,21 @@ int main(int argc, char** argv) {
     status = status ? status : 1;
   }
   if (stopSignal) status = 128 + stopSignal;
-  return status;
+  if (outOfMemory) {
+    // Taking the objects down needs memory too: the process ends here, its files written.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return EndProcess(status);
+}
+
+int main(int argc, char** argv) {
+  std::set_terminate(OnTerminate);
+  // An allocation that fails before the first frame or after the last ends the program too.
+  try {
+    return Play(argc, argv);
+  } catch (const std::bad_alloc& e) {
+    std::fprintf(stderr, "game: out of memory (%s)\n", e.what());
+    return 1;
+  }
 }

@@ -43,7 +43,9 @@ void PointerPlayer::BeginAttempt(game::GameMain* gm) {
   resultSeen_ = -1;
   resultPressed_ = false;
   held_ = false;
-  NewAttempt(attemptsStarted_++);
+  NewAttempt(nextIndex_ >= 0 ? nextIndex_ : attemptsStarted_);
+  ++attemptsStarted_;
+  nextIndex_ = -1;
 }
 
 void PointerPlayer::Press(engine::Runtime& rt, Vector2 at) {

@@ -30,9 +30,13 @@ class PointerPlayer {
   int attemptsEnded() const { return attemptsEnded_; }
   // It has ended an attempt, and the next one shows its title.
   bool OnNextTitle() const;
+  // The attempt the next load begins is the run's attempt `index` (without this, the attempts
+  // it sees are numbered from 0): a process that plays a share of a run passes the number on.
+  void NumberNextAttempt(int index) { nextIndex_ = index; }
 
  protected:
-  // A new attempt has begun; `index` counts the attempts this player has seen, from 0.
+  // A new attempt has begun: the run's attempt `index` (NumberNextAttempt), else the count of
+  // the attempts this player has seen, from 0.
   virtual void NewAttempt(int index) { (void)index; }
   // One frame of play (the game flow is in its Game state, no tap under way).
   virtual void Play(engine::Runtime& rt, game::GameMain& gm, int frame) = 0;
@@ -59,6 +63,7 @@ class PointerPlayer {
   bool held_ = false;
   int attemptsEnded_ = 0;
   int attemptsStarted_ = 0;
+  int nextIndex_ = -1;
 };
 
 }  // namespace app

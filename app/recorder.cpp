@@ -109,11 +109,13 @@ void Recorder::OnInputPhase() {
 void Recorder::OnEndOfFrame() {
   if (!rt_) return;
   const float dt = rt_->time().unscaledDeltaTime;
-  if (dt == static_cast<float>(engine::HeadlessPlatform::kFrameTime)) return;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"dt\": %s}", rt_->time().frameCount,
-                Num(dt).text);
-  Write(buf);
+  if (dt != static_cast<float>(engine::HeadlessPlatform::kFrameTime)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "{\"frame\": %d, \"dt\": %s}", rt_->time().frameCount,
+                  Num(dt).text);
+    Write(buf);
+  }
+  file_.FlushIfDue();
 }
 
 }  // namespace app

@@ -21,8 +21,10 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  // Writes to `path` (truncated). False when it cannot be opened.
-  bool Open(const std::string& path) { return file_.Open(path); }
+  // Writes a file that replaces `path` when closed, so that a run cut short or a full disk
+  // leaves what was there (a pipe or a device is written as the run goes). False, with error(),
+  // when it cannot be made.
+  bool Open(const std::string& path) { return file_.OpenWhole(path); }
   // Closes the file. False when writing it failed at any point (see error()).
   bool Close() { return file_.Close(); }
   const std::string& error() const { return file_.error(); }

@@ -112,9 +112,20 @@ Replay Replay::Parse(const std::string& text, const std::string& name) {
   return r;
 }
 
-void Replay::Feed(engine::Runtime& rt, int frame) {
+void Replay::Feed(engine::Runtime& rt, int frame, bool toScreen) {
+  static const ReplayScreen kReference;
   while (next_ < events_.size() && events_[next_].frame <= frame) {
-    rt.input().QueuePointer(events_[next_].pointer);
+    engine::PointerEvent e = events_[next_].pointer;
+    if (toScreen) {
+      while (pointerScreen_ < screens_.size() &&
+             screens_[pointerScreen_].frame <= events_[next_].frame) {
+        ++pointerScreen_;
+      }
+      const ReplayScreen& from = pointerScreen_ ? screens_[pointerScreen_ - 1] : kReference;
+      e.x *= float(rt.screen().width()) / float(from.width);
+      e.y *= float(rt.screen().height()) / float(from.height);
+    }
+    rt.input().QueuePointer(e);
     ++next_;
   }
 }

@@ -14,9 +14,12 @@
 //   {"seed": 7}                                             the run's seed (the first line only)
 //
 // A recording (recorder.h) writes all four; a replay written by hand needs only pointer lines.
-// Played headless, a replay's frames last as long as the recorded ones did and its screen is
-// the recorded one, so that a run in a window or a browser plays again the same; in a window
-// the window's own clock and screen rule.
+// Positions are in the pixels of the screen in force at their frame: the last screen line before
+// them, or the 1080 x 1920 reference screen where there is none. Played headless, a replay's
+// frames last as long as the recorded ones did and its screen is the recorded one, so that a run
+// in a window or a browser plays again the same; in a window the window's own clock and screen
+// rule, and the positions are scaled from the replay's screen to the window's, so that a tap at
+// the middle of the reference screen is a tap at the middle of the window.
 
 #include <cstdint>
 #include <optional>
@@ -49,8 +52,9 @@ class Replay {
   static Replay Load(const std::string& path);
   static Replay Parse(const std::string& text, const std::string& name);
 
-  // Queues the pointer events of `frame` into the runtime's input.
-  void Feed(engine::Runtime& rt, int frame);
+  // Queues the pointer events of `frame` into the runtime's input: as they are, or with
+  // `toScreen` scaled from the replay's screen to the runtime's.
+  void Feed(engine::Runtime& rt, int frame, bool toScreen = false);
   // Sets the runtime's screen to the one recorded for `frame`, when one begins there.
   void FeedScreen(engine::Runtime& rt, int frame);
   // How long `frame` lasted, or `otherwise` when the replay does not say.
@@ -71,6 +75,7 @@ class Replay {
   size_t next_ = 0;
   size_t nextLength_ = 0;
   size_t nextScreen_ = 0;
+  size_t pointerScreen_ = 0;  // screens_ in force for the pointer events fed so far
 };
 
 }  // namespace app

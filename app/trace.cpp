@@ -1,5 +1,6 @@
 #include "app/trace.h"
 
+#include <charconv>
 #include <cmath>
 #include <variant>
 
@@ -22,7 +23,7 @@ class PointerTrace : public engine::Subsystem {
     const engine::Input& in = engine::Input::Current();
     engine::Vector2 p = in.pointerPosition();
     auto emit = [&](const char* phase) {
-      trace->Emit({{"event", "pointer"}, {"phase", phase}, {"x", p.x}, {"y", p.y}});
+      trace->Emit("pointer", {{"phase", phase}, {"x", double(p.x)}, {"y", double(p.y)}});
     };
     // A quick tap can go down and up within one frame: both show.
     if (in.pointerDown()) emit("down");
@@ -42,18 +43,87 @@ class TimeScaleTrace : public engine::Subsystem {
   void OnEndOfFrame() override {
     if (!trace) return;
     float scale = engine::Time::timeScale();
-    if (scale == last_) return;
-    last_ = scale;
-    trace->Emit({{"event", "time_scale"}, {"value", scale}});
+    if (scale != last_) {
+      last_ = scale;
+      trace->Emit("time_scale", {{"value", double(scale)}});
+    }
+    trace->EndOfFrame();
   }
 
  private:
   float last_ = 1.0f;
 };
 
+// Text that nlohmann's dump() writes as it is: printable ASCII without quotes or backslashes.
+bool Plain(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Writes `{"frame":F,"time":T,"event":"E",...}` into `out` exactly as nlohmann's dump() writes
+// the same members in the same order (numbers by its own shortest form), so that a line costs
+// some hundred nanoseconds and allocates nothing. False, with `out` to be thrown away, where it
+// could not be sure to: a text that would need escaping, or a member that comes twice (nlohmann
+// keeps the first place and the last value).
+bool WriteLine(std::string& out, int frame, double time, std::string_view event,
+               std::initializer_list<game::EventField> fields) {
+  if (!Plain(event)) return false;
+  for (auto f = fields.begin(); f != fields.end(); ++f) {
+    if (!Plain(f->key) || f->key == "frame" || f->key == "time" || f->key == "event") return false;
+    for (auto g = fields.begin(); g != f; ++g) {
+      if (g->key == f->key) return false;
+    }
+  }
+  char number[64];
+  auto integer = [&](long long v) {
+    out.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+  };
+  auto real = [&](double v) {
+    if (!std::isfinite(v)) {
+      out += "null";
+      return;
+    }
+    out.append(number, nlohmann::detail::to_chars(number, number + sizeof number, v));
+  };
+  out.assign("{\"frame\":");
+  integer(frame);
+  out += ",\"time\":";
+  real(time);
+  out += ",\"event\":\"";
+  out += event;
+  out += '"';
+  for (const game::EventField& f : fields) {
+    out += ",\"";
+    out += f.key;
+    out += "\":";
+    if (const int* i = std::get_if<int>(&f.value)) {
+      integer(*i);
+    } else if (const double* d = std::get_if<double>(&f.value)) {
+      real(*d);
+    } else if (const bool* b = std::get_if<bool>(&f.value)) {
+      out += *b ? "true" : "false";
+    } else {
+      std::string_view text = std::get<std::string_view>(f.value);
+      if (!Plain(text)) return false;
+      out += '"';
+      out += text;
+      out += '"';
+    }
+  }
+  out += '}';
+  return true;
+}
+
 }  // namespace
 
 Trace::~Trace() { Detach(); }
+
+void Trace::Write(const std::string& line) {
+  if (lineSink_) lineSink_(line);
+  file_.WriteLine(line);
+}
 
 void Trace::Emit(nlohmann::ordered_json fields) {
   if (!active()) return;
@@ -62,29 +132,36 @@ void Trace::Emit(nlohmann::ordered_json fields) {
   // Game time to the microsecond: enough to read, free of float noise.
   j["time"] = rt_ ? std::round(rt_->time().time * 1e6) / 1e6 : 0.0;
   for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
-  std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (lineSink_) lineSink_(line);
-  file_.WriteLine(line);
+  Write(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void Trace::Emit(std::string_view event, std::initializer_list<game::EventField> fields) {
+  if (!active()) return;
+  const int frame = rt_ ? rt_->time().frameCount : 0;
+  const double time = rt_ ? std::round(rt_->time().time * 1e6) / 1e6 : 0.0;
+  if (WriteLine(line_, frame, time, event, fields)) {
+    Write(line_);
+    return;
+  }
+  nlohmann::ordered_json j{{"event", event}};
+  for (const game::EventField& f : fields) {
+    std::visit([&](const auto& v) { j[std::string(f.key)] = v; }, f.value);
+  }
+  Emit(std::move(j));
 }
 
 void Trace::Attach(engine::Runtime& rt) {
   rt_ = &rt;
   sceneListener_ = rt.AddSceneLoadedListener([this](const std::string& name) {
-    Emit({{"event", "scene"}, {"name", name}});
+    Emit("scene", {{"name", std::string_view(name)}});
   });
   logSink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
     if (inLog_) return;  // a line about writing the trace must not write the trace
     inLog_ = true;
-    Emit({{"event", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
+    Emit("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
     inLog_ = false;
   });
-  eventSink_ = game::AddEventSink([this](const game::GameEvent& e) {
-    nlohmann::ordered_json j{{"event", e.name}};
-    for (const game::EventField& f : e.fields) {
-      std::visit([&](const auto& v) { j[std::string(f.key)] = v; }, f.value);
-    }
-    Emit(std::move(j));
-  });
+  eventSink_ = game::AddEventSink([this](const game::GameEvent& e) { Emit(e.name, e.fields); });
   rt.System<PointerTrace>().trace = this;
   rt.System<TimeScaleTrace>().trace = this;
   engine::Services::Current().journal().onCall = [this](const engine::ServiceCall& c) {
@@ -118,7 +195,10 @@ void Summary::Attach(engine::Runtime& rt) {
   game::AddEventSink([this](const game::GameEvent& e) {
     if (attempts_.empty()) return;
     Attempt& a = attempts_.back();
-    if (e.name == "level") {
+    if (e.name == "state" && e.Str("machine") == "GameMain") {
+      const std::string_view to = e.Str("to");
+      a.began = a.began || to == "Game" || to == "BossBattle" || to == "Success" || to == "Failed";
+    } else if (e.name == "level") {
       a.level = e.Int("to", a.level);
     } else if (e.name == "fight") {
       a.fights.push_back(engine::Format("{0} {1} ({2} vs {3})", std::string(e.Str("enemy")),
@@ -130,6 +210,7 @@ void Summary::Attach(engine::Runtime& rt) {
     } else if (e.name == "wall_break") {
       ++a.wallsBroken;
     } else if (e.name == "result") {
+      a.began = true;
       a.outcome = std::string(e.Str("sequence"));
     }
   });
@@ -149,14 +230,18 @@ void Summary::Print(engine::Runtime& rt, std::FILE* out) const {
   std::string services;
   for (const auto& c : calls) services += (services.empty() ? "" : ", ") + c.service + " " + c.call;
   std::fprintf(out, "Outside services: %s.\n", services.empty() ? "no calls" : services.c_str());
+  bool any = false;
   for (size_t i = 0; i < attempts_.size(); ++i) {
     const Attempt& a = attempts_[i];
+    if (!a.began) continue;
+    any = true;
     std::string fights;
     for (const auto& f : a.fights) fights += (fights.empty() ? "" : ", ") + f;
     std::fprintf(out, "Attempt %zu: %s at level %d; fights: %s; boss: %s; walls broken: %d.\n",
                  i + 1, a.outcome.c_str(), a.level, fights.empty() ? "none" : fights.c_str(),
                  a.boss.empty() ? "not reached" : a.boss.c_str(), a.wallsBroken);
   }
+  if (!attempts_.empty() && !any) std::fprintf(out, "No attempt began.\n");
   std::fprintf(out, "Log: %d warnings, %d errors.\n", warnings_, errors_);
 }
 

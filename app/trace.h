@@ -21,11 +21,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "app/line_file.h"
 #include "engine/core/runtime.h"
+#include "game/flow/game_events.h"
 
 namespace app {
 
@@ -50,13 +53,21 @@ class Trace {
   void Attach(engine::Runtime& rt);
   void Detach();
 
+  // Writes one line: {"frame": ..., "time": ..., then `fields` in order}.
   void Emit(nlohmann::ordered_json fields);
+  // The same for {"event": name, then `fields`}, without building a JSON value.
+  void Emit(std::string_view event, std::initializer_list<game::EventField> fields);
   bool active() const { return file_.isOpen() || lineSink_ != nullptr; }
+  // Called at the end of every frame: the lines reach the file (see LineFile::FlushIfDue).
+  void EndOfFrame() { file_.FlushIfDue(); }
 
  private:
+  void Write(const std::string& line);
+
   engine::Runtime* rt_ = nullptr;
   LineFile file_;
   std::function<void(const std::string&)> lineSink_;
+  std::string line_;  // kept between lines
   int logSink_ = 0;
   int eventSink_ = 0;
   int sceneListener_ = 0;
@@ -70,8 +81,11 @@ class Summary {
   void Print(engine::Runtime& rt, std::FILE* out) const;
 
  private:
-  // One attempt at the stage: from a load of the main scene to the next.
+  // One attempt at the stage: from a load of the main scene to the next. It has begun once play
+  // has (the title has gone); one that never began (the next attempt's title, where a run
+  // ends) is not an attempt anyone made, and is left out.
   struct Attempt {
+    bool began = false;
     std::string outcome = "unfinished";  // "clear", "failed" or "unfinished"
     int level = 1;
     std::vector<std::string> fights;  // "Enemy0 win (7 vs 3)"

@@ -5,12 +5,14 @@
 //     program arrived and how long the WebGL context took to make
 //   - for comparison, the same for a blank page that only makes a WebGL2 context of the game's
 //     size and clears it, at once: what the browser's GPU start alone costs on this machine
-//   - the size of the whole build (index.html, page.js, game.js, game.wasm), gzip-compressed
+//   - the size of the whole build, gzip-compressed: every file a first visit downloads (the
+//     service worker's set with it), and of that what the first frame waits for (the page, its
+//     script and the program)
 // usage: node bench/browser_start.mjs [BUILD_DIR] [RUNS]      (default build/web, 7 runs)
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, readdir } from 'node:fs/promises';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch, openGame, phone, serve } from '../tests/web/lib/harness.mjs';
+import { launch, markFirstFrame, openGame, phone, serve } from '../tests/web/lib/harness.mjs';
 
 const buildDir = path.resolve(process.argv[2] || 'build/web');
 const runs = Number(process.argv[3] || 7);
@@ -23,18 +25,8 @@ const median = (v) => {
   return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
 };
 
-// Marks, in the page's own clock (milliseconds from its navigation), the first frame and the
-// making of the WebGL context, before the page's scripts run.
-function markStart() {
-  let ready = false;
-  Object.defineProperty(window, 'gameReady', {
-    configurable: true,
-    get: () => ready,
-    set: (v) => {
-      if (v && !ready) window.benchFirstFrameAt = performance.now();
-      ready = v;
-    },
-  });
+// Marks, in the page's own clock, the making of the WebGL context, before the page's scripts run.
+function markContext() {
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
     const t0 = performance.now();
@@ -49,12 +41,12 @@ function markStart() {
 async function oneRun(url) {
   const browser = await launch();
   try {
-    const { page, ready } = await openGame(browser, phone, url, { initScript: markStart });
+    const { page, ready } = await openGame(browser, phone, url, { initScript: [markFirstFrame, markContext] });
     if (!ready) throw new Error('no first frame within 30 s');
     return await page.evaluate(() => {
-      const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('game.wasm'));
+      const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('.wasm'));
       return {
-        firstFrame: window.benchFirstFrameAt,
+        firstFrame: window.firstFrameAt,
         context: window.benchContextMs ?? NaN,
         wasmArrived: wasm ? wasm.responseEnd : NaN,
       };
@@ -89,21 +81,26 @@ async function blankRun() {
   }
 }
 
-async function buildSize() {
-  let raw = 0, gz = 0;
-  for (const name of ['index.html', 'page.js', 'game.js', 'game.wasm']) {
-    const file = path.join(buildDir, name);
-    const bytes = await readFile(file);
+// The build's files (not the compressed copies a distribution adds beside them).
+async function buildFiles() {
+  return (await readdir(buildDir)).filter((n) => !/\.(br|gz)$/.test(n)).sort();
+}
+
+async function buildSize(files) {
+  let raw = 0, gz = 0, start = 0;
+  for (const name of files) {
+    const bytes = await readFile(path.join(buildDir, name));
+    const size = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
+    gz += size;
+    if (name === 'index.html' || /^(page|game)\..*\.(js|wasm)$/.test(name)) start += size;
   }
-  return { raw, gz };
+  return { raw, gz, start };
 }
 
 async function main() {
-  try {
-    await stat(path.join(buildDir, 'game.wasm'));
-  } catch {
+  const files = await buildFiles().catch(() => []);
+  if (!files.some((n) => n.endsWith('.wasm'))) {
     console.log(`browser_start: no browser build in ${buildDir} (make web)`);
     return 1;
   }
@@ -124,7 +121,7 @@ async function main() {
   } finally {
     server.close();
   }
-  const size = await buildSize();
+  const size = await buildSize(files);
 
   // Each figure's median over the runs, once.
   const m = samples.length ? {
@@ -151,6 +148,7 @@ async function main() {
   const kb = size.gz / 1000;
   row('browser build, gzip-compressed', `${kb.toFixed(0)} KB`, `< ${kSizeTargetKB} KB`,
       kb < kSizeTargetKB ? 'holds' : 'MISSED');
+  row('  of which the first frame waits for', `${(size.start / 1000).toFixed(0)} KB`, '', '');
   row('  uncompressed', `${(size.raw / 1000).toFixed(0)} KB`, '', '');
 
   // The same figures as the native benchmarks print theirs, for run-bench's table: a figure
@@ -174,6 +172,7 @@ async function main() {
     target('browser.first_frame_ms', null, 'ms', `(${error})`, kFirstFrameTargetMs);
   }
   target('browser.build_gzip_kb', kb, 'KB', 'the whole browser build, gzip', kSizeTargetKB);
+  target('browser.first_frame_gzip_kb', size.start / 1000, 'KB', 'what the first frame waits for, gzip');
   return 0;
 }
 

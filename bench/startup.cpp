@@ -1,6 +1,8 @@
 // How soon the game shows its first frame and how quickly Retry and Next bring the next attempt,
 // each printed at the end beside its target:
 //
+//   process_headless the game as a process started for one frame and ended
+//                    (`game --headless --frames 1`): the median, and the best run beside it
 //   start_headless   the game as a process, from its start to the end of the first frame of
 //                    "MainScene" (`game --headless --frames 2`; the boot scene's frame comes
 //                    first), exit included
@@ -15,12 +17,8 @@
 // program's folder (build/release/app/game), or GAME_BIN.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "bench/game_process.h"
 #include "bench/targets.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
@@ -35,55 +34,14 @@
 #include "engine/engine.h"
 #include "engine/platform/headless/headless.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace engine;
+using bench::GameBinary;
+using bench::Seconds;
+using bench::TimeRun;
 using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-std::string GameBinary() {
-  if (const char* env = std::getenv("GAME_BIN"); env && *env) return env;
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return (self.parent_path().parent_path() / "app" / "game").string();
-}
-
-// Runs the game with `args` to its exit, its output thrown away; the wall time in seconds, or a
-// negative number when it could not run or failed.
-double TimeRun(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string bin = GameBinary();
-  argv.push_back(bin.data());
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto t0 = Clock::now();
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, bin.c_str(), &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (rc != 0) return -1.0;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1.0;
-  const auto t1 = Clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-  return Seconds(t0, t1);
-}
+using bench::Median;
 
 // Keeps the median of a benchmark's runs, in milliseconds, as its counter and as its figure for
 // the table of targets (limitMs 0: reported beside no target).
@@ -99,32 +57,48 @@ void RecordMedian(benchmark::State& state, const char* name, const std::vector<d
   }
 }
 
-void TimeProcess(benchmark::State& state, const std::vector<std::string>& args, const char* name,
-                 double limitMs, const char* what) {
+// Runs the game with `args` once to warm the file cache, then once an iteration; the runs'
+// seconds, or empty after an error (the state says which).
+std::vector<double> TimeProcess(benchmark::State& state, const std::vector<std::string>& args) {
+  std::vector<double> runs;
   if (!std::filesystem::exists(GameBinary())) {
     state.SkipWithError(("no game at " + GameBinary()).c_str());
-    return;
+    return runs;
   }
-  if (TimeRun(args) < 0.0) {  // also warms the file cache
+  if (TimeRun(args) < 0.0) {
     state.SkipWithError("the game did not run to its end");
-    return;
+    return runs;
   }
-  std::vector<double> runs;
   for (auto _ : state) {
     double s = TimeRun(args);
     if (s < 0.0) {
       state.SkipWithError("the game did not run to its end");
-      return;
+      return {};
     }
     state.SetIterationTime(s);
     runs.push_back(s);
   }
-  RecordMedian(state, name, runs, limitMs, what);
+  return runs;
 }
 
+void BM_ProcessHeadless(benchmark::State& state) {
+  const std::vector<double> runs = TimeProcess(state, {"--headless", "--frames", "1"});
+  if (runs.empty()) return;
+  bench::Record({"startup.process_headless_ms", Median(runs) * 1e3, "ms", "<=", 4.0,
+                 "headless: the process started for one frame and ended (median)"});
+  bench::Report("startup.process_headless_best_ms",
+                *std::min_element(runs.begin(), runs.end()) * 1e3, "ms", "the best of the runs");
+}
+BENCHMARK(BM_ProcessHeadless)
+    ->Name("process_headless")
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_StartHeadless(benchmark::State& state) {
-  TimeProcess(state, {"--headless", "--frames", "2"}, "start_headless", 10.0,
-              "headless: process start to the first frame");
+  const std::vector<double> runs = TimeProcess(state, {"--headless", "--frames", "2"});
+  if (runs.empty()) return;
+  RecordMedian(state, "start_headless", runs, 10.0, "headless: process start to the first frame");
 }
 BENCHMARK(BM_StartHeadless)
     ->Name("start_headless")
@@ -138,8 +112,9 @@ void BM_StartWindow(benchmark::State& state) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
   }
-  TimeProcess(state, {"--frames", "2"}, "start_window", 0.0,
-              "window: process start to the first frame shown");
+  const std::vector<double> runs = TimeProcess(state, {"--frames", "2"});
+  if (runs.empty()) return;
+  RecordMedian(state, "start_window", runs, 0.0, "window: process start to the first frame shown");
 }
 BENCHMARK(BM_StartWindow)
     ->Name("start_window")

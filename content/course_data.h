@@ -97,9 +97,38 @@ constexpr int kMinCourseWalls = 10;
 constexpr const char* kCameraModeNames[4] = {"Player", "Boss", "Blow", "BlowAfter"};
 constexpr const char* kCameraTargets[3] = {"player", "bossFight", "boss"};
 
-// Reads and checks course.json's root; `levelMax` is the player's level cap (enemy and boss levels
-// must lie within 0 .. levelMax). Throws engine::DataError naming the file, the JSON path and what
-// was expected.
-CourseData ReadCourse(const engine::DataReader& root, int levelMax);
+// The character's root is held this far inside the course's width and one unit in front of the
+// ground's start (content::CourseBounds); its trigger sphere sits this high above the root.
+constexpr float kCourseBoundsMargin = 0.35f;
+constexpr float kCourseStartMargin = 1.0f;
+constexpr float kPlayerReachHeight = 0.8f;
+
+// Totals no designed course comes near (the shipped one has 53 dumbbells and 5 enemies, the
+// benchmarks' huge one 10,000 and 1,000): a course above them is refused before it can take the
+// memory and the minutes of the machine. The wall row holds at most 99 walls, and coordinates
+// lie within 10,000 of the origin, so the ground is at most 20,000 long.
+constexpr int kMaxCourseSlots = 4000;
+constexpr int kMaxCourseDumbbells = 20000;
+constexpr int kMaxCourseEnemies = 2000;
+// An attempt played headless (the bot, random input, many attempts) is given up after ten
+// minutes; a course whose clear cannot fit in them is refused.
+constexpr float kAttemptSeconds = 600.0f;
+
+// What the course is checked against from the tuning.
+struct CourseTuning {
+  int levelMax = 70;           // enemy and boss levels lie within 0 .. levelMax
+  float moveSpeedRate = 5.0f;  // the character's walk, units a second
+  int dumbbellAddLevel = 1;    // levels a dumbbell gives
+  size_t modelThresholds = 3;  // entries of charaModel: the course needs a body model for each
+};
+
+// Reads and checks course.json's root against the tuning. Throws engine::DataError naming the
+// file, the JSON path and what was expected, also for a course that cannot be finished (a boss
+// zone or spot the character cannot reach, a clear longer than an attempt's ten minutes) or that
+// exceeds the totals above. What is merely odd (a cluster's count above its cells, a zone a
+// character can walk round, a boss no player can out-level) is added to `warnings`, one line
+// each, naming the file and the path; the course is taken all the same.
+CourseData ReadCourse(const engine::DataReader& root, const CourseTuning& tuning,
+                      std::vector<std::string>* warnings = nullptr);
 
 }  // namespace content

@@ -1,9 +1,12 @@
 #include "content/data.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "embedded_data.h"
+#include "engine/core/log.h"
 
 namespace content {
 
@@ -50,10 +53,20 @@ PlayerParamData ReadPlayer(const DataReader& r) {
   d.moveSpeedRate = r["moveSpeedRate"].FloatIn(0.01f, 100.0f);
   d.levelMax = r["levelMax"].IntIn(1, 999);
   d.dumbbellAddLevel = r["dumbbellAddLevel"].IntIn(1, d.levelMax);
+  // Read and kept, as stored files have it, though nothing sizes by it.
   d.addScaleMax = r["addScaleMax"].FloatIn(0.01f, 100.0f);
   d.addScale = r["addScale"].Curve();
-  for (const engine::Keyframe& k : d.addScale.keys()) {
-    if (!(k.value > 0.0f)) r["addScale"].Fail("a curve of sizes above 0");
+  // Characters are sized at whole levels, 0 (an enemy may stand at 0) to the cap: between its
+  // keys a curve's tangents can take it below zero where no key is.
+  for (int level = 0; level <= d.levelMax; ++level) {
+    const float size = d.addScale.Evaluate(static_cast<float>(level));
+    if (!(size > 0.0f) || !std::isfinite(size)) {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%g", double(size));
+      r["addScale"].Fail("a curve of sizes above 0 at every level from 0 to " +
+                         std::to_string(d.levelMax) + " (at level " + std::to_string(level) +
+                         " it gives " + buf + ")");
+    }
   }
   DataReader models = r["charaModel"];
   if (models.size() == 0) models.Fail("one level threshold per body model");
@@ -111,14 +124,43 @@ DataFiles::DataFiles(const std::vector<std::string>& overridePaths) {
   }
 }
 
-DataReader DataFiles::Parse(const std::string& name) const {
+const DataFiles::File& DataFiles::Find(const std::string& name) const {
   auto it = files_.find(name);
   if (it == files_.end()) throw DataError(name + ": there is no such data file built in");
-  return DataReader::Parse(it->second.text, it->second.label);
+  return it->second;
+}
+
+DataReader DataFiles::Parse(const std::string& name) const {
+  const File& f = Find(name);
+  return DataReader::Parse(f.text, f.label);
+}
+
+std::vector<std::string> DataFiles::Names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, f] : files_) out.push_back(name);
+  return out;
+}
+
+const std::string& DataFiles::Text(const std::string& name) const { return Find(name).text; }
+
+const std::string& DataFiles::Label(const std::string& name) const { return Find(name).label; }
+
+void DataFiles::SetText(const std::string& name, std::string text) {
+  Find(name);
+  files_[name].text = std::move(text);
+}
+
+void DataFiles::Replace(const std::string& name, std::string text, const std::string& label) {
+  auto it = files_.find(name);
+  if (it == files_.end()) throw DataError(label + ": not one of the game's data files");
+  it->second = {std::move(text), label, true};
 }
 
 GameData LoadGameData(const std::vector<std::string>& overridePaths) {
-  DataFiles files(overridePaths);
+  return ReadGameData(DataFiles(overridePaths));
+}
+
+GameData ReadGameData(const DataFiles& files, std::vector<std::string>* warnings) {
   GameData data;
   DataReader tuning = files.Parse("tuning.json");
   data.gameParam = ReadGameParam(tuning.Section("gameParam"));
@@ -127,8 +169,20 @@ GameData LoadGameData(const std::vector<std::string>& overridePaths) {
   data.player = ReadPlayer(tuning.Section("player"));
   tuning.RejectUnknownKeys();
   DataReader course = files.Parse("course.json");
-  data.course = ReadCourse(course, data.player.levelMax);
+  CourseTuning against;
+  against.levelMax = data.player.levelMax;
+  against.moveSpeedRate = data.player.moveSpeedRate;
+  against.dumbbellAddLevel = data.player.dumbbellAddLevel;
+  against.modelThresholds = data.player.charaModel.size();
+  std::vector<std::string> odd;
+  data.course = ReadCourse(course, against, &odd);
   course.RejectUnknownKeys();
+  // Odd but playable: said once each, and the run goes on.
+  if (warnings) {
+    warnings->insert(warnings->end(), odd.begin(), odd.end());
+  } else {
+    for (const std::string& w : odd) engine::Log::Warning(w);
+  }
   return data;
 }
 

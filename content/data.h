@@ -64,6 +64,18 @@ class DataFiles {
   // Parses the data file `name` ("tuning.json"); its errors name the replacement's path where
   // there is one, else the built-in name.
   engine::DataReader Parse(const std::string& name) const;
+  // Replaces the data file `name` with `text`, named `label` in errors (tools and tests that
+  // hold the text already). Refuses a name that is not one of the data files.
+  void Replace(const std::string& name, std::string text, const std::string& label);
+  // The data files' names, in order ("course.json", "tuning.json").
+  std::vector<std::string> Names() const;
+  // The text of `name` as it will be read, and the name its errors give (the replacement's path
+  // where there is one). Both throw engine::DataError for a name that is not a data file.
+  const std::string& Text(const std::string& name) const;
+  const std::string& Label(const std::string& name) const;
+  // Puts `text` (an edited copy of the file, for instance) in place of `name`'s text; its errors
+  // still name the file as before.
+  void SetText(const std::string& name, std::string text);
 
  private:
   struct File {
@@ -71,6 +83,7 @@ class DataFiles {
     std::string label;
     bool replaced = false;
   };
+  const File& Find(const std::string& name) const;
   std::map<std::string, File> files_;
 };
 
@@ -79,6 +92,9 @@ class DataFiles {
 // is read strictly: sections must be objects, values must make sense together, and members
 // that are not read are refused (DataReader::RejectUnknownKeys).
 GameData LoadGameData(const std::vector<std::string>& overridePaths = {});
+// The same, from data files already at hand. What is odd but playable in them is logged as a
+// warning, one line each, or handed to `warnings` when given.
+GameData ReadGameData(const DataFiles& files, std::vector<std::string>* warnings = nullptr);
 
 // The data the scenes are built from; LoadGameData's result once the app has set it, else the
 // built-in data.

@@ -2,10 +2,17 @@
 // kind of device, orientation), the input laid over a text field being edited (so that a phone
 // shows its keyboard), the loading indicator, the game's trace for tests and tools
 // (window.gameTrace), the recording of the pointer input with its download (window.gameRecording,
-// ?record=1), and unlocking sound on the first taps.
+// ?record=1), unlocking sound on the first taps, vibration, the drawing buffer's pixel ratio, and
+// the service worker that keeps the game for playing offline (registered after the first frame).
 'use strict';
 
 (function () {
+  // The drawing buffer has at most this many pixels per CSS pixel (see docs/ARCHITECTURE.md).
+  const kMaxPixelRatio = 2;
+  const query = new URLSearchParams(location.search);
+  // ?haptics=0 turns vibration off.
+  const haptics = query.get('haptics') !== '0';
+
   const loading = document.getElementById('loading');
   const loadingText = document.getElementById('loading-text');
   const safeArea = document.getElementById('safe-area');
@@ -40,6 +47,25 @@
     firstFrame() {
       window.gameReady = true;
       loading.classList.add('done');
+      const icon = document.getElementById('icon');
+      if (icon && icon.dataset.icon) icon.href = icon.dataset.icon;
+      keepForOffline();
+    },
+    pixelRatio() {
+      return Math.min(window.devicePixelRatio || 1, kMaxPixelRatio);
+    },
+    // A vibration of `pattern` (milliseconds on, off, ...), where the browser offers it, while the
+    // page is shown and once the player has touched it (browsers refuse before); whether asked.
+    vibrate(pattern) {
+      if (!haptics || typeof navigator.vibrate !== 'function') return false;
+      if (document.visibilityState === 'hidden') return false;
+      if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return false;
+      try {
+        navigator.vibrate(pattern);
+        return true;
+      } catch (e) {
+        return false;
+      }
     },
     traceLine(line) {
       try {
@@ -54,6 +80,12 @@
     stopped(status) {
       window.gameStopped = status;
       if (status !== 0) showFailure('The game could not start in this browser.');
+    },
+    // The program ended before its first frame (a bad address: `main` refused what it was given).
+    exited(status) {
+      if (window.gameReady || window.gameStopped !== undefined) return;
+      window.gameStopped = status;
+      showFailure('The game could not start' + (lastError ? ': ' + lastError : '.'));
     },
     textInput: makeTextInput(),
   };
@@ -220,10 +252,10 @@
   // The page's address may ask for a result screen at once (?result=clear or ?result=failed), for
   // looking at the result screens, for the bot to play (?autoplay=1), or for a showcase scene
   // (?scene=ShowcaseFields: a name of letters only, which the game checks against its scenes);
-  // for a seed (?seed=N, a whole number, so that a run can be played again) and for a recording
-  // of the input (?record=1); nothing else from the address reaches the game.
+  // for a seed (?seed=N, a whole number, so that a run can be played again), for a recording
+  // of the input (?record=1) and for the debug panel's button (?debug=1: testers only, the page a
+  // player opens has none); nothing else from the address reaches the game.
   const args = [];
-  const query = new URLSearchParams(location.search);
   const result = query.get('result');
   if (result === 'clear' || result === 'failed') args.push('--force-result', result);
   else if (query.get('autoplay') === '1') args.push('--autoplay');
@@ -235,6 +267,7 @@
     args.push('--record', 'recording.jsonl');
     offerRecording();
   }
+  if (query.get('debug') !== '1') args.push('--no-debug-button');
 
   // A small button in the corner saves the recording so far as a file.
   function offerRecording() {
@@ -258,15 +291,47 @@
     document.body.appendChild(button);
   }
 
+  // The game program's own script names its program file (both are named by their content).
+  function programFile(name) {
+    const script = document.getElementById('game-script');
+    return (name.endsWith('.wasm') && script && script.dataset.wasm) || name;
+  }
+
+  // The program's last line of its own ("game: there is no scene 'ShowcaseX'"), for the failure.
+  let lastError = '';
+
   // The module's settings, read by game.js when it loads.
   window.Module = {
     arguments: args,
     canvas: document.getElementById('canvas'),
+    locateFile: programFile,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      if (text.startsWith('game: ')) lastError = text.slice(6);
+      console.warn(text);
+    },
     onAbort: (what) => showFailure('The game stopped: ' + what),
+    // Called when `main` returns, which it does only when it refused to start.
+    quit: (status, toThrow) => {
+      window.game.exited(status);
+      throw toThrow;
+    },
   };
   window.addEventListener('error', (e) => {
     if (!window.gameReady) showFailure('The game could not load: ' + e.message);
   });
+
+  // Once the game is on screen, a service worker (sw.js) keeps this build's files, so that the
+  // next start needs no network; it takes a new build when one is published, for the start after.
+  // Registering waits for an idle moment, so that a first visit's first frames go first.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    const register = () => {
+      navigator.serviceWorker.register('sw.js').catch((e) => {
+        console.warn('The game cannot be kept for playing offline: ' + e.message);
+      });
+    };
+    if (window.requestIdleCallback) requestIdleCallback(register, { timeout: 2000 });
+    else setTimeout(register, 500);
+  }
 })();

@@ -155,32 +155,43 @@ GameObject& GetDumbbell(Transform* parent) {
   return root.gameObject();
 }
 
+// A sparkle at one dumbbell of a cluster that changes colour: a few twinkling stars around it and
+// some bits that pop up and fall back. The game starts one at every dumbbell of the course at once
+// (dozens) at scale 5, so its sizes here are a fifth of what they read as in the world: stars of
+// a third of a dumbbell (0.25 to 0.45 units) within about a dumbbell's length of it. However near
+// the camera comes, a star looks no larger than a twentieth of the screen's height.
 GameObject& ChangeDumbbellColor(Transform* parent) {
-  PS& root = System("FxChangeDumbbellColor", parent, Dots());
+  constexpr float kLargest = 0.05f;
+  PS& root = System("FxChangeDumbbellColor", parent, Sparks());
   root.stopAction = PS::StopAction::Disable;
-  root.bursts = {{0.0f, 22, 26}};
-  root.shape.type = PS::ShapeType::Circle;
-  root.shape.radius = 0.4f;
-  root.startSpeed = {3.0f, 5.5f};
+  root.maxParticleSize = kLargest;
+  root.bursts = {{0.0f, 6, 8}};
+  root.shape.type = PS::ShapeType::Sphere;
+  root.shape.radius = 0.07f;
+  root.startSpeed = {0.12f, 0.3f};
   root.startLifetime = {0.45f, 0.7f};
-  root.startSize = {0.35f, 0.6f};
+  root.startSize = {0.05f, 0.09f};
+  root.startRotation = {0.0f, 90.0f};
+  root.rotationSpeed = {-180.0f, 180.0f};
   root.startColor = Color(1.0f, 0.45f, 0.75f);
   root.startColor2 = Color(0.35f, 0.85f, 1.0f);
   root.drag = 2.5f;
-  root.sizeOverLifetime = Shrink();
+  root.gravityModifier = -0.05f;  // the stars drift up a little
+  root.sizeOverLifetime = AnimationCurve({{0, 0.3f, 6, 6}, {0.2f, 1, 0, 0}, {1, 0, -1.2f, -1.2f}});
   root.colorOverLifetime = FadeOut(0.4f);
 
   PS& bits = System("Bits", &root.transform(), Chips());
-  bits.bursts = {{0.0f, 10}};
+  bits.maxParticleSize = kLargest;
+  bits.bursts = {{0.0f, 4}};
   bits.shape.type = PS::ShapeType::Hemisphere;
-  bits.shape.radius = 0.3f;
-  bits.startSpeed = {3.0f, 5.0f};
+  bits.shape.radius = 0.05f;
+  bits.startSpeed = {0.3f, 0.5f};
   bits.startLifetime = {0.6f, 0.9f};
-  bits.startSize = {0.12f, 0.22f};
+  bits.startSize = {0.014f, 0.024f};
   bits.rotationSpeed = {-500.0f, 500.0f};
   bits.startColor = Color(1.0f, 0.9f, 0.3f);
   bits.startColor2 = Color(0.6f, 1.0f, 0.5f);
-  bits.gravityModifier = 1.2f;
+  bits.gravityModifier = 0.6f;
   bits.colorOverLifetime = FadeOut(0.6f);
   return root.gameObject();
 }

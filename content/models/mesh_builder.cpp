@@ -22,12 +22,8 @@ void AddOriented(Mesh& m, uint32_t a, uint32_t b, uint32_t c, const Vector3& out
   m.indices.insert(m.indices.end(), {a, b, c});
 }
 
-}  // namespace
-
-std::shared_ptr<Mesh> Loft(const std::vector<LoftRing>& rings, int sides) {
-  auto m = std::make_shared<Mesh>();
-  m->name = "Loft";
-  if (rings.size() < 2) return m;
+void LoftInto(Mesh* m, const std::vector<LoftRing>& rings, int sides) {
+  if (rings.size() < 2) return;
   sides = std::max(sides, 3);
   const size_t nr = rings.size();
   auto point = [&](size_t r, int s) {
@@ -73,25 +69,16 @@ std::shared_ptr<Mesh> Loft(const std::vector<LoftRing>& rings, int sides) {
       AddOriented(*m, centre, centre + 1 + uint32_t(s), centre + 1 + uint32_t((s + 1) % sides), n);
     }
   }
-  return m;
 }
 
-std::shared_ptr<Mesh> Ellipsoid(const Vector3& radii, int segments, int rings) {
-  std::shared_ptr<Mesh> unit = Mesh::Sphere(1.0f, segments, rings);
-  MeshBuilder b;
-  b.Add(*unit, Vector3(0.0f), Quaternion(1, 0, 0, 0), radii);
-  return b.Build("Ellipsoid");
-}
-
-std::shared_ptr<Mesh> Cone(float radius, float height, int sides) {
-  auto m = Loft({{0.0f, radius, radius}, {height, 0.0f, 0.0f}}, sides);
-  m->name = "Cone";
-  return m;
-}
-
-MeshBuilder& MeshBuilder::Add(const Mesh& part, const Vector3& position, const Quaternion& rotation,
-                              const Vector3& scale) {
-  const uint32_t base = static_cast<uint32_t>(mesh_.vertices.size());
+// Appends `p.part` scaled, then rotated, then moved to `mesh`.
+void Place(const PlacedPart& p, Mesh& mesh) {
+  p.part->Build();
+  const Mesh& part = *p.part;
+  const Vector3& position = p.position;
+  const Quaternion& rotation = p.rotation;
+  const Vector3& scale = p.scale;
+  const uint32_t base = static_cast<uint32_t>(mesh.vertices.size());
   const Vector3 inv(scale.x != 0 ? 1.0f / scale.x : 0.0f, scale.y != 0 ? 1.0f / scale.y : 0.0f,
                     scale.z != 0 ? 1.0f / scale.z : 0.0f);
   for (const Vertex& v : part.vertices) {
@@ -101,22 +88,46 @@ MeshBuilder& MeshBuilder::Add(const Mesh& part, const Vector3& position, const Q
     Vector3 n = rotation * (v.normal * inv);
     float len = glm::length(n);
     o.normal = len > 1e-6f ? n / len : v.normal;
-    mesh_.vertices.push_back(o);
+    mesh.vertices.push_back(o);
   }
   const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
   for (size_t i = 0; i + 2 < part.indices.size(); i += 3) {
     uint32_t a = base + part.indices[i], b = base + part.indices[i + 1],
              c = base + part.indices[i + 2];
     if (mirrored) std::swap(b, c);
-    mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    mesh.indices.insert(mesh.indices.end(), {a, b, c});
   }
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Loft(std::vector<LoftRing> rings, int sides) {
+  return Mesh::Deferred("Loft",
+                        [rings = std::move(rings), sides](Mesh& m) { LoftInto(&m, rings, sides); });
+}
+
+std::shared_ptr<Mesh> Ellipsoid(const Vector3& radii, int segments, int rings) {
+  return Mesh::Deferred("Ellipsoid", [radii, segments, rings](Mesh& m) {
+    Place({Mesh::Sphere(1.0f, segments, rings), Vector3(0.0f), Quaternion(1, 0, 0, 0), radii}, m);
+  });
+}
+
+std::shared_ptr<Mesh> Cone(float radius, float height, int sides) {
+  return Mesh::Deferred("Cone", [radius, height, sides](Mesh& m) {
+    LoftInto(&m, {{0.0f, radius, radius}, {height, 0.0f, 0.0f}}, sides);
+  });
+}
+
+MeshBuilder& MeshBuilder::Add(std::shared_ptr<const Mesh> part, const Vector3& position,
+                              const Quaternion& rotation, const Vector3& scale) {
+  parts_.push_back({std::move(part), position, rotation, scale});
   return *this;
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) const {
-  auto m = std::make_shared<Mesh>(mesh_);
-  m->name = std::move(name);
-  return m;
+  return Mesh::Deferred(std::move(name), [parts = parts_](Mesh& m) {
+    for (const PlacedPart& p : parts) Place(p, m);
+  });
 }
 
 }  // namespace content

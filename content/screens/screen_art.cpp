@@ -33,7 +33,9 @@ void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, con
   int y0 = std::max(0, int(std::floor(r.y))), y1 = std::min(height_, int(std::ceil(r.yMax())));
   Vector2 c(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
   Vector2 half(r.width * 0.5f - radius, r.height * 0.5f - radius);
-  // Inside the straight edges the distance to the edge is the radius itself.
+  // Inside the straight edges a texel is at least the radius from the edge, which covers it
+  // whole from half a texel on; a sharper corner needs the distance to the nearer edge itself.
+  const bool sharp = radius < 0.5f;
   const float inner = math::Clamp01(0.5f + radius);
   for (int y = y0; y < y1; ++y) {
     float t = r.height > 0 ? ((float(y) + 0.5f) - r.y) / r.height : 0.0f;
@@ -45,7 +47,8 @@ void Picture::FillRoundedRect(const Rect& r, float radius, const Color& top, con
       const float px = float(x) + 0.5f - c.x;
       const float qx = std::max(std::fabs(px) - half.x, 0.0f);
       if (qx <= 0.0f && qy <= 0.0f) {
-        Blend(row[x], col, inner);
+        const float depth = std::min(half.x - std::fabs(px), half.y - std::fabs(py));
+        Blend(row[x], col, sharp ? math::Clamp01(0.5f + radius + depth) : inner);
         continue;
       }
       float dist = glm::length(Vector2(qx, qy)) - radius;  // signed distance to the edge

@@ -16,17 +16,11 @@ namespace {
 RectTransform& Rect(GameObject& go) { return static_cast<RectTransform&>(go.transform()); }
 
 const Color kInk(0.2f, 0.12f, 0.34f, 1.0f);
+const Color kNameTop(1.0f, 0.9f, 0.4f), kNameBottom(1.0f, 0.45f, 0.3f);
 
 std::shared_ptr<Sprite> DrawDumbbell() {
-  // A bar with two big plates inside two small ones on each side, and end caps.
-  return PaintedSprite(520, 200, [](Picture& p) {
-    const Color plate(0.36f, 0.3f, 0.52f), plateDark(0.24f, 0.19f, 0.38f);
-    const Color bar(0.82f, 0.82f, 0.88f), barDark(0.6f, 0.6f, 0.68f);
-    p.FillRoundedRect({20, 86, 480, 28}, 12, bar, barDark);
-    for (float x : {120.0f, 336.0f}) p.FillRoundedRect({x, 10, 64, 180}, 18, plate, plateDark);
-    for (float x : {78.0f, 398.0f}) p.FillRoundedRect({x, 40, 44, 120}, 14, plate, plateDark);
-    p.FillRoundedRect({8, 74, 52, 52}, 12, bar, barDark);
-    p.FillRoundedRect({460, 74, 52, 52}, 12, bar, barDark);
+  return PaintedSprite(int(kDumbbellArt.x), int(kDumbbellArt.y), [](Picture& p) {
+    PaintDumbbell(p, {0.0f, 0.0f}, 1.0f);
   });
 }
 
@@ -37,12 +31,32 @@ const std::shared_ptr<Sprite>& DumbbellSprite() {
   return s;
 }
 const std::shared_ptr<Sprite>& NameSprite() {
-  static const auto s =
-      TitleSprite("Dumbbell\nDash", 176, Color(1.0f, 0.9f, 0.4f), Color(1.0f, 0.45f, 0.3f), kInk);
+  static const auto s = TitleSprite("Dumbbell\nDash", 176, kNameTop, kNameBottom, kInk);
   return s;
 }
 
 }  // namespace
+
+void PaintDumbbell(Picture& p, const Vector2& at, float scale) {
+  // A bar with two big plates inside two small ones on each side, and end caps.
+  const Color plate(0.36f, 0.3f, 0.52f), plateDark(0.24f, 0.19f, 0.38f);
+  const Color bar(0.82f, 0.82f, 0.88f), barDark(0.6f, 0.6f, 0.68f);
+  auto box = [&](float x, float y, float w, float h, float radius, const Color& top,
+                 const Color& bottom) {
+    p.FillRoundedRect({at.x + x * scale, at.y + y * scale, w * scale, h * scale}, radius * scale,
+                      top, bottom);
+  };
+  box(20, 86, 480, 28, 12, bar, barDark);
+  for (float x : {120.0f, 336.0f}) box(x, 10, 64, 180, 18, plate, plateDark);
+  for (float x : {78.0f, 398.0f}) box(x, 40, 44, 120, 14, plate, plateDark);
+  box(8, 74, 52, 52, 12, bar, barDark);
+  box(460, 74, 52, 52, 12, bar, barDark);
+}
+
+void PaintNameText(Picture& p, const std::string& text, float pixelHeight, const Vector2& center) {
+  p.DrawText(text, pixelHeight, center, kNameTop, kNameBottom, kInk, pixelHeight * 0.06f,
+             pixelHeight * 0.05f);
+}
 
 void PaintFirstFrameArt() {
   DumbbellSprite()->texture->pixels();

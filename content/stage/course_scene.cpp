@@ -28,7 +28,6 @@ using namespace engine;
 namespace {
 
 constexpr float kRailWidth = 0.5f;
-constexpr float kBoundsMargin = 0.35f;  // the character's root stops this far inside the rails
 
 std::string Numbered(const char* base, size_t i) { return base + std::to_string(i); }
 
@@ -40,7 +39,6 @@ std::shared_ptr<Texture2D> Tiles(const Color& light, const Color& dark) {
       for (int x = 0; x < 64; ++x) t.SetPixel(x, y, ((x / 32) + (y / 32)) % 2 ? dark : light);
     }
   });
-  tex->filter = TextureFilter::Nearest;
   return tex;
 }
 
@@ -284,7 +282,7 @@ game::Player& BuildPlayer(const CourseData::PlayerStart& p, const GameData& data
   auto& body = go.AddComponent<Rigidbody>();
   body.SetConstraints(RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionY);
   auto& collider = go.AddComponent<SphereCollider>();
-  collider.SetCenter({0, 0.8f, 0});
+  collider.SetCenter({0, kPlayerReachHeight, 0});
   collider.SetRadius(p.colliderRadius);
   collider.SetIsTrigger(true);
 
@@ -411,9 +409,9 @@ Course BuildCourse(const GameData& data, Transform& gameUi) {
   stage.m_debugIdParent = &GameObject::Create("DebugIds").transform();
   game::BreakWalls& walls = BuildWalls(c.walls, boss);
 
-  const float half = c.ground.width * 0.5f - kBoundsMargin;
+  const float half = c.ground.width * 0.5f - kCourseBoundsMargin;
   game::Player& player =
-      BuildPlayer(c.player, data, param, gameUi, -half, half, c.ground.start + 1.0f);
+      BuildPlayer(c.player, data, param, gameUi, -half, half, c.ground.start + kCourseStartMargin);
   player.m_breakWalls = &walls;
   game::CameraMain& camera = BuildCamera(c.camera, player, boss, c.boss);
   camera.m_levelUi = player.m_levelUi;

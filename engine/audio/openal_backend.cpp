@@ -13,6 +13,14 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#endif
+#ifdef __EMSCRIPTEN__
 
 // The pause extension of Emscripten's OpenAL, which has it built in.
 extern "C" void emscripten_alcDevicePauseSOFT(ALCdevice* device);
@@ -24,6 +32,42 @@ namespace engine {
 namespace {
 
 using PauseFn = void (*)(ALCdevice*);
+
+// While a device is looked for, what OpenAL Soft and the system's sound layer below it (ALSA)
+// print of their own goes nowhere: without a sound card that is some nine lines of their errors
+// before the game's one line that says there is no sound. Someone who asks the library for its
+// messages (ALSOFT_LOGLEVEL in the environment) sees them all as before.
+class LibraryMessagesHeld {
+ public:
+  LibraryMessagesHeld() {
+#ifndef __EMSCRIPTEN__
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0 && dup2(nowhere, STDERR_FILENO) >= 0) {
+      close(nowhere);
+      return;
+    }
+    if (nowhere >= 0) close(nowhere);
+    if (saved_ >= 0) close(saved_);
+    saved_ = -1;
+#endif
+  }
+  ~LibraryMessagesHeld() {
+#ifndef __EMSCRIPTEN__
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+#endif
+  }
+  LibraryMessagesHeld(const LibraryMessagesHeld&) = delete;
+  LibraryMessagesHeld& operator=(const LibraryMessagesHeld&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class OpenALBackend : public AudioBackend {
  public:
@@ -62,13 +106,27 @@ class OpenALBackend : public AudioBackend {
 };
 
 bool OpenALBackend::Open(std::string* error) {
-  device_ = alcOpenDevice(nullptr);
+  {
+    LibraryMessagesHeld quiet;
+    device_ = alcOpenDevice(nullptr);
+    if (device_) {
+      context_ = alcCreateContext(device_, nullptr);
+      if (context_ && !alcMakeContextCurrent(context_)) {
+        alcDestroyContext(context_);
+        context_ = nullptr;
+      }
+    }
+  }
   if (!device_) {
-    if (error) *error = "no sound device could be opened";
+    if (error) {
+      *error = "no sound device could be opened";
+#ifndef __EMSCRIPTEN__
+      if (!std::getenv("ALSOFT_LOGLEVEL")) *error += " (ALSOFT_LOGLEVEL=3 shows why)";
+#endif
+    }
     return false;
   }
-  context_ = alcCreateContext(device_, nullptr);
-  if (!context_ || !alcMakeContextCurrent(context_)) {
+  if (!context_) {
     if (error) *error = "the sound device refused a context";
     return false;
   }

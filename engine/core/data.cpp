@@ -362,6 +362,12 @@ DataReader DataReader::Parse(std::string_view text, const std::string& file,
     throw DataError(file + ": larger than the limit of " + Sized(limits.maxBytes));
   }
   const bool singleLine = text.find('\n') == std::string_view::npos;
+  // The JSON parser takes a NUL byte for the end of the text: whatever followed it would be
+  // dropped unseen. A text file holds none (inside a string it is written \u0000).
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    throw DataError(file + ": not valid JSON at " + Where(text, nul, singleLine) +
+                    ": a NUL byte (a text file holds none)");
+  }
   StrictBuilder builder(text, file, limits, singleLine);
   builder.furthest = text.data();
   CountingIterator first{text.data(), &builder.furthest};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <exception>
+#include <new>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -587,6 +588,13 @@ void Runtime::RegisterScene(const std::string& name, SceneBuilder builder) {
 
 bool Runtime::HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
 
+std::vector<std::string> Runtime::SceneNames() const {
+  std::vector<std::string> names;
+  names.reserve(scenes_.size());
+  for (const auto& [name, builder] : scenes_) names.push_back(name);
+  return names;
+}
+
 void Runtime::LoadScene(const std::string& name) {
   if (!HasScene(name)) {
     Log::Error("Scene '" + name + "' couldn't be loaded because it is not registered");
@@ -616,6 +624,8 @@ void Runtime::DoLoadScene(const std::string& name) {
   SceneBuilder builder = scenes_[name];
   try {
     Build([&] { builder(*this); });
+  } catch (const std::bad_alloc&) {
+    throw;  // as in a component's step (ReportException)
   } catch (const std::exception& e) {
     Log::Error("Building the scene '" + name + "' failed: " + e.what());
   }
@@ -657,6 +667,9 @@ void Runtime::Guard(Component& c, const char* step, const std::function<void()>&
 void Runtime::ReportException(Component& c, const char* step) {
   std::string what = "an unknown exception";
   try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    // Out of memory is no fault of one component: the run cannot go on, and ends as an error.
     throw;
   } catch (const std::exception& e) {
     what = e.what();

@@ -92,6 +92,8 @@ class Runtime {
   using SceneBuilder = std::function<void(Runtime&)>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
   bool HasScene(const std::string& name) const;
+  // The names of the registered scenes, in alphabetical order.
+  std::vector<std::string> SceneNames() const;
   // Replaces the active scene at the end of the frame; objects kept alive survive.
   void LoadScene(const std::string& name);
   // Loads at once; for start-up and tests (never from inside a frame step).
@@ -136,7 +138,8 @@ class Runtime {
   // ---- routines ----
   Coroutine StartRoutine(Behaviour& owner, Routine routine);
 
-  // Catches what a component step throws and logs it with the object's and component's names.
+  // Catches what a component step throws and logs it with the object's and component's names;
+  // an allocation that failed (std::bad_alloc) goes on out of Frame(): the run cannot go on.
   void Guard(Component& c, const char* step, const std::function<void()>& fn);
   template <typename F>
   void GuardCall(Component& c, const char* step, F&& fn);

@@ -103,6 +103,9 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 
   // What the quads are drawn with; none draws soft round dots.
   std::shared_ptr<Material> material;
+  // The largest a particle may look, as a share of the screen's height: nearer the camera than
+  // that size allows, it is drawn smaller (0: no limit).
+  float maxParticleSize = 0.0f;
   // 0 picks a seed of its own (different for each system, the same in every run).
   uint32_t randomSeed = 0;
 
@@ -154,6 +157,7 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   void CollectQuads(std::vector<ParticleQuad>& out) const override;
   const Material* quadMaterial() const override;
   bool visible() const override;
+  float maxScreenSize() const override { return maxParticleSize; }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -25,6 +25,9 @@ struct RunOptions {
   // Where a driver with pictures writes a PNG of frame `screenshotFrame`, then stops.
   std::string screenshotPath;
   int screenshotFrame = -1;
+  // Where set, why the screenshot was not written goes here (for the caller to report) rather
+  // than to the log; the run's status is 1 either way.
+  std::string* screenshotError = nullptr;
   // When set and non-zero (a signal handler sets it), the run ends before the next frame as if
   // the frame count had been reached; Run returns as usual.
   const volatile std::sig_atomic_t* stop = nullptr;

@@ -459,6 +459,7 @@ void FontAtlas::NewPage() {
 }
 
 const FontAtlas::Glyph& FontAtlas::Get(uint32_t cp) {
+  constexpr int kBorder = 2;
   auto it = glyphs_.find(cp);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
@@ -467,20 +468,21 @@ const FontAtlas::Glyph& FontAtlas::Get(uint32_t cp) {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   stbtt_GetCodepointBitmapBox(&info, static_cast<int>(cp), scale, scale, &x0, &y0, &x1, &y1);
   int w = x1 - x0, h = y1 - y0;
-  if (w > 0 && h > 0 && w + 2 <= pageSize_ && h + 2 <= pageSize_) {
-    // One transparent texel around each glyph keeps linear filtering from bleeding.
+  if (w > 0 && h > 0 && w + 2 * kBorder <= pageSize_ && h + 2 * kBorder <= pageSize_) {
+    // Transparent texels around each glyph keep filtering from bleeding one glyph into the next,
+    // also in the page's smaller levels (a label drawn smaller than its atlas height).
     if (pages_.empty()) NewPage();
-    if (penX_ + w + 2 > pageSize_) {
+    if (penX_ + w + 2 * kBorder > pageSize_) {
       penX_ = 0;
       penY_ += rowHeight_;
       rowHeight_ = 0;
     }
-    if (penY_ + h + 2 > pageSize_) NewPage();
+    if (penY_ + h + 2 * kBorder > pageSize_) NewPage();
     std::vector<uint8_t> bitmap(static_cast<size_t>(w) * h);
     stbtt_MakeCodepointBitmap(&info, bitmap.data(), w, h, w, scale, scale, static_cast<int>(cp));
     Texture2D& page = *pages_.back();
     auto& px = page.pixels();
-    int left = penX_ + 1, topRow = penY_ + 1;  // from the top of the page
+    int left = penX_ + kBorder, topRow = penY_ + kBorder;  // from the top of the page
     for (int y = 0; y < h; ++y) {
       int row = pageSize_ - 1 - (topRow + y);
       for (int x = 0; x < w; ++x)
@@ -492,8 +494,8 @@ const FontAtlas::Glyph& FontAtlas::Get(uint32_t cp) {
     g.texel = {float(left), float(pageSize_ - topRow - h), float(w), float(h)};
     g.offset = {float(x0), float(-y1)};
     g.empty = false;
-    penX_ += w + 2;
-    rowHeight_ = std::max(rowHeight_, h + 2);
+    penX_ += w + 2 * kBorder;
+    rowHeight_ = std::max(rowHeight_, h + 2 * kBorder);
   }
   return glyphs_.emplace(cp, g).first->second;
 }

@@ -24,7 +24,23 @@ void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, cons
 }
 }  // namespace
 
+std::shared_ptr<Mesh> Mesh::Deferred(std::string name, Builder build) {
+  auto m = std::make_shared<Mesh>();
+  m->name = std::move(name);
+  m->builder_ = std::move(build);
+  return m;
+}
+
+void Mesh::RunBuilder() const {
+  // Dropped before it runs, so that what it calls on the mesh builds nothing twice.
+  Builder build = std::move(builder_);
+  builder_ = nullptr;
+  // A mesh with a builder is only ever made by Deferred(), as a mutable object.
+  build(const_cast<Mesh&>(*this));
+}
+
 Vector3 Mesh::boundsMin() const {
+  Build();
   Vector3 mn(0.0f);
   bool first = true;
   for (const Vertex& v : vertices) {
@@ -35,6 +51,7 @@ Vector3 Mesh::boundsMin() const {
 }
 
 Vector3 Mesh::boundsMax() const {
+  Build();
   Vector3 mx(0.0f);
   bool first = true;
   for (const Vertex& v : vertices) {

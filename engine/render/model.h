@@ -26,15 +26,29 @@ struct Vertex {
 
 class Mesh {
  public:
+  // Makes a deferred mesh's vertices and indices: it is given the mesh, named and empty.
+  using Builder = std::function<void(Mesh&)>;
+
   std::string name;
+  // The triangles. Those of a mesh made by Deferred() are empty until Build() has run:
+  // whatever reads them calls it first, as the renderer does.
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles
   // Bumped on every change so the GPU copy knows when to re-upload.
   uint32_t version = 1;
 
   void Touch() { ++version; }
+  // Both build the mesh first.
   Vector3 boundsMin() const;
   Vector3 boundsMax() const;
+
+  // A mesh whose vertices and indices `build` makes the first time Build() is called: until
+  // then it has its name only, so a run that never draws it (headless) never builds it.
+  static std::shared_ptr<Mesh> Deferred(std::string name, Builder build);
+  // Runs the builder of a mesh made by Deferred(), once; nothing for any other mesh.
+  void Build() const {
+    if (builder_) RunBuilder();
+  }
 
   // Procedural builders; all centred on the origin unless said otherwise, normals outward.
   static std::shared_ptr<Mesh> Box(const Vector3& size);
@@ -49,6 +63,11 @@ class Mesh {
   static std::shared_ptr<Mesh> Torus(float radius, float tube, int segments = 24, int sides = 10);
   // An xy quad facing -z (toward a camera looking along +z), for sprites.
   static std::shared_ptr<Mesh> Quad(float width, float height);
+
+ private:
+  void RunBuilder() const;
+  // Set for a mesh made by Deferred() until it has run.
+  mutable Builder builder_;
 };
 
 // ---------------------------------------------------------------- textures and sprites
@@ -218,6 +237,9 @@ class ParticleDrawSource {
   virtual void CollectQuads(std::vector<ParticleQuad>& out) const = 0;
   virtual const Material* quadMaterial() const = 0;  // texture and blending of the quads
   virtual bool visible() const = 0;
+  // The largest a quad may look, as a share of the screen's height, however near the camera it
+  // is (0: as large as its size makes it).
+  virtual float maxScreenSize() const { return 0.0f; }
 
  private:
   friend class RenderRegistry;

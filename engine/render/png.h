@@ -8,7 +8,8 @@
 namespace engine {
 
 // Writes RGBA8 pixels whose rows run bottom-up (as GL reads them) as a PNG with the top row
-// first. Returns false, with a reason in `error`, when the file cannot be written.
+// first, whole or not at all (engine/core/atomic_file.h: a failed write leaves the file as it
+// was). Returns false, with the reason in `error`, when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error = nullptr);
 

@@ -1,11 +1,5 @@
 #include "engine/services/services.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -39,44 +33,28 @@ std::string ServiceJournal::ToJson(const ServiceCall& c) {
   return j.dump();
 }
 
-bool ServiceJournal::AppendTo(const std::string& path, std::string* error) const {
-  auto fail = [&](int err) {
-    std::string why = std::strerror(err);
-    if (error) {
-      *error = why;
-    } else {
-      Log::Error("The service journal cannot be written to " + path + ": " + why);
-    }
-    return false;
-  };
-#ifdef __EMSCRIPTEN__
-  // The browser build writes no files and leaves the file system out.
-  return fail(ENOTSUP);
-#else
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(errno);
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+namespace {
+bool JournalFailed(const std::string& path, const std::string& why, std::string* error) {
+  if (error) {
+    *error = why;
+  } else {
+    Log::Error("The service journal cannot be written to " + path + ": " + why);
+  }
+  return false;
+}
+}  // namespace
+
+bool ServiceJournal::AppendTo(AtomicFile& file, std::string* error) const {
   std::string text;
   for (const ServiceCall& c : calls_) text += ToJson(c) + '\n';
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      // What was there stays, and no half line is left after it.
-      if (regular && ::ftruncate(fd, st.st_size) != 0) {
-        // The file keeps the cut-off part; the failure is reported all the same.
-      }
-      ::close(fd);
-      return fail(err);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return fail(errno);
-  return true;
-#endif
+  return file.Write(text) || JournalFailed(file.path(), file.error(), error);
+}
+
+bool ServiceJournal::AppendTo(const std::string& path, std::string* error) const {
+  AtomicFile file;
+  if (!file.Open(path, AtomicFile::Mode::Append)) return JournalFailed(path, file.error(), error);
+  if (!AppendTo(file, error)) return false;
+  return file.Commit() || JournalFailed(path, file.error(), error);
 }
 
 // ---------------------------------------------------------------- social

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/atomic_file.h"
 #include "engine/core/runtime.h"
 
 namespace engine {
@@ -35,11 +36,13 @@ class ServiceJournal {
   int Count(const std::string& service, const std::string& call) const;
   // Forgets the calls recorded so far (a long run writes them out as it goes, then lets go).
   void Clear() { calls_.clear(); }
-  // Appends every call as one JSON line: {"service":..,"call":..,<fields>,"params":{..}}.
-  // Returns false when the file cannot be opened or a write fails (a full disk), with the
-  // reason in `error` when given, else in an error line of the log. A failed append takes its
-  // part back where the file allows, so what was there before stays and ends with a whole line.
+  // Appends every call as one JSON line: {"service":..,"call":..,<fields>,"params":{..}}. The
+  // file is replaced whole by what it held plus the new lines (engine/core/atomic_file.h), so a
+  // failed append (a full disk) leaves it as it was. Returns false when the file cannot be
+  // written, with the reason in `error` when given, else in an error line of the log.
   bool AppendTo(const std::string& path, std::string* error = nullptr) const;
+  // Writes every call as above to `file`, which the caller commits.
+  bool AppendTo(AtomicFile& file, std::string* error = nullptr) const;
   static std::string ToJson(const ServiceCall& c);
   // Called for each new call (the trace listens here).
   std::function<void(const ServiceCall&)> onCall;

@@ -69,13 +69,10 @@ void DebugOption::Start() {
   Build(*menu);
 }
 
-void DebugOption::Build(DebugMenu& menu) {
-  // The controls call back through a handle: the panel may outlive this page.
+// The header: the button that opens and closes the panel, and beside it a spacer while closed or
+// the toggle that makes the button transparent while open.
+void DebugOption::BuildHeader(DebugMenu& menu) {
   const engine::Ref<DebugOption> self(this);
-  m_targetId = 0;
-
-  // The header: the button that opens and closes the panel, and beside it a spacer while closed
-  // or the toggle that makes the button transparent while open.
   menu.BeginHorizontalLayoutGroup();
   DebugButton* openButton = menu.AddButton("Debug Menu", [self] {
     if (self) self->OnClickDebugMenuButton();
@@ -91,6 +88,14 @@ void DebugOption::Build(DebugMenu& menu) {
       });
   Show(m_HideDebugMenuToggle.get(), false);
   menu.EndLayoutGroup();
+}
+
+void DebugOption::Build(DebugMenu& menu) {
+  // The controls call back through a handle: the panel may outlive this page.
+  const engine::Ref<DebugOption> self(this);
+  m_targetId = 0;
+
+  if (m_hasMenuButton) BuildHeader(menu);
 
   m_Content = menu.BeginHorizontalLayoutGroup();
   menu.BeginVerticalLayoutGroup();
@@ -183,6 +188,8 @@ void DebugOption::Build(DebugMenu& menu) {
         if (self) self->m_tempLevel = level;
       },
       1, 100);
+  // The level "Change" gives, until the tester moves the slider: the one it shows.
+  SyncChosenLevel();
   menu.AddButton("Change", [self] {
     if (self) self->ChangeLevel();
   });
@@ -284,6 +291,10 @@ void DebugOption::ReportRegenerated(Stage& stage) {
                         {"enemy_level", enemyLevel}});
 }
 
+void DebugOption::SyncChosenLevel() {
+  if (Player* player = m_player.get()) m_tempLevel = player->GetLevel();
+}
+
 void DebugOption::ChangeLevel() {
   Player* player = PlayerOrSay();
   if (!player) return;
@@ -297,6 +308,7 @@ void DebugOption::OnClickDebugMenuButton() {
   DebugMenu* menu = DebugMenu::Instance();
   if (!menu) return;
   const bool open = menu->ToggleOpen();
+  if (open) SyncChosenLevel();  // the refresh showed the character's level on its slider
   GameInput* input = InputOrSay();
   if (input) {
     if (open) {
@@ -310,18 +322,18 @@ void DebugOption::OnClickDebugMenuButton() {
   Show(m_HideDebugMenuToggle.get(), open);
   Show(m_Content.get(), open);
 
-  // The last id is the boss's slot. The sliders pass what they change on to their setters.
+  // The last id is the boss's slot; a selection beyond it follows the range down.
   Stage* stage = StageOrSay();
   if (DebugIntSlider* id = m_targetIdSlider.get(); id && id->Slider() && stage) {
     id->Slider()->SetMaxValue(static_cast<float>(stage->GenerateDatasCount() - 1));
   }
+  // The slot's values as the stage holds them, shown but not written: "Set" writes back what the
+  // tester has not moved unchanged, even where a slider's range cannot show it.
   if (Stage::GenerateData* data = stage ? stage->GetGenerateData(m_targetId) : nullptr) {
-    if (DebugIntSlider* enemy = m_enemyLevelSlider.get(); enemy && enemy->Slider()) {
-      enemy->Slider()->SetValue(static_cast<float>(data->enemyLevel));
-    }
-    if (DebugIntSlider* count = m_generateCountSlider.get(); count && count->Slider()) {
-      count->Slider()->SetValue(static_cast<float>(data->dumbbellCount));
-    }
+    m_tempEnemyLevel = data->enemyLevel;
+    m_tempGenerateCount = data->dumbbellCount;
+    if (DebugIntSlider* enemy = m_enemyLevelSlider.get()) enemy->UpdateValue(false);
+    if (DebugIntSlider* count = m_generateCountSlider.get()) count->UpdateValue(false);
   }
   ReportEvent("debug",
               {{"action", open ? "open" : "close"}, {"input", input ? input->IsActive() : false}});

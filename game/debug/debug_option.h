@@ -7,13 +7,18 @@
 // camera's extra distance (stored in the camera only), the levels a dumbbell gives, the player's
 // level ("Change") and the level cap.
 //
-// Every bound control reads and writes its game value while the page is built, so a value
-// outside its slider's range is written back clamped. While the panel is open the game's input
+// Building the page and opening it show every bound value and write none: a value outside its
+// slider's range leaves the slider at its end, the label telling the true value, and the game's
+// value as it is until the tester moves that control. While the panel is open the game's input
 // is off; closing puts it back as it was when the panel opened (or on, if the game switched it
 // on meanwhile). What a tester does is reported as "debug" events with an "action" ("open",
 // "close", "set", "regenerate", "change_level", "reload").
 //
 // Missing design-time references are logged once each and what needs them is skipped.
+//
+// A page told before its first frame that it has no menu button (HasMenuButton(false): the page a
+// player opens in the browser) builds no header row at all, so nothing of the panel covers the
+// top of the screen; its controls are built as always, and only code opens the panel then.
 
 #include <memory>
 
@@ -43,16 +48,24 @@ class DebugOption : public engine::Behaviour {
   // Loads the active scene again, replacing the running one (this page too).
   void OnClickReloadSceneButton();
 
+  // Whether the page builds its header row with the "Debug Menu" button (by default it does).
+  // Read when the page is built, on its first frame.
+  bool HasMenuButton() const { return m_hasMenuButton; }
+  void HasMenuButton(bool has) { m_hasMenuButton = has; }
+
   void Start() override;
   // Keeps the game's input off while the panel is open.
   void Update() override;
 
  private:
   void Build(DebugMenu& menu);
+  void BuildHeader(DebugMenu& menu);
   void SelectSlot(int value);
   void WriteSlot();
   void Regenerate();
   void ChangeLevel();
+  // The level "Change" gives follows the character's while the tester has not chosen another.
+  void SyncChosenLevel();
   void ReportRegenerated(game::Stage& stage);
 
   game::Stage* StageOrSay();
@@ -76,6 +89,7 @@ class DebugOption : public engine::Behaviour {
   int m_tempGenerateCount = 0;
   int m_tempLevel = 0;
   bool m_isInput = false;
+  bool m_hasMenuButton = true;
 
   unsigned missingLogged_ = 0;
 };

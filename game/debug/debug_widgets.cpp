@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/culture.h"
 #include "game/flow/log_once.h"
@@ -87,7 +88,7 @@ void DebugToggle::Init(const std::string& title, std::function<bool()> getter,
     if (engine::Toggle* old = subscribed_.get()) old->onValueChanged.RemoveListener(listener_);
     engine::Ref<DebugToggle> self(this);
     listener_ = toggle->onValueChanged.AddListener([self](bool on) {
-      if (self) self->OnValueChanged(on);
+      if (self && !self->refreshing_) self->OnValueChanged(on);
     });
     subscribed_ = toggle;
   }
@@ -101,19 +102,24 @@ void DebugToggle::UpdateValue(bool isForceUpdate) {
     return;
   }
   const bool value = m_Getter ? m_Getter() : toggle->isOn();
-  if (toggle->isOn() != value) {
-    toggle->SetIsOn(value);  // its report tints and calls the setter
-  } else if (isForceUpdate) {
-    OnValueChanged(value);
-  }
+  if (toggle->isOn() == value && !isForceUpdate) return;
+  // Shown, not written: the game's value is what it already is.
+  refreshing_ = true;
+  toggle->SetIsOn(value);
+  refreshing_ = false;
+  Tint(value);
 }
 
-void DebugToggle::OnValueChanged(bool value) {
+void DebugToggle::Tint(bool value) {
   if (engine::Graphic* image = m_Image.get()) {
     image->color = value ? m_OnColor : m_OffColor;
   } else {
     Missing(1u << 2, "the image (m_Image)");
   }
+}
+
+void DebugToggle::OnValueChanged(bool value) {
+  Tint(value);
   if (m_Setter) m_Setter(value);
 }
 
@@ -145,7 +151,7 @@ void DebugSliderBase<T>::Init(const std::string& title, std::function<T()> gette
       old->onValueChanged.RemoveListener(sliderListener_);
     }
     sliderListener_ = slider->onValueChanged.AddListener([self](float v) {
-      if (self && !self->applyingRange_) self->OnValueChanged(v);
+      if (self && !self->refreshing_) self->OnValueChanged(v);
     });
     sliderSubscribed_ = slider;
   }
@@ -176,28 +182,63 @@ template <typename T>
 void DebugSliderBase<T>::ApplyRange(float min, float max, bool wholeNumbers) {
   engine::Slider* slider = m_Slider.get();
   if (!slider) return;
-  applyingRange_ = true;
+  refreshing_ = true;
   if (wholeNumbers) slider->SetWholeNumbers(true);
   slider->SetMinValue(min);
   slider->SetMaxValue(max);
-  applyingRange_ = false;
+  refreshing_ = false;
 }
 
 template <typename T>
-void DebugSliderBase<T>::MoveTo(float target, bool isForceUpdate) {
+void DebugSliderBase<T>::Show(T value, float position) {
+  if (engine::Slider* slider = m_Slider.get()) {
+    refreshing_ = true;
+    slider->SetValue(position);  // clamped to the range: the label tells the true value
+    refreshing_ = false;
+  }
+  shown_ = value;
+  SetLabel(value);
+}
+
+template <typename T>
+void DebugSliderBase<T>::Moved(T value) {
+  shown_ = value;
+  SetLabel(value);
+  if (m_Setter) m_Setter(value);
+}
+
+template <typename T>
+void DebugSliderBase<T>::Typed(float value) {
   engine::Slider* slider = m_Slider.get();
   if (!slider) return;
   const float before = slider->value();
-  slider->SetValue(target);  // a change is reported, and the report refreshes
-  if (isForceUpdate && slider->value() == before) OnValueChanged(slider->value());
+  slider->SetValue(value);  // a move is the tester's, and is reported
+  // Where the slider already stood (at an end, while the label tells a value beyond it) the
+  // tester still asked for that value.
+  if (slider->value() == before && shown_ != FromSlider(before)) OnValueChanged(before);
 }
 
 template <typename T>
-void DebugSliderBase<T>::SetLabel(const std::string& valueText) {
+void DebugSliderBase<T>::SetLabel(T value) {
+  std::string text;
+  if constexpr (std::is_same_v<T, int>) {
+    text = engine::Culture::FormatInt(value);
+  } else {
+    text = engine::Culture::FormatFloat(value);
+  }
   if (engine::Text* t = m_Text.get()) {
-    t->text = engine::Format("{0}: {1}", m_Title, valueText);
+    t->text = engine::Format("{0}: {1}", m_Title, text);
   } else {
     Missing(1u << 2, "the label (m_Text)");
+  }
+}
+
+template <typename T>
+T DebugSliderBase<T>::FromSlider(float value) {
+  if constexpr (std::is_same_v<T, int>) {
+    return TruncToInt(value);
+  } else {
+    return value;
   }
 }
 
@@ -220,26 +261,15 @@ void DebugIntSlider::UpdateValue(bool isForceUpdate) {
     return;
   }
   const int current = TruncToInt(slider->value());
-  if (m_Getter) {
-    const int wanted = m_Getter();
-    if (wanted != current) {
-      MoveTo(static_cast<float>(wanted), isForceUpdate);
-      return;
-    }
-  }
-  if (isForceUpdate) OnValueChanged(static_cast<float>(current));
+  const int wanted = m_Getter ? m_Getter() : current;
+  if (wanted != current || isForceUpdate) Show(wanted, static_cast<float>(wanted));
 }
 
-void DebugIntSlider::OnValueChanged(float value) {
-  const int v = TruncToInt(value);
-  SetLabel(engine::Culture::FormatInt(v));
-  if (m_Setter) m_Setter(v);
-}
+void DebugIntSlider::OnValueChanged(float value) { Moved(TruncToInt(value)); }
 
 void DebugIntSlider::OnEndEdit(const std::string& text) {
   int v = 0;
-  if (!engine::Culture::TryParseInt(text, v)) return;
-  if (engine::Slider* slider = Slider()) slider->SetValue(static_cast<float>(v));
+  if (engine::Culture::TryParseInt(text, v)) Typed(static_cast<float>(v));
 }
 
 // ---------------------------------------------------------------- DebugFloatSlider
@@ -258,24 +288,17 @@ void DebugFloatSlider::UpdateValue(bool isForceUpdate) {
     return;
   }
   const float current = slider->value();
-  const float wanted = m_Getter ? m_Getter() : current;
-  // Not a number also differs: the slider ignores it and a forced update shows where it stands.
-  if (wanted != current) {
-    MoveTo(wanted, isForceUpdate);
-    return;
-  }
-  if (isForceUpdate) OnValueChanged(wanted);
+  float wanted = m_Getter ? m_Getter() : current;
+  // Not a number is no value to show: the slider stays, and shows where it stands.
+  if (std::isnan(wanted)) wanted = current;
+  if (wanted != current || isForceUpdate) Show(wanted, wanted);
 }
 
-void DebugFloatSlider::OnValueChanged(float value) {
-  SetLabel(engine::Culture::FormatFloat(value));
-  if (m_Setter) m_Setter(value);
-}
+void DebugFloatSlider::OnValueChanged(float value) { Moved(value); }
 
 void DebugFloatSlider::OnEndEdit(const std::string& text) {
   float v = 0.0f;
-  if (!engine::Culture::TryParseFloat(text, v)) return;
-  if (engine::Slider* slider = Slider()) slider->SetValue(v);
+  if (engine::Culture::TryParseFloat(text, v)) Typed(v);
 }
 
 }  // namespace game

@@ -3,12 +3,12 @@
 // sliders with a number field, bound to an int and to a float. A bound widget shows what its
 // getter returns and calls its setter whenever the value changes.
 //
-// A widget never calls its setter itself when it moves its control: the control reports the
-// change (only when its stored value really changed) and the report updates the label or tint
-// and calls the setter. So a value typed into a slider's field, or a getter's value outside the
-// slider's range, reaches the setter clamped to the range. A forced update (UpdateValue(true))
-// always ends with the label or tint showing the control's value and the setter called once with
-// it, also when the getter's value clamps to where the control already stood.
+// Only the tester writes a value: the setter is called when the tester moves the control (a drag,
+// a tap, a typed number), never when the widget is made or refreshed. A refresh
+// (UpdateValue, from Init and when the panel opens) shows the getter's value: the slider moves to
+// it as far as its range allows and the label tells the true value, so a level cap of 150 on a
+// slider of 1..100 stands at 100, reads "150" and stays 150 until the tester moves it. A value
+// typed into the field reaches the setter clamped to the range.
 //
 // Numbers in labels and fields follow engine::Culture (the device's decimal mark).
 //
@@ -26,8 +26,8 @@ namespace game {
 class IDebugValueUpdatable {
  public:
   virtual ~IDebugValueUpdatable() = default;
-  // Re-reads the getter: a value that differs from the control's moves the control (which then
-  // reports it); an equal one does nothing unless `isForceUpdate`.
+  // Re-reads the getter and shows its value, calling no setter: a value that differs from the
+  // control's moves the control; an equal one does nothing unless `isForceUpdate`.
   virtual void UpdateValue(bool isForceUpdate) = 0;
 };
 
@@ -72,9 +72,12 @@ class DebugToggle : public engine::Behaviour, public IDebugValueUpdatable {
   void OnDestroy() override;
 
  private:
+  // The tester switched the toggle: tint and write.
   void OnValueChanged(bool value);
+  void Tint(bool value);
   void Missing(unsigned bit, const char* what);
 
+  bool refreshing_ = false;  // the toggle is being switched by a refresh, not by the tester
   std::function<bool()> m_Getter;
   std::function<void(bool)> m_Setter;
   engine::Ref<engine::Toggle> subscribed_;
@@ -103,7 +106,7 @@ class DebugSliderBase : public engine::Behaviour, public IDebugValueUpdatable {
   void OnDestroy() override;
 
  protected:
-  // The slider's report of its new value (as a float).
+  // The tester moved the slider (as a float).
   virtual void OnValueChanged(float value) = 0;
   // The field's text at the end of an edit.
   virtual void OnEndEdit(const std::string& text) = 0;
@@ -112,10 +115,14 @@ class DebugSliderBase : public engine::Behaviour, public IDebugValueUpdatable {
   // template's resting value is not a value of the game, and the forced update that follows
   // reads the getter first.
   void ApplyRange(float min, float max, bool wholeNumbers);
-  // Moves the slider to `target`; when that changes nothing (it clamps to where the slider
-  // stands) and `isForceUpdate`, refreshes with the slider's value.
-  void MoveTo(float target, bool isForceUpdate);
-  void SetLabel(const std::string& valueText);
+  // A refresh: the slider to `position` (clamped), the label to `value`; nothing is written.
+  void Show(T value, float position);
+  // The tester's move: the label and the setter take `value`.
+  void Moved(T value);
+  // A number typed into the field: the slider takes it (clamped) as the tester's move.
+  void Typed(float value);
+  void SetLabel(T value);
+  static T FromSlider(float value);
   void Missing(unsigned bit, const char* what);
 
   std::string m_Title;
@@ -127,7 +134,8 @@ class DebugSliderBase : public engine::Behaviour, public IDebugValueUpdatable {
   engine::Ref<engine::InputField> fieldSubscribed_;
   int sliderListener_ = 0;
   int fieldListener_ = 0;
-  bool applyingRange_ = false;
+  bool refreshing_ = false;  // the slider is being moved by the widget, not by the tester
+  T shown_{};                // the value the label tells
   unsigned missingLogged_ = 0;
 };
 

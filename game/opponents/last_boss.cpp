@@ -327,7 +327,9 @@ void LastBossTrigger::OnTriggerEnter(engine::Collider& other) {
     Missing("an object tagged Player without a Player entered", kTriggerPlayer);
     return;
   }
-  player->TriggerLastBoss(boss);
+  // A player that refuses the zone (its boss fight has begun, or a lost or drawn fight is ending
+  // the run) keeps the game's state and the camera where they are.
+  if (!player->TriggerLastBoss(boss)) return;
   GameMain* gm = GameMain::Instance();
   if (gm) {
     gm->ChangeState(GameMain::GameState::BossBattle);

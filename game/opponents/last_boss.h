@@ -112,7 +112,9 @@ class LastBoss : public engine::Behaviour {
 };
 
 // The trigger zone on the course in front of the boss, beside a trigger collider: the player
-// entering it starts the boss fight (game state BossBattle, camera mode Boss).
+// entering it starts the boss fight (game state BossBattle, camera mode Boss) when the player
+// takes it up; a player whose boss fight has begun, or whose lost or drawn fight is ending the
+// run, refuses it and nothing switches.
 class LastBossTrigger : public engine::Behaviour {
  public:
   engine::Ref<LastBoss> m_lastBoss;  // design time

@@ -266,10 +266,10 @@ void Player::ChangeState(State state) {
   SetState(state);
 }
 
-void Player::TriggerLastBoss(game::LastBoss* boss) {
+bool Player::TriggerLastBoss(game::LastBoss* boss) {
   if (!boss) {
     Missing("the boss handed over by its zone", kNoBoss);
-    return;
+    return false;
   }
   switch (m_state) {
     // The fight with the boss has begun already.
@@ -282,7 +282,7 @@ void Player::TriggerLastBoss(game::LastBoss* boss) {
     // A lost or drawn fight ends the run; the zone is no way out of it.
     case State::BattleLose:
     case State::BattleDraw:
-      return;
+      return false;
     default:
       break;
   }
@@ -293,6 +293,7 @@ void Player::TriggerLastBoss(game::LastBoss* boss) {
                        {"boss_level", boss->GetLevel()},
                        {"outcome", std::string_view(OutcomeName(m_Game))}});
   SetState(State::BossBattleMove);
+  return true;
 }
 
 // ---------------------------------------------------------------- touching things

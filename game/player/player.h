@@ -96,8 +96,9 @@ class Player : public engine::Behaviour {
   void ChangeState(State state);
   // The boss's zone was entered: walk to the boss's spot (arriving within 0.5 of it in the ground
   // plane), turn, fight (outcome fixed now). Once the boss fight has begun, or while a lost or
-  // drawn fight is ending the run, it changes nothing.
-  void TriggerLastBoss(game::LastBoss* boss);
+  // drawn fight is ending the run, it changes nothing. Returns whether the fight begins (the
+  // zone switches the game and the camera to the fight only then).
+  bool TriggerLastBoss(game::LastBoss* boss);
 
   engine::Transform* ModelTransfrom() const { return m_modelTransform.get(); }
   const std::shared_ptr<game::PlayerParam>& PlayerParam() const { return m_playerParam; }

@@ -7,18 +7,17 @@ Usage: check_attempts.py GAME COURSE_JSON CASE [ARGS...]
 Attempts that must be quick use a ring course: the built-in course with every enemy standing in
 a ring around the character's start, so that a random player meets one within seconds.
 """
-import copy
 import json
-import math
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from e2e_common import fail, read_trace, refused, runner
+from e2e_common import fail, read_trace, refused, ring, runner
 
 GAME, COURSE, CASE, ARGS = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
 BASE = json.load(open(COURSE))
@@ -41,19 +40,10 @@ def path(*parts):
 
 def ring_course(name, levels):
     """The built-in course with one enemy a level in `levels`, in a ring around the start."""
-    c = copy.deepcopy(BASE)
-    n = len(levels)
-    c["slots"] = [{
-        "cluster": {"position": [0.0, 0.0, 40.0 + 3 * i], "grid": [1, 1], "cellSpacing": 1.35,
-                    "count": 1, "colorType": "Dumbbell"},
-        "enemy": {"position": [round(2.6 * math.sin(2 * math.pi * i / n), 3), 0.0,
-                               round(2.6 * math.cos(2 * math.pi * i / n), 3)],
-                  "level": level, "levelUpCount": 2, "colorType": "Red"},
-    } for i, level in enumerate(levels)]
     folder = path(name)
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "course.json"), "w") as f:
-        json.dump(c, f)
+        json.dump(ring(BASE, levels), f)
     return os.path.join(folder, "course.json")
 
 
@@ -271,8 +261,13 @@ def case_memory():
         print(f"{label}: resident {rss[0]} KiB, {rss[99]} KiB at attempt 100, {rss[-1]} KiB at the "
               f"last; heap {heap[99]} bytes at attempt 100, {heap[-1]} at the last")
     # Every attempt alike (a strong enemy met within seconds): what grows grows per attempt.
-    rep, _, _ = attempts_run("memory", "--random-input", "--attempts", "400", "--seed", "1",
+    rep, _, r = attempts_run("memory", "--random-input", "--attempts", "400", "--seed", "1",
                              "--data", ring_course("uniform", [40] * 14), trace=False)
+    # The peak printed and written is the whole run's, read once the report had been made (the
+    # first child of this check: the children's peak is its own).
+    peak, run_peak = rep["memory"]["peak_resident_kb"], resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    if peak < run_peak - 16 or f"Memory: peak {peak / 1024:.1f} MiB" not in r.stdout:
+        fail(f"the report's peak {peak} KiB is not the run's {run_peak} KiB: {r.stdout[-400:]!r}")
     # High-water marks (buffers grown by the busiest attempt so far, the allocator's own caches)
     # still settle over the first few hundred attempts: a few KiB in all, not a growth per attempt.
     check("random input", rep, 199, 16384)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Whole-game checks of a stage attempt: the bot's clear, fights lost and drawn, the boss fight,
-the wall row, and bad course files. Runs `game` headless and reads its trace and messages.
+the wall row, the boss's zone met during a fight, tuning beyond the debug page's sliders, and bad
+and odd course files. Runs `game` headless and reads its trace and messages.
 Course files made for a check are the built-in course with a few changes.
 
 Usage: check_stage.py GAME COURSE_JSON CASE
@@ -16,6 +17,7 @@ from e2e_common import fail, read_trace, refused, runner
 
 GAME, COURSE, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 BASE = json.load(open(COURSE))
+TUNING = json.load(open(os.path.join(os.path.dirname(COURSE), "tuning.json")))
 TMP = tempfile.mkdtemp(prefix="stage-check-")
 
 # The headless screen: 1080 x 1920 at 420 dpi, y up. The finger comes down here to slide.
@@ -146,8 +148,9 @@ def case_bot_clears():
         args = ["--autoplay", "--summary"] + (["--seed", seed] if seed else [])
         ev, r = traced(*args)
         check_clear(ev, f"seed {seed}")
-        if "Attempt 1: clear at level" not in r.stdout or "Attempt 2: unfinished at level 1;" not in r.stdout:
-            fail(f"seed {seed}: the summary lacks the attempt: {r.stdout}")
+        # The next attempt's title, where the run ends, is no attempt.
+        if "Attempt 1: clear at level" not in r.stdout or "Attempt 2" in r.stdout:
+            fail(f"seed {seed}: the summary lists {r.stdout}")
 
 
 # ---------------------------------------------------------------- lost and drawn fights
@@ -269,6 +272,74 @@ def case_second_enemy_ignored():
         fail(f"levels {levels}: the dumbbell and then the win should each count")
 
 
+def case_enemy_at_the_zone():
+    # An enemy just inside the boss's zone, on the character's way up the middle: the character
+    # meets the enemy and the zone in one physics step, the enemy's contact first.
+    def course(strong):
+        def change(c):
+            clear_path(c)
+            c["slots"][0]["enemy"] = {"position": [0.0, 0.0, 81.575], "level": 3,
+                                      "levelUpCount": 2, "colorType": "Red"}
+            if strong:  # three dumbbells on the way: level 4
+                c["slots"][1]["cluster"].update({"position": [0.0, 0.0, 20.0], "grid": [1, 3],
+                                                 "count": 3})
+        return course_file(change, "zone_enemy_" + ("strong" if strong else "weak"))
+    replay = walk_replay("straight_up_zone", (0, 1))
+    # A won fight goes on to the boss: the zone is taken up in the frame of the fight.
+    ev, _ = traced("--frames", "1500", "--replay", replay, "--data", course(True))
+    fights, boss = of(ev, "fight"), of(ev, "boss")
+    if [f["outcome"] for f in fights] != ["win"] or len(boss) != 1 or \
+            boss[0]["frame"] != fights[0]["frame"]:
+        fail(f"the enemy and the zone were not met together: fights {fights}, boss {boss}")
+    if [e["mode"] for e in of(ev, "camera_mode")][:1] != ["Boss"]:
+        fail(f"the boss fight's camera: {of(ev, 'camera_mode')}")
+    # A lost one ends the run: the zone met in the same step is refused, and neither the game
+    # nor the camera goes to the boss fight while the character dies.
+    ev, _ = traced("--frames", "1500", "--replay", replay, "--data", course(False))
+    expect_failure(ev, "lost at the zone", fight="lose")
+    if of(ev, "boss") or of(ev, "camera_mode"):
+        fail(f"a character dying at the zone got the boss fight: {of(ev, 'boss')}, "
+             f"{of(ev, 'camera_mode')}")
+    road = [e["to"] for e in states(ev, "GameMain")]
+    if "BossBattle" in road:
+        fail(f"the game went {road}")
+
+
+# ---------------------------------------------------------------- tuning beyond the sliders
+
+
+def case_tuning_beyond_the_sliders():
+    # The debug page's sliders stop at a level cap of 100 and 5 levels a dumbbell; building it
+    # in every run must leave the tuning as given.
+    def tuning(t):
+        t["player"]["levelMax"] = 150
+        t["player"]["dumbbellAddLevel"] = 8
+    for boss_level, outcome in ((149, "win"), (150, "draw")):
+        c = copy.deepcopy(BASE)
+        c["boss"]["level"] = boss_level
+        folder = f"beyond_sliders_{boss_level}"
+        course = write(os.path.join(folder, "course.json"), json.dumps(c))
+        t = copy.deepcopy(TUNING)
+        tuning(t)
+        tuning_path = write(os.path.join(folder, "tuning.json"), json.dumps(t))
+        ev, r = traced("--autoplay", "--data", course, "--data", tuning_path)
+        att = first_attempt(ev)
+        steps = {e["to"] - e["from"] for e in of(att, "level") if e["to"] < 150}
+        if 8 not in steps or 5 in steps:
+            fail(f"boss {boss_level}: a dumbbell gave {sorted(steps)} levels, not 8")
+        boss = of(att, "boss")
+        if [(b["player_level"], b["outcome"]) for b in boss] != [(150, outcome)]:
+            fail(f"boss {boss_level}: the boss fight {boss}")
+        results = [e["sequence"] for e in of(att, "result")]
+        if results != ["clear" if outcome == "win" else "failed"]:
+            fail(f"boss {boss_level}: results {results}")
+        # A boss at the level cap can only be drawn with: said once, and the run goes on.
+        warnings = [l for l in r.stderr.splitlines() if l.startswith("[warning]")]
+        want = 1 if boss_level == 150 else 0
+        if len(warnings) != want or (want and "/boss/level" not in warnings[0]):
+            fail(f"boss {boss_level}: warnings {warnings}")
+
+
 # ---------------------------------------------------------------- bad course files
 
 
@@ -301,6 +372,19 @@ def case_bad_course():
         ("bad_camera", set_(["camera", "modes", "Blow", "target"], "moon"), "/camera/modes/Blow/target", "expected"),
         ("typo", set_(["slots", 3, "enemy", "levelUpCont"], 2), "/slots/3/enemy", "levelUpCount"),
         ("section_type", set_(["walls"], [1, 2]), "/walls", "expected"),
+        # Courses that could never be finished.
+        ("spot_beside", set_(["boss", "spot"], [20, 0, 87.5]), "/boss/spot/0", "cannot reach"),
+        ("zone_in_air", set_(["boss", "zone", "center"], [0, 9, 82]), "/boss/zone/center/1", "out of reach"),
+        ("zone_at_start", set_(["boss", "zone", "center"], [0, 1, 0.5]), "/boss/zone", "before the title"),
+        ("player_in_air", set_(["player", "position"], [0, 2, 0]), "/player/position/1", "ground"),
+        ("walls_far", set_(["walls", "start"], [0, 0, 9999]), "/walls/start/2", "ten minutes"),
+        ("slow_flight", set_(["boss", "blowVelocity"], 0.1), "/boss/blowVelocity", "ten minutes"),
+        ("few_models", set_(["player", "models"], [0, 1]), "/player/models", "charaModel"),
+        # Six clusters of 10,000: the totals' limit, with the figure.
+        ("many_dumbbells", set_(["slots"], [{"cluster": {"position": [0, 0, 9], "grid": [100, 100],
+                                                         "cellSpacing": 1, "count": 10000,
+                                                         "colorType": "Dumbbell"}}] * 6),
+         "/slots/2/cluster/count", "at most 20000 dumbbells"),
     ]
     for name, change, where, text in cases:
         path = course_file(change, "bad_" + name)
@@ -312,6 +396,29 @@ def case_bad_course():
     r = run("--headless", "--frames", "5", "--data", path)
     if r.returncode != 2 or "course.json" not in r.stderr:
         fail(f"a number of 1e400: exit {r.returncode}, {r.stderr!r}")
+    # What follows a NUL byte is not dropped unread: the course and a replay line are refused.
+    path = write("bad_nul/course.json", open(COURSE).read() + "\0garbage")
+    refused(run("--headless", "--frames", "5", "--data", path), "nul_course", "bad_nul/course.json",
+            "NUL", strip=True)
+    replay = write("bad_nul.jsonl", '{"frame": 1, "pointer": "down", "x": 5, "y": 5}\0garbage\n')
+    refused(run("--headless", "--frames", "5", "--replay", replay), "nul_replay", "bad_nul.jsonl",
+            "line 1", "NUL", strip=True)
+
+
+def case_odd_course():
+    # Taken with one warning line naming the file and the path; the run goes on.
+    path = course_file(lambda c: c["slots"][0]["cluster"].update({"count": 20}), "odd_count")
+    trace = os.path.join(TMP, "odd.jsonl")
+    r = run("--headless", "--frames", "30", "--data", path, "--trace", trace)
+    lines = r.stderr.splitlines()
+    if r.returncode != 0 or len(lines) != 1:
+        fail(f"a count above the cells: exit {r.returncode}, {r.stderr!r}")
+    for part in ("[warning]", "odd_count/course.json", "/slots/0/cluster/count", "20 dumbbells"):
+        if part not in lines[0]:
+            fail(f"the warning lacks {part!r}: {lines[0]!r}")
+    end = read_trace(trace)[-1]
+    if end["event"] != "end" or end["reason"] != "frames":
+        fail("the run with an odd course did not run to its end")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -1,6 +1,8 @@
 """What the whole-game checks share: failing with a message, running the game, a run refused
-before its first frame, and reading the game's trace."""
+before its first frame, reading the game's trace, and courses made for quick attempts."""
+import copy
 import json
+import math
 import subprocess
 import sys
 
@@ -45,3 +47,18 @@ def read_trace(path, keys=()):
                     fail(f"trace line {n} has no {key!r}: {line}")
             events.append(e)
     return events
+
+
+def ring(course, levels):
+    """`course` with one enemy a level in `levels`, in a ring around the character's start (a
+    random player meets one within seconds), and a dumbbell for each far down the course."""
+    c = copy.deepcopy(course)
+    n = len(levels)
+    c["slots"] = [{
+        "cluster": {"position": [0.0, 0.0, 40.0 + 3 * i], "grid": [1, 1], "cellSpacing": 1.35,
+                    "count": 1, "colorType": "Dumbbell"},
+        "enemy": {"position": [round(2.6 * math.sin(2 * math.pi * i / n), 3), 0.0,
+                               round(2.6 * math.cos(2 * math.pi * i / n), 3)],
+                  "level": level, "levelUpCount": 2, "colorType": "Red"},
+    } for i, level in enumerate(levels)]
+    return c

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,42 @@ TEST_F(CoreTest, AThrowingStepIsLoggedAndTheFrameGoesOn) {
   EXPECT_NE(log.lines()[0].text.find("boom"), std::string::npos);
   EXPECT_NE(log.lines()[0].text.find("Bad"), std::string::npos);
   EXPECT_NE(log.lines()[0].text.find("Thrower"), std::string::npos);
+}
+
+// Out of memory is no fault of one component: wherever an allocation fails, the frame (or the
+// scene load) ends with it, for the program to end the run, and nothing is logged as a fault.
+TEST_F(CoreTest, AnAllocationThatFailsEndsTheFrame) {
+  struct Step : Behaviour {
+    int where = 0;
+    void Start() override {
+      if (where == 1) StartCoroutine(Fail());
+    }
+    void Update() override {
+      if (where == 0) throw std::bad_alloc();
+    }
+    void LateUpdate() override {
+      if (where == 2) throw std::bad_alloc();
+    }
+    Routine Fail() {
+      co_await WaitForSeconds{0.0f};
+      throw std::bad_alloc();
+    }
+  };
+  for (int where : {0, 1, 2}) {
+    SCOPED_TRACE(where);
+    rt.reset();  // one runtime at a time
+    rt = std::make_unique<Runtime>();
+    Build([&] { GameObject::Create("Hungry").AddComponent<Step>().where = where; });
+    LogCapture log;
+    EXPECT_THROW(Frames(3), std::bad_alloc);
+    EXPECT_FALSE(log.Contains("Exception in"));
+  }
+  rt.reset();
+  rt = std::make_unique<Runtime>();
+  rt->RegisterScene("Big", [](Runtime&) { throw std::bad_alloc(); });
+  LogCapture log;
+  EXPECT_THROW(rt->LoadSceneNow("Big"), std::bad_alloc);
+  EXPECT_FALSE(log.Contains("failed"));
 }
 
 TEST_F(CoreTest, DisablingAComponentStopsItsStepsAndCallsOnDisable) {

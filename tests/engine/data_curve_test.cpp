@@ -76,6 +76,10 @@ TEST(DataReaderTest, ParsingRefusesDuplicatesDeepNestingAndNumbersNoReaderCanTak
       {"{\"a\": 1}\n{}", "t.json: not valid JSON at line 2, column 1"},
       {"{\"a\": \"\xff\"}", "t.json: not valid JSON at column 8"},
       {"", "t.json: not valid JSON at column 1"},
+      // The parser alone would stop at a NUL byte and take what came before it.
+      {std::string("{\"a\": 1}\0garbage", 16), "t.json: not valid JSON at column 9: a NUL byte"},
+      {std::string("{\"a\":\n 1\0}", 11), "t.json: not valid JSON at line 2, column 3: a NUL byte"},
+      {std::string("\0", 1), "t.json: not valid JSON at column 1: a NUL byte"},
   };
   for (const Case& c : cases) {
     std::string err = ErrorOf(c.json, [](const DataReader&) {});
@@ -93,6 +97,9 @@ TEST(DataReaderTest, ParsingRefusesDuplicatesDeepNestingAndNumbersNoReaderCanTak
     EXPECT_STREQ(e.what(), "t.json: column 3: arrays and objects nested deeper than 2 levels");
   }
   EXPECT_THROW(DataReader::Parse("[1, 2, 3, 4]", "t.json", small), DataError);
+  // An escaped NUL is a character of a string like any other.
+  EXPECT_EQ(DataReader::Parse(R"({"a": "x\u0000y"})", "t.json")["a"].String(),
+            std::string("x\0y", 3));
 }
 
 TEST(DataReaderTest, ReadsRefuseWrongKindsAndValuesOutOfRange) {

@@ -355,28 +355,57 @@ TEST_F(DebugPageTest, SetWritesTheSlotAndRegenerateRebuildsTheStageFromIt) {
   EXPECT_EQ(events.back().enemyLevel, 42);
 }
 
-TEST_F(DebugPageTest, GameValuesOutsideTheirSlidersAreWrittenBackClampedWhenThePageIsBuilt) {
+// Building and opening the page write nothing the tester did not move: a value beyond its
+// slider leaves the slider at its end and the label telling the true value.
+TEST_F(DebugPageTest, GameValuesOutsideTheirSlidersStayAsTheyAreWhenThePageIsBuiltAndOpened) {
   const struct {
     const char* what;
     int addLevel, levelMax;
-    int addLevelAfter, levelMaxAfter;
+    float addLevelSlider, levelMaxSlider;
   } cases[] = {
       {"levels per dumbbell above 5", 8, 70, 5, 70},
       {"a level cap above 100", 1, 150, 1, 100},
       {"a level cap below 1", 1, 0, 1, 1},
-      {"values in range stay", 3, 40, 3, 40},
+      {"values in range", 3, 40, 3, 40},
   };
   for (const auto& c : cases) {
     auto param = content::PlayerParamAsset();
     param->DumbbellAddLevel(c.addLevel);
     param->LevelMax(c.levelMax);
     Load();
-    EXPECT_EQ(param->DumbbellAddLevel(), c.addLevelAfter) << c.what;
-    EXPECT_EQ(param->LevelMax(), c.levelMaxAfter) << c.what;
-    EXPECT_EQ(Int("Dumbbell AddLevel").m_Text->text,
-              "Dumbbell AddLevel: " + std::to_string(c.addLevelAfter));
+    for (int open = 0; open < 3; ++open) {
+      SCOPED_TRACE(std::string(c.what) + (open ? ", opened or closed" : ", built"));
+      EXPECT_EQ(param->DumbbellAddLevel(), c.addLevel);
+      EXPECT_EQ(param->LevelMax(), c.levelMax);
+      EXPECT_EQ(Int("Dumbbell AddLevel").Slider()->value(), c.addLevelSlider);
+      EXPECT_EQ(Int("CharaLevel Max").Slider()->value(), c.levelMaxSlider);
+      EXPECT_EQ(Int("Dumbbell AddLevel").m_Text->text,
+                "Dumbbell AddLevel: " + std::to_string(c.addLevel));
+      EXPECT_EQ(Int("CharaLevel Max").m_Text->text,
+                "CharaLevel Max: " + std::to_string(c.levelMax));
+      Toggle();
+    }
+    // The tester's own move is written, within the slider's range.
+    Int("CharaLevel Max").InputField()->onEndEdit.Invoke("100");
+    EXPECT_EQ(param->LevelMax(), 100) << c.what;
     param->OnLoad();
   }
+}
+
+TEST_F(DebugPageTest, ChangeWithoutMovingTheSliderKeepsTheCharactersLevel) {
+  content::PlayerParamAsset()->LevelMax(150);
+  Load();
+  game::Player& player = *GameMain::Instance()->Player();
+  Toggle();
+  Click("Change");
+  EXPECT_EQ(player.GetLevel(), 1);
+  Toggle();
+  player.SetLevel(120);  // beyond the slider's 100
+  Toggle();
+  EXPECT_EQ(Int("CharaLevel").m_Text->text, "CharaLevel: 120");
+  Click("Change");
+  EXPECT_EQ(player.GetLevel(), 120);
+  content::PlayerParamAsset()->OnLoad();
 }
 
 TEST_F(DebugPageTest, ChangeGivesThePlayerTheChosenLevelWithinTheLevelCap) {
@@ -432,6 +461,42 @@ TEST_F(DebugPageTest, TheHiddenMenuButtonIsInvisibleButStillTakesTaps) {
   EXPECT_TRUE(PanelOpen());
   Find<DebugToggle>("Hide menu button")->Toggle()->SetIsOn(false);
   EXPECT_EQ(EffectiveGroupAlpha(button->gameObject()), 1.0f);
+}
+
+TEST_F(DebugPageTest, APageWithoutItsMenuButtonLeavesTheCornerToTheGame) {
+  Load();
+  Canvas::ForceUpdateCanvases();
+  const Rect corner =
+      static_cast<RectTransform&>(Find<DebugButton>("Debug Menu")->transform()).screenRect();
+
+  rt->LoadSceneNow(content::kMainScene);
+  Page().HasMenuButton(false);
+  Frames(1);
+  std::vector<DebugButton*> buttons;
+  std::vector<DebugToggle*> toggles;
+  DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentsInChildren(buttons, true);
+  DebugMenu::Instance()->m_TopTransform->gameObject().GetComponentsInChildren(toggles, true);
+  for (DebugButton* b : buttons) EXPECT_NE(b->m_Text->text, "Debug Menu");
+  for (DebugToggle* t : toggles) EXPECT_NE(t->m_Text->text, "Hide menu button");
+
+  // A tap where the button stood reaches the title, which starts play.
+  const float x = corner.x + corner.width * 0.5f, y = corner.y + corner.height * 0.5f;
+  Frames(120);  // the opening fade
+  rt->input().QueuePointer({PointerPhase::Down, x, y});
+  Frames(1);
+  rt->input().QueuePointer({PointerPhase::Up, x, y});
+  for (int i = 0; i < 600 && GameMain::Instance()->CurrentState() != GameMain::GameState::Game;
+       ++i) {
+    Frames(1);
+  }
+  EXPECT_EQ(GameMain::Instance()->CurrentState(), GameMain::GameState::Game);
+  EXPECT_FALSE(PanelOpen());
+  EXPECT_TRUE(events.empty());
+
+  // The controls are there all the same, for code to open.
+  Toggle();
+  EXPECT_TRUE(PanelOpen());
+  EXPECT_TRUE(Shown(Find<DebugButton>("Regenerate")));
 }
 
 TEST_F(DebugPageTest, ShowTargetIdShowsTheStagesLabels) {

@@ -1,6 +1,7 @@
-// The debug panel's widgets: how a bound value travels between the game and the control (the
-// control reports only real changes, and the report updates the label and calls the setter),
-// forced and plain refreshes, typed numbers in both decimal marks, and buttons.
+// The debug panel's widgets: how a bound value travels between the game and the control (only
+// the tester's moves reach the setter; a refresh shows the game's value, the slider as far as its
+// range goes and the label the true value), forced and plain refreshes, typed numbers in both
+// decimal marks, and buttons.
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,20 @@ class DebugWidgetsTest : public testsupport::RuntimeTest {
   static std::string Label(const Component& w) { return w.GetComponent<Text>()->text; }
 };
 
-TEST_F(DebugWidgetsTest, AnIntSliderShowsItsGettersValueClampedAndWritesItBack) {
+TEST_F(DebugWidgetsTest, AnIntSliderShowsItsGettersValueAndWritesNothing) {
   const struct {
     const char* what;
     float rest;  // where the template's slider stands
     int min, max, game;
-    int shown;
-    std::vector<int> written;
+    int position;
   } cases[] = {
-      {"above the range", 0, 0, 10, 15, 10, {10}},
-      {"below the range", 5, 1, 100, -4, 1, {1}},
-      {"in the range", 0, 0, 10, 7, 7, {7}},
-      {"where the slider stands: a forced update still writes it", 3, 0, 10, 3, 3, {3}},
+      {"above the range", 0, 0, 10, 15, 10},
+      {"below the range", 5, 1, 100, -4, 1},
+      {"in the range", 0, 0, 10, 7, 7},
+      {"where the slider stands", 3, 0, 10, 3, 3},
       // The template's value is no value of the game: applying the range does not write it.
-      {"a template below the new minimum", 0, 1, 100, 70, 70, {70}},
-      {"clamping to where the slider stands", 5, 0, 5, 8, 5, {5}},
+      {"a template below the new minimum", 0, 1, 100, 70, 70},
+      {"clamping to where the slider stands", 5, 0, 5, 8, 5},
   };
   for (const auto& c : cases) {
     auto& w = MakeSlider<DebugIntSlider>(c.rest);
@@ -83,10 +83,16 @@ TEST_F(DebugWidgetsTest, AnIntSliderShowsItsGettersValueClampedAndWritesItBack) 
           game = v;
         },
         c.min, c.max);
-    EXPECT_EQ(w.Slider()->value(), float(c.shown)) << c.what;
+    EXPECT_EQ(w.Slider()->value(), float(c.position)) << c.what;
     EXPECT_TRUE(w.Slider()->wholeNumbers()) << c.what;
-    EXPECT_EQ(Label(w), "Count: " + std::to_string(c.shown)) << c.what;
-    EXPECT_EQ(written, c.written) << c.what;
+    EXPECT_EQ(Label(w), "Count: " + std::to_string(c.game)) << c.what;
+    EXPECT_TRUE(written.empty()) << c.what;
+    EXPECT_EQ(game, c.game) << c.what;
+    // Typing where the slider stands at its end is the tester asking for that value.
+    w.InputField()->onEndEdit.Invoke(std::to_string(c.position));
+    EXPECT_EQ(written, c.position == c.game ? std::vector<int>{} : std::vector<int>{c.position})
+        << c.what;
+    EXPECT_EQ(Label(w), "Count: " + std::to_string(c.position)) << c.what;
   }
 }
 
@@ -104,19 +110,23 @@ TEST_F(DebugWidgetsTest, APlainRefreshMovesTheSliderOnlyWhenTheGameValueReallyMo
 
   game = 6;
   w.UpdateValue(false);
-  EXPECT_EQ(written, std::vector<int>{6});
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(w.Slider()->value(), 6.0f);
   EXPECT_EQ(Label(w), "Level: 6");
 
-  // Out of range but clamping to where the slider stands (10): no report, no refresh.
+  // Out of range, the slider at its end already: the label tells the game's value.
   game = 10;
   w.UpdateValue(false);
-  written.clear();
-  w.GetComponent<Text>()->text = "as it was";
   game = 25;
   w.UpdateValue(false);
   EXPECT_TRUE(written.empty());
-  EXPECT_EQ(Label(w), "as it was");
+  EXPECT_EQ(Label(w), "Level: 25");
   EXPECT_EQ(w.Slider()->value(), 10.0f);
+
+  // The tester's drag is written.
+  w.Slider()->SetValue(3);
+  EXPECT_EQ(written, std::vector<int>{3});
+  EXPECT_EQ(Label(w), "Level: 3");
 }
 
 TEST_F(DebugWidgetsTest, TypedWholeNumbersMoveTheIntSliderWithinItsRange) {
@@ -157,7 +167,7 @@ TEST_F(DebugWidgetsTest, AFloatSliderReadsAndWritesNumbersInTheDevicesCulture) {
         0.0f, 1.0f);
     EXPECT_FALSE(w.Slider()->wholeNumbers());
     EXPECT_EQ(Label(w), mark == ',' ? "Add: 0,25" : "Add: 0.25");
-    EXPECT_EQ(written, std::vector<float>{0.25f});
+    EXPECT_TRUE(written.empty());
 
     w.InputField()->onEndEdit.Invoke("2");  // clamped to the top of the range
     EXPECT_EQ(Label(w), "Add: 1");
@@ -180,8 +190,8 @@ TEST_F(DebugWidgetsTest, AFloatGetterThatIsNotANumberLeavesTheSliderWhereItIs) {
   w.Init(
       "F", [] { return std::nanf(""); }, [&](float v) { written.push_back(v); }, 0.0f, 1.0f);
   EXPECT_EQ(w.Slider()->value(), 0.5f);
-  EXPECT_EQ(written, std::vector<float>{0.5f});  // written back as the slider stands
-  EXPECT_EQ(Label(w), "F: 0.5");
+  EXPECT_TRUE(written.empty());
+  EXPECT_EQ(Label(w), "F: 0.5");  // where the slider stands
 }
 
 TEST_F(DebugWidgetsTest, ASliderWithoutGetterOrSetterOnlyShowsItsOwnValue) {
@@ -197,13 +207,12 @@ TEST_F(DebugWidgetsTest, ASliderWithoutGetterOrSetterOnlyShowsItsOwnValue) {
 TEST_F(DebugWidgetsTest, AToggleFollowsItsGetterAndTintsByState) {
   const struct {
     bool rest, game, force;
-    bool on;
-    std::vector<bool> written;
+    bool on, tinted;
   } cases[] = {
-      {false, true, false, true, {true}},  // switched on by the refresh: tint and setter
-      {true, false, false, false, {false}},
-      {true, true, false, true, {}},     // equal and not forced: nothing
-      {true, true, true, true, {true}},  // forced: once more, with the tint
+      {false, true, false, true, true},  // switched on by the refresh: tinted, nothing written
+      {true, false, false, false, true},
+      {true, true, false, true, false},  // equal and not forced: nothing
+      {true, true, true, true, true},    // forced: tinted once more
   };
   for (const auto& c : cases) {
     auto& w = MakeToggle(c.rest);
@@ -216,8 +225,8 @@ TEST_F(DebugWidgetsTest, AToggleFollowsItsGetterAndTintsByState) {
     if (c.rest != c.game) w.Toggle()->SetIsOnWithoutNotify(c.rest);  // as it stood before
     w.UpdateValue(c.force);
     EXPECT_EQ(w.Toggle()->isOn(), c.on);
-    EXPECT_EQ(written, c.written);
-    Color expected = c.written.empty() ? Color::Clear() : (c.on ? w.m_OnColor : w.m_OffColor);
+    EXPECT_TRUE(written.empty());
+    Color expected = !c.tinted ? Color::Clear() : (c.on ? w.m_OnColor : w.m_OffColor);
     EXPECT_EQ(w.GetComponent<Image>()->color, expected);
   }
 }

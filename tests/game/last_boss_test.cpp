@@ -303,6 +303,47 @@ TEST_F(LastBossTest, TheZoneStartsTheBossFightForTheCharacterOnly) {
   EXPECT_EQ(cameraMain->CurrentCameraMode(), Mode::Boss);
 }
 
+// The zone's switches follow the character: where it refuses the zone (its boss fight has begun,
+// or a lost or drawn fight is ending the run) the game's state and the camera stay as they were.
+TEST_F(LastBossTest, TheZoneSwitchesTheGameAndTheCameraOnlyWhenTheCharacterTakesItUp) {
+  using PState = game::Player::State;
+  Build([&] {
+    GameObject& zone = GameObject::Create("BossZone");
+    zone.transform().SetPosition({0, 0, 5});
+    auto& box = zone.AddComponent<BoxCollider>();
+    box.SetIsTrigger(true);
+    box.SetSize({8, 2, 2});
+    zone.AddComponent<game::LastBossTrigger>().m_lastBoss = boss;
+  });
+  struct Case {
+    PState state;
+    GState gameBefore;
+    Mode cameraBefore;
+    bool takesItUp;
+  } cases[] = {
+      {PState::Move, GState::Game, Mode::Player, true},
+      {PState::BattleAttack, GState::Game, Mode::Player, true},  // a won fight goes on to the boss
+      {PState::BattleLose, GState::Game, Mode::Player, false},
+      {PState::BattleDraw, GState::Game, Mode::Player, false},
+      {PState::BossBattleMove, GState::BossBattle, Mode::Boss, false},
+      {PState::BossBattleAttack, GState::BossBattle, Mode::Blow, false},
+      {PState::BossBattleAfter, GState::Success, Mode::BlowAfter, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(game::Player::StateName(c.state));
+    player->transform().SetPosition({0, 0, -4});
+    Frames(2);
+    player->ChangeState(c.state);
+    gameMain->ChangeState(c.gameBefore);
+    cameraMain->CurrentCameraMode(c.cameraBefore);
+    player->transform().SetPosition({1, 0, 5});
+    Frames(2);  // one frame in six has no physics step
+    EXPECT_EQ(player->CurrentState(), c.takesItUp ? PState::BossBattleMove : c.state);
+    EXPECT_EQ(gameMain->CurrentState(), c.takesItUp ? GState::BossBattle : c.gameBefore);
+    EXPECT_EQ(cameraMain->CurrentCameraMode(), c.takesItUp ? Mode::Boss : c.cameraBefore);
+  }
+}
+
 TEST_F(LastBossTest, ABossWithNothingWiredLogsEachMissingPieceOnceAndNeverCrashes) {
   LastBoss* bare = nullptr;
   game::LastBossTrigger* zone = nullptr;

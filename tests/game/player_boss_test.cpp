@@ -106,16 +106,15 @@ TEST_F(PlayerBossTest, AStrongerCharacterWalksToTheSpotTurnsAndStrikesInSlowMoti
 }
 
 TEST_F(PlayerBossTest, TheBlowHandsTheCharactersLevelToTheWallRow) {
+  // A lead of 7 breaks four of the six walls, short of the row's cap of five: only the level 12
+  // (or 13) handed over gives that count.
   game::LastBoss& boss = Enter(12, 5);
+  ASSERT_EQ(walls->m_wallAnim.size(), 6u);
+  walls->BossLevel(5);
+  EXPECT_EQ(walls->BreakWallCount(), 0) << "no level handed over before the blow";
   ASSERT_TRUE(RunTo(PState::BossBattleAfter));
   EXPECT_EQ(boss.CurrentState(), BState::BattleBlow);
-  walls->BossLevel(5);
-  const int count = walls->BreakWallCount();
-  walls->PlayerLevel(40);
-  if (walls->BreakWallCount() == count) {
-    GTEST_SKIP() << "the wall row does not count its walls in this build";
-  }
-  EXPECT_EQ(count, (12 - 5 + 1) / 2);
+  EXPECT_EQ(walls->BreakWallCount(), (12 - 5 + 1) / 2);
 }
 
 TEST_F(PlayerBossTest, EqualLevelsDrawTheCharacterDiesAboutOnePointThreeFiveSecondsIn) {

@@ -14,6 +14,8 @@ namespace math = engine::math;
 
 namespace {
 
+constexpr double kFrame = testsupport::kFrame;
+
 int PlayerErrors(const LogCapture& log) {
   int n = 0;
   for (const auto& l : log.lines())
@@ -327,6 +329,53 @@ TEST_F(PlayerTest, AResetAfterARunBringsBackTheFirstBodyTheCharacterAndItsBadge)
   EXPECT_EQ(player->ModelTransfrom(), &ModelOf(0));
   EXPECT_EQ(material->color, Color(1, 0, 0));
   EXPECT_EQ(models[0].controller->m_eAnimState(), Anim::Idle);
+}
+
+// A draw shortens the delay before the death to 0.55 s; a reset gives the next loss its 0.75 s
+// again.
+TEST_F(PlayerTest, AResetAfterADrawGivesTheNextLossItsThreeQuarterSecondDelay) {
+  Make();
+  Begin();
+  player->SetLevel(3);
+  game::Enemy& equal = MakeEnemy("Enemy_0", 3, 0);
+  PutOnPlayer(equal.gameObject(), {0, 0, 0.6f});
+  ASSERT_GT(FramesUntil([&] { return !player->gameObject().activeSelf(); }, 300), 0);
+  engine::Destroy(equal.gameObject());
+
+  player->_Reset();
+  Frames(2);
+  ASSERT_EQ(player->CurrentState(), PState::Move);
+  player->SetLevel(2);
+  game::Enemy& stronger = MakeEnemy("Enemy_1", 3, 0);
+  PutOnPlayer(stronger.gameObject(), {0.6f, 0, 0});
+  StepFrame();
+  ASSERT_EQ(player->CurrentState(), PState::BattleLose);
+  const int before = Particles("EnemyAttack");
+  int frames = 1;  // in BattleLose, the first included
+  while (Particles("EnemyAttack") == before && frames < 120) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_GT(frames * kFrame, 0.75 - 1e-4);
+  EXPECT_LE((frames - 1) * kFrame, 0.75 + 1e-4);
+}
+
+TEST_F(PlayerTest, AResetDuringTheStrikeEndsTheSlowMotionForGood) {
+  Make();
+  Begin();
+  player->SetLevel(12);
+  game::LastBoss& boss = MakeBoss(10, {3, 0, 8}, {0, 0, -3});
+  player->TriggerLastBoss(&boss);
+  ASSERT_GT(FramesUntil([&] { return player->CurrentState() == PState::BossBattleAttack; }, 900),
+            0);
+  Frames(10);
+  ASSERT_FLOAT_EQ(engine::Time::timeScale(), 0.5f);
+  player->_Reset();
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  Frames(200);  // no blow comes to put it back
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  EXPECT_EQ(player->CurrentState(), PState::Move);
+  EXPECT_EQ(boss.CurrentState(), game::LastBoss::State::BattleWait);
 }
 
 TEST_F(PlayerTest, MissingPiecesAreLoggedOnceAndSkipped) {

@@ -1,5 +1,6 @@
-// The game's pictures and sounds are made when they are first drawn or played on a device: a
-// headless game, however much of it plays, paints no picture and synthesises no sound.
+// The game's pictures, sounds and characters' meshes are made when they are first drawn or
+// played on a device: a headless game, however much of it plays, paints no picture, synthesises
+// no sound and builds no character's triangles.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "game/debug/debug_param.h"
 #include "game/effects/particle_main.h"
 #include "game/effects/sound_player.h"
+#include "game/player/anim_controller.h"
 #include "game/screens/result_ui.h"
 
 using namespace engine;
@@ -92,12 +94,26 @@ namespace {
   for (const auto& c : content::SoundClips()) {
     if (c->samplesMade()) made.push_back("sound " + c->name());
   }
-  if (images.empty() || sprites.empty() || effects.empty()) made.push_back("(the scene is empty)");
+  // The characters' meshes are built when first drawn: their triangles are not there headless.
+  std::vector<game::AnimController*> characters;
+  rt.FindObjectsOfType(characters);
+  int characterMeshes = 0;
+  for (game::AnimController* a : characters) {
+    std::vector<MeshRenderer*> parts;
+    a->gameObject().GetComponentsInChildren(parts, true);
+    for (MeshRenderer* r : parts) {
+      ++characterMeshes;
+      if (r->mesh && !r->mesh->vertices.empty()) made.push_back("mesh " + r->mesh->name);
+    }
+  }
+  if (images.empty() || sprites.empty() || effects.empty() || characterMeshes == 0) {
+    made.push_back("(the scene is empty)");
+  }
   for (const std::string& m : made) std::fprintf(stderr, "made: %s\n", m.c_str());
   std::exit(made.empty() ? 0 : 1);
 }
 
-TEST(StartupArt, AHeadlessGameMakesNoneOfItsPicturesOrSounds) {
+TEST(StartupArt, AHeadlessGameMakesNoneOfItsPicturesSoundsOrCharacterMeshes) {
   // In a process of its own: the pictures and sounds are the whole process's, and other tests
   // draw some of them.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

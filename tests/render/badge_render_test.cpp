@@ -90,7 +90,9 @@ class BadgeDrawTest : public rendertest::GlTest {
       for (int x = int(p.x) - halfWidth; x <= int(p.x) + halfWidth; ++x) {
         if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
         const uint8_t* c = &pixels[(size_t(y) * kW + x) * 4];
-        if (c[0] >= 235 && c[1] >= 235 && c[2] >= 235) {
+        // At a quarter of its size a digit is drawn from its picture's smaller levels, whose
+        // texels mix the thin white strokes with their outline: light, not pure white.
+        if (c[0] >= 215 && c[1] >= 215 && c[2] >= 215) {
           ++ink.white;
           ink.cx += x + 0.5f;
           ink.cy += y + 0.5f;

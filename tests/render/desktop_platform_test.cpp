@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -109,8 +110,9 @@ TEST_F(DesktopScreenshot, RefusesWhatCannotBeDone) {
     const char* line;
   } cases[] = {
       {"no frame given", path, -1, -1, 2, "--at-frame"},
-      {"the run ends first", path, 10, 5, 1, "no screenshot"},
-      {"an unwritable place", "/nonexistent-folder/shot.png", 0, -1, 1, "could not be saved"},
+      {"the run ends first", path, 10, 5, 1, "could not be saved: the run ended before frame 10"},
+      {"an unwritable place", "/nonexistent-folder/shot.png", 0, -1, 1,
+       "could not be saved: no file can be made in /nonexistent-folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,6 +125,15 @@ TEST_F(DesktopScreenshot, RefusesWhatCannotBeDone) {
     EXPECT_EQ(platform.Run(*rt, run), c.status);
     EXPECT_TRUE(log.Contains(c.line));
     EXPECT_FALSE(std::filesystem::exists(c.path));
+    // A caller that asks is told why instead, for a message of its own.
+    if (c.status != 1) continue;
+    engine::LogCapture quiet;
+    std::string why;
+    run.screenshotError = &why;
+    EXPECT_EQ(engine::DesktopPlatform(settings).Run(*rt, run), 1);
+    const std::string reason = std::string(c.line).substr(std::strlen("could not be saved: "));
+    EXPECT_NE(why.find(reason), std::string::npos) << why;
+    EXPECT_FALSE(quiet.Contains("could not be saved"));
   }
 }
 

@@ -1,4 +1,6 @@
-// Browser test of the debug panel. On a phone a finger taps the title, opens "Debug Menu", types a
+// Browser test of the debug panel. The page a player opens has no "Debug Menu" button: its corner
+// is the game's; the address asks for the button with ?debug=1, for testers. There, on a phone a
+// finger taps the title, opens "Debug Menu", types a
 // dumbbell count into the slot's number field, drags the enemy level to its end, presses Set and
 // Regenerate, and the trace shows the stage rebuilt as asked (the "debug" events and every enemy
 // standing again); game input is off while the panel is open and back on after. On a desktop the
@@ -94,9 +96,27 @@ async function touchDrag(cdp, page, from, to) {
   await page.waitForTimeout(150);
 }
 
-async function onPhone(browser, baseUrl) {
-  console.log(`phone: a finger opens the panel, ${typing ? 'types' : 'drags'} a count, Set and Regenerate`);
+async function forPlayers(browser, baseUrl) {
+  console.log('phone: the page a player opens');
   const { context, page, errors, ready } = await openGame(browser, phone, baseUrl);
+  check(ready, 'the game starts');
+  if (!ready) return context.close();
+  check(await waitForState(page, 'Title', 10000), 'the title shows');
+  await page.waitForTimeout(800);  // the opening fade
+  const title = await shot(page, 'title_player_phone.png');
+  check(findHeader(title) === null, 'no "Debug Menu" button covers the top left');
+  // Where the button stands for testers, a tap is the title's.
+  const corner = await cssPoint(page, { x: 0.12, y: 0.035 });
+  await page.touchscreen.tap(corner.x, corner.y);
+  check(await waitForState(page, 'Game', 6000), 'a tap at the top left starts play', (await gameStates(page)).join(' > '));
+  check((await debugEvents(page, 'open')).length === 0, 'and opens nothing');
+  check(errors.length === 0, 'no errors on the page', errors.join(' | '));
+  await context.close();
+}
+
+async function onPhone(browser, baseUrl) {
+  console.log(`phone, ?debug=1: a finger opens the panel, ${typing ? 'types' : 'drags'} a count, Set and Regenerate`);
+  const { context, page, errors, ready } = await openGame(browser, phone, `${baseUrl}?debug=1`);
   check(ready, 'the game starts');
   if (!ready) return context.close();
   check(await waitForState(page, 'Title', 10000), 'the title shows');
@@ -175,8 +195,8 @@ async function onPhone(browser, baseUrl) {
 }
 
 async function onDesktop(browser, baseUrl) {
-  console.log('desktop: the mouse opens the panel and presses Regenerate');
-  const { context, page, errors, ready } = await openGame(browser, desktop, baseUrl);
+  console.log('desktop, ?debug=1: the mouse opens the panel and presses Regenerate');
+  const { context, page, errors, ready } = await openGame(browser, desktop, `${baseUrl}?debug=1`);
   check(ready, 'the game starts');
   if (!ready) return context.close();
   check(await waitForState(page, 'Title', 10000), 'the title shows');
@@ -206,6 +226,7 @@ async function onDesktop(browser, baseUrl) {
 
 await mkdir(outDir, { recursive: true });
 await withBrowser(buildDir, async (browser, baseUrl) => {
+  await forPlayers(browser, baseUrl);
   await onPhone(browser, baseUrl);
   await onDesktop(browser, baseUrl);
 });

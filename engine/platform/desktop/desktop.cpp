@@ -1,6 +1,8 @@
 #include "engine/platform/desktop/desktop.h"
 
 #define GLFW_INCLUDE_NONE
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLFW/glfw3.h>
 
 #include <chrono>
@@ -10,8 +12,10 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/gl.h"
+#include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/offscreen_context.h"
+#include "engine/render/gl/shaders.h"
 #include "engine/render/png.h"
 
 namespace engine {
@@ -148,17 +152,120 @@ void SetScreen(Runtime& rt, int width, int height, float dpi) {
                                    : DeviceOrientation::LandscapeLeft);
 }
 
-bool SaveScreenshot(const std::string& path, int width, int height) {
+// A screenshot that was not written: said to the caller where it asked, else in the log.
+void ScreenshotFailed(const RunOptions& options, const std::string& why) {
+  if (options.screenshotError) {
+    *options.screenshotError = why;
+  } else {
+    Log::Error("The screenshot " + options.screenshotPath + " could not be saved: " + why);
+  }
+}
+
+bool SaveScreenshot(const RunOptions& options, int width, int height) {
   std::string error;
+  const std::string& path = options.screenshotPath;
   if (!WritePng(path, width, height, GlRenderer::ReadPixels(width, height), &error)) {
-    Log::Error("The screenshot could not be saved: " + error);
+    ScreenshotFailed(options, error);
     return false;
   }
   Log::Info(Format("Screenshot of {0} x {1} saved to {2}", width, height, path));
   return true;
 }
 
+// Brings the GL driver up without a window, on the calling thread: an EGL display of the
+// surfaceless platform (the machine's own driver), a context of its own, and the renderer's
+// programs compiled and each drawn once into a small target. Leaves the display and the context
+// in `display` and `context` (null where it stopped), no longer current.
+void WarmUpDriver(void*& display, void*& context) {
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return;
+  EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr)) return;
+  display = d;
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, 0,
+                                  EGL_NONE};
+  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (!eglBindAPI(EGL_OPENGL_ES_API) || !eglChooseConfig(d, configAttribs, &config, 1, &count) ||
+      count < 1) {
+    return;
+  }
+  EGLContext c = eglCreateContext(d, config, EGL_NO_CONTEXT, contextAttribs);
+  if (c == EGL_NO_CONTEXT) return;
+  context = c;
+  if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) return;
+  {
+    GLuint target[3] = {};  // framebuffer, colour, depth
+    glGenFramebuffers(1, &target[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, target[0]);
+    glGenRenderbuffers(2, &target[1]);
+    glBindRenderbuffer(GL_RENDERBUFFER, target[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target[1]);
+    glBindRenderbuffer(GL_RENDERBUFFER, target[2]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 16, 16);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target[2]);
+    GlProgram programs[3];
+    programs[0].Start("lit", shaders::kLitVertex, shaders::kLitFragment);
+    programs[1].Start("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    programs[2].Start("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+    std::string error;
+    for (GlProgram& p : programs) p.Finish(&error);
+    const float vertices[3 * 12] = {-1, -1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1,  //
+                                    3,  -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1,  //
+                                    -1, 3,  0, 0, 0, 1, 0, 1, 1, 1, 1, 1};
+    GLuint vao = 0, buffer = 0, texture = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    for (GLuint a = 0; a < 3; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribPointer(a, a == 2 ? 4 : 3, GL_FLOAT, GL_FALSE, 12 * sizeof(float),
+                            reinterpret_cast<void*>(uintptr_t(a * 3 * sizeof(float))));
+    }
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glEnable(GL_DEPTH_TEST);
+    for (GlProgram& p : programs) {
+      p.Use();
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_BLEND);
+    }
+    glFinish();
+    glDeleteTextures(1, &texture);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteRenderbuffers(2, &target[1]);
+    glDeleteFramebuffers(1, &target[0]);
+  }
+  eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglReleaseThread();
+}
+
 }  // namespace
+
+DesktopPlatform::~DesktopPlatform() { EndDriverWarmUp(); }
+
+void DesktopPlatform::StartDriverWarmUp() {
+  if (warmUp_.joinable() || warmDisplay_ || !DisplayAvailable()) return;
+  warmUp_ = std::thread([this] { WarmUpDriver(warmDisplay_, warmContext_); });
+}
+
+void DesktopPlatform::EndDriverWarmUp() {
+  if (warmUp_.joinable()) warmUp_.join();
+  if (warmDisplay_) {
+    auto display = static_cast<EGLDisplay>(warmDisplay_);
+    if (warmContext_) eglDestroyContext(display, static_cast<EGLContext>(warmContext_));
+    eglTerminate(display);
+  }
+  warmDisplay_ = warmContext_ = nullptr;
+}
 
 bool DesktopPlatform::DisplayAvailable() {
   const char* x = std::getenv("DISPLAY");
@@ -223,6 +330,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
     } else {
       Log::Info("Drawing with OpenGL ES " + GlRenderer::Describe());
       auto last = std::chrono::steady_clock::now();
+      bool shot = false;
       for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
         glfwPollEvents();
         if (glfwWindowShouldClose(window) || rt.quitRequested() || options.Stopped()) break;
@@ -242,20 +350,23 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
         rt.Frame(dt);
         renderer.Draw(rt, fw, fh);
         if (screenshot && frame == options.screenshotFrame) {
-          status = SaveScreenshot(options.screenshotPath, fw, fh) ? 0 : 1;
+          status = SaveScreenshot(options, fw, fh) ? 0 : 1;
+          shot = true;
           break;
         }
         if (options.afterFrame && !options.afterFrame(rt, frame)) break;
         glfwSwapBuffers(window);
+        if (frame == 0) EndDriverWarmUp();  // the first frame is shown: its help is over
       }
-      if (screenshot && status == 0 && options.frames >= 0 &&
-          options.frames <= options.screenshotFrame) {
-        Log::Error(
-            Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+      // Ended before the frame (--frames, the window closed, a signal): no picture is a failure.
+      if (screenshot && !shot) {
+        ScreenshotFailed(options,
+                         Format("the run ended before frame {0}", options.screenshotFrame));
         status = 1;
       }
     }
   }
+  EndDriverWarmUp();
   glfwDestroyWindow(window);
   glfwTerminate();
   return status;
@@ -286,14 +397,14 @@ int DesktopPlatform::RunOffscreen(Runtime& rt, const RunOptions& options) {
     rt.Frame(kFixedFrame);
     renderer.Draw(rt, width, height);
     if (screenshot && frame == options.screenshotFrame) {
-      status = SaveScreenshot(options.screenshotPath, width, height) ? 0 : 1;
+      status = SaveScreenshot(options, width, height) ? 0 : 1;
       shot = true;
       break;
     }
     if (options.afterFrame && !options.afterFrame(rt, frame)) break;
   }
   if (screenshot && !shot) {
-    Log::Error(Format("The run ended before frame {0}: no screenshot", options.screenshotFrame));
+    ScreenshotFailed(options, Format("the run ended before frame {0}", options.screenshotFrame));
     status = 1;
   }
   return status;

@@ -8,6 +8,7 @@
 // same picture every time; without any display they are drawn in an offscreen EGL context.
 
 #include <string>
+#include <thread>
 
 #include "engine/platform/platform.h"
 
@@ -26,14 +27,28 @@ class DesktopPlatform : public Platform {
  public:
   DesktopPlatform() = default;
   explicit DesktopPlatform(DesktopSettings settings) : settings_(std::move(settings)) {}
+  ~DesktopPlatform() override;
   int Run(Runtime& rt, const RunOptions& options) override;
+
+  // Starts the GL driver on a thread of its own, where there is a display, while the program
+  // goes on starting and the window system starts: what a process does once (loading the
+  // driver's libraries, starting its shader compiler and its code generator, reading its cache of
+  // compiled shaders) is then done by the time the window's context needs it. The warm-up draws
+  // in a context of its own, released once the first frame is shown, so nothing that is drawn
+  // changes.
+  void StartDriverWarmUp();
 
   // Whether GLFW can open a window here (a display is reachable).
   static bool DisplayAvailable();
 
  private:
   int RunOffscreen(Runtime& rt, const RunOptions& options);
+  void EndDriverWarmUp();
   DesktopSettings settings_;
+  std::thread warmUp_;
+  // The warm-up's EGL display and context, kept until the first frame is shown.
+  void* warmDisplay_ = nullptr;
+  void* warmContext_ = nullptr;
 };
 
 }  // namespace engine

@@ -45,6 +45,17 @@ EM_JS(void, js_trace_line, (const char* line), {
 EM_JS(void, js_recording_line, (const char* line), {
   if (window.game && window.game.recordingLine) window.game.recordingLine(UTF8ToString(line));
 });
+EM_JS(int, js_vibrate, (const int* pattern, int count), {
+  if (!window.game || !window.game.vibrate) return 0;
+  return window.game.vibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count))) ? 1
+                                                                                                : 0;
+});
+// The drawing buffer's pixels per CSS pixel: the page's choice (it holds the device's ratio to
+// what the frame can afford).
+EM_JS(double, js_pixel_ratio, (), {
+  return (window.game && window.game.pixelRatio) ? window.game.pixelRatio()
+                                                 : (window.devicePixelRatio || 1);
+});
 EM_JS(void, js_stopped, (int status), {
   if (window.game && window.game.stopped) window.game.stopped(status);
 });
@@ -110,7 +121,10 @@ struct Loop {
 
 Loop* g_loop = nullptr;  // one game per page
 
-double PixelRatio() { return std::clamp(emscripten_get_device_pixel_ratio(), 1.0, 2.0); }
+double PixelRatio() {
+  double r = js_pixel_ratio();
+  return std::isfinite(r) ? std::clamp(r, 1.0, 4.0) : 1.0;
+}
 
 void Resize(Loop& l) {
   double cw = 0, ch = 0;
@@ -396,6 +410,10 @@ void Step(void* user) {
 void WebPlatform::PublishTraceLine(const std::string& line) { js_trace_line(line.c_str()); }
 
 void WebPlatform::PublishRecordingLine(const std::string& line) { js_recording_line(line.c_str()); }
+
+bool WebPlatform::Vibrate(std::span<const int> pattern) {
+  return !pattern.empty() && js_vibrate(pattern.data(), int(pattern.size())) != 0;
+}
 
 int WebPlatform::Run(Runtime& rt, const RunOptions& options) {
   if (!options.screenshotPath.empty()) {

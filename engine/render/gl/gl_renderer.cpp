@@ -37,6 +37,15 @@ std::shared_ptr<Texture2D> MakeShadowTexture() {
   return t;
 }
 
+// The screens' pictures are made for the 1080 x 1920 reference screen and drawn smaller on
+// smaller ones; they are sampled one level sharper than the GL would choose, so that a number
+// drawn at a third of its size stays white in its outline instead of greying.
+constexpr float kScreenLodBias = -1.0f;
+
+// How far behind a particle the scene must be for it to show whole, as a share of its half
+// size: big flashes melt into the ground over a longer way than small sparks.
+constexpr float kSoftness = 0.2f;
+
 void RectCorners(const Rect& r, Vector3 (&c)[4]) {
   c[0] = {r.x, r.y, 0.0f};
   c[1] = {r.x, r.yMax(), 0.0f};
@@ -67,6 +76,13 @@ bool GlRenderer::Init(std::string* error) {
   glUniform1i(lit_.Uniform("uTexture"), 0);
   quad_.Use();
   glUniform1i(quad_.Uniform("uTexture"), 0);
+  glUniform1i(quad_.Uniform("uSceneDepth"), 1);
+  glUniform1i(quad_.Uniform("uSoftMode"), 0);
+  // Something to sample on the depth's unit until there is a copy of the depth (a browser warns
+  // of a sampler without a texture on every draw, whether or not it is read).
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, cache_->white());
+  glActiveTexture(GL_TEXTURE0);
   ready_ = true;
   return true;
 }
@@ -92,6 +108,7 @@ void GlRenderer::Draw(Runtime& rt, int width, int height) {
   stats_ = {};
   batch_->ResetStats();
   cache_->Sweep();
+  cache_->MakeMipChains();
   glViewport(0, 0, width, height);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -240,6 +257,7 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
                                 int screenHeight) {
   auto* reg = rt.FindSystem<RenderRegistry>();
   if (!reg) return;
+  const float fieldOfView = cam.verticalFieldOfView(float(screenWidth) / float(screenHeight));
   const Vector3 eye = cam.transform().position();
   const Vector3 forward = cam.transform().forward();
   const Vector3 right = cam.transform().right();
@@ -325,32 +343,50 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
     ++stats_.quads;
   }
 
-  // Particles last, each source's quads back to front.
+  // Particles last, each source's quads back to front, fading where they meet the scene.
   useQuads();
+  bool soft = false;
   std::vector<ParticleQuad>& quads = particleQuads_;
   for (ParticleDrawSource* src : reg->particleSources) {
     if (!src || !src->visible()) continue;
     quads.clear();
     src->CollectQuads(quads);
     if (quads.empty()) continue;
+    if (!soft) {
+      batch_->Flush();
+      BeginSoftQuads(cam, screenWidth, screenHeight, reg->settings);
+      soft = true;
+    }
     std::sort(quads.begin(), quads.end(), [&](const ParticleQuad& a, const ParticleQuad& b) {
       return glm::dot(a.position - eye, forward) > glm::dot(b.position - eye, forward);
     });
     const Material* m = src->quadMaterial();
     GLuint tex = cache_->TextureFor(m ? m->mainTexture : nullptr);
     Color tint = m ? m->color : Color::White();
+    // A particle may look no larger than this share of the screen's height, however near it is.
+    const float most = src->maxScreenSize();
+    const float perDepth = 2.0f * std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
     for (const ParticleQuad& q : quads) {
-      float h = q.size * 0.5f;
+      float size = q.size;
+      if (most > 0.0f) {
+        const float depth = glm::dot(q.position - eye, forward);
+        size = std::min(size, most * perDepth * std::max(depth, cam.nearClip));
+      }
+      float h = size * 0.5f;
       float a = q.rotation * math::kDeg2Rad;
       Vector3 r = (right * std::cos(a) + up * std::sin(a)) * h;
       Vector3 u = (up * std::cos(a) - right * std::sin(a)) * h;
       Vector3 c[4] = {q.position - r - u, q.position - r + u, q.position + r + u,
                       q.position + r - u};
-      batch_->Add(tex, c, {0, 0}, {1, 1}, q.color * tint);
+      batch_->Add(tex, c, {0, 0}, {1, 1}, q.color * tint, h * kSoftness);
       ++stats_.quads;
     }
   }
   batch_->Flush();
+  if (soft) {
+    quad_.Use();
+    glUniform1i(quad_.Uniform("uSoftMode"), 0);
+  }
   glDepthMask(GL_TRUE);
 
   // Labels not drawn for a while (hidden, or gone) give their glyphs back.
@@ -363,6 +399,22 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
       }
     }
   }
+}
+
+void GlRenderer::BeginSoftQuads(const Camera& cam, int width, int height,
+                                const RenderSettings& settings) {
+  // What the opaque pass left in the depth buffer; the transparent things write none.
+  const GLuint depth = sceneDepth_.Capture(width, height);
+  quad_.Use();
+  glUniform1i(quad_.Uniform("uSoftMode"), depth ? 1 : 2);
+  glUniform2f(quad_.Uniform("uViewport"), float(width), float(height));
+  glUniform2f(quad_.Uniform("uClip"), cam.nearClip, cam.farClip);
+  SetVec3(quad_.Uniform("uEye"), cam.transform().position());
+  SetVec3(quad_.Uniform("uForward"), cam.transform().forward());
+  glUniform1f(quad_.Uniform("uGround"), settings.groundHeight);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, depth ? depth : cache_->white());
+  glActiveTexture(GL_TEXTURE0);
 }
 
 GlRenderer::WorldText& GlRenderer::TextFor(const TextMesh& t, int atlasHeight) {
@@ -457,6 +509,7 @@ void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
   quad_.Use();
   Matrix4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
   glUniformMatrix4fv(quad_.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(ortho));
+  glUniform1f(quad_.Uniform("uLodBias"), kScreenLodBias);
   int clip = -1;
   const std::vector<Rect>& clips = screenList_.clips();
   for (const ScreenQuad& q : screenList_.quads()) {
@@ -481,6 +534,7 @@ void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
     ++stats_.quads;
   }
   batch_->Flush();
+  glUniform1f(quad_.Uniform("uLodBias"), 0.0f);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 }

@@ -16,6 +16,7 @@
 #include "engine/render/gl/gl_program.h"
 #include "engine/render/gl/gpu_cache.h"
 #include "engine/render/gl/quad_batch.h"
+#include "engine/render/gl/scene_depth.h"
 #include "engine/render/model.h"
 #include "engine/render/screen_draw.h"
 
@@ -73,6 +74,8 @@ class GlRenderer {
   void DrawShadows(Runtime& rt, const Matrix4& viewProjection);
   void DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& viewProjection,
                       int screenWidth, int screenHeight);
+  // Sets the quad program up for particles that fade into the scene (see kQuadFragment).
+  void BeginSoftQuads(const Camera& cam, int width, int height, const RenderSettings& settings);
   // What the screen-space sources (the canvases) hand over, on top of everything.
   void DrawScreen(Runtime& rt, int width, int height);
   void SetLitCommon(const Camera& cam, const Matrix4& viewProjection, const RenderSettings& s);
@@ -83,6 +86,7 @@ class GlRenderer {
 
   std::unique_ptr<GpuCache> cache_;
   std::unique_ptr<QuadBatch> batch_;
+  SceneDepth sceneDepth_;
   GlProgram lit_, sky_, quad_;
   GLuint emptyVao_ = 0;
   std::shared_ptr<Texture2D> shadowTexture_;

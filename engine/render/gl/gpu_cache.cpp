@@ -2,8 +2,46 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#include "engine/render/mipmaps.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 namespace engine {
+
+namespace {
+
+// Surfaces seen edge on (the course's far tiles, its side rails) stay sharp along their length
+// with a few samples; more cost fill rate on a phone for little more to see.
+constexpr float kAnisotropy = 8.0f;
+
+bool HasAnisotropicFiltering() {
+#ifdef __EMSCRIPTEN__
+  // The context is made with no extension switched on; this one is asked for by name.
+  return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                           "EXT_texture_filter_anisotropic") == EM_TRUE;
+#else
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && std::strcmp(name, "GL_EXT_texture_filter_anisotropic") == 0) return true;
+  }
+  return false;
+#endif
+}
+
+}  // namespace
+
+GpuCache::GpuCache() {
+  if (!HasAnisotropicFiltering()) return;
+  GLfloat most = 1.0f;
+  glGetFloatv(kMaxTextureMaxAnisotropy, &most);
+  anisotropy_ = std::clamp(most, 1.0f, kAnisotropy);
+}
 
 GpuCache::~GpuCache() {
   for (auto& [k, e] : meshes_) Free(e.gpu);
@@ -27,6 +65,7 @@ const GpuCache::GpuMesh& GpuCache::MeshFor(const std::shared_ptr<Mesh>& mesh) {
     e.version = 0;
   }
   if (e.version == mesh->version && e.gpu.vao) return e.gpu;
+  mesh->Build();
   if (!e.gpu.vao) {
     glGenVertexArrays(1, &e.gpu.vao);
     glGenBuffers(1, &e.gpu.vbo);
@@ -87,21 +126,51 @@ GLuint GpuCache::TextureFor(const std::shared_ptr<Texture2D>& tex) {
   if (!e.id) glGenTextures(1, &e.id);
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Rows bottom-up on both sides: the first row uploaded is v = 0.
+  // Rows bottom-up on both sides: the first row uploaded is v = 0. The smaller levels follow at
+  // the next frame (MakeMipChains); until then the texture is drawn from this one.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, tex->pixels().data());
-  bool linear = tex->filter == TextureFilter::Linear;
-  // Repeating textures tile over large surfaces (the course), where mipmaps keep them calm.
-  bool mips = linear && tex->repeat;
-  if (mips) glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  mips ? GL_LINEAR_MIPMAP_LINEAR : (linear ? GL_LINEAR : GL_NEAREST));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  e.chained = false;
+  unchained_.push_back(tex.get());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Nearest keeps a texture's texels crisp where it is drawn larger (the tiles' edges up close).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                  tex->filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST);
+  // Surfaces tiled over the course are what is seen edge on; pictures (sprites, text, the
+  // screens) face the camera and gain nothing from it. Nor does a texture magnified with nearest
+  // texels take it: some GPUs let anisotropic filtering override that.
+  if (anisotropy_ > 1.0f && tex->repeat && tex->filter == TextureFilter::Linear)
+    glTexParameterf(GL_TEXTURE_2D, kTextureMaxAnisotropy, anisotropy_);
   GLint wrap = tex->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   e.version = tex->version;
   return e.id;
+}
+
+void GpuCache::MakeMipChains() {
+  for (const Texture2D* key : unchained_) {
+    auto it = textures_.find(key);
+    if (it == textures_.end() || it->second.chained) continue;
+    TextureEntry& e = it->second;
+    std::shared_ptr<Texture2D> tex = e.owner.lock();
+    if (!tex || tex->version != e.version) continue;  // gone, or to go up again
+    e.chained = true;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = tex->width(), h = tex->height(), level = 0;
+    const uint8_t* above = tex->pixels().data();
+    while (w > 1 || h > 1) {
+      std::vector<uint8_t>& below = scratch_[level % 2];
+      HalveTexels(above, w, h, below, w, h);
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   below.data());
+      above = below.data();
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+  }
+  unchained_.clear();
 }
 
 void GpuCache::Sweep() {

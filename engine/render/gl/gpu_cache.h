@@ -1,9 +1,15 @@
 #pragma once
 // GPU copies of meshes and textures, made on first use and re-uploaded when the CPU side's
-// `version` changes. Entries whose CPU object is gone are freed by Sweep().
+// `version` changes. Entries whose CPU object is gone are freed by Sweep(). Textures are sampled
+// trilinearly from their whole mip chain (engine/render/mipmaps.h), anisotropically where the GPU
+// offers it. A texture goes up with its own texels first, and its smaller levels follow at the
+// next MakeMipChains (the renderer's next frame): making them for every picture of the first
+// frame would add some 15 ms to the browser's first frame, and the title, fading in, is drawn at
+// its own size anyway.
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/gl/gl.h"
 #include "engine/render/model.h"
@@ -20,7 +26,8 @@ class GpuCache {
     float radius = 0.0f;
   };
 
-  GpuCache() = default;
+  // Needs the current context: looks up what its texture filtering can do.
+  GpuCache();
   ~GpuCache();
   GpuCache(const GpuCache&) = delete;
   GpuCache& operator=(const GpuCache&) = delete;
@@ -29,6 +36,8 @@ class GpuCache {
   // A texture's GL name; a null texture gives a 1 x 1 white one.
   GLuint TextureFor(const std::shared_ptr<Texture2D>& texture);
   GLuint white();
+  // Gives the textures uploaded since the last call their smaller levels.
+  void MakeMipChains();
   // Frees the GPU copies of objects that no longer exist.
   void Sweep();
 
@@ -45,8 +54,16 @@ class GpuCache {
     std::weak_ptr<Texture2D> owner;
     uint32_t version = 0;
     GLuint id = 0;
+    bool chained = false;  // its smaller levels are up
   };
   static void Free(GpuMesh& m);
+  // EXT_texture_filter_anisotropic, in GLES 3 and WebGL2 alike.
+  static constexpr GLenum kTextureMaxAnisotropy = 0x84FE;
+  static constexpr GLenum kMaxTextureMaxAnisotropy = 0x84FF;
+  // How many samples a texel may take along the slope of a surface seen edge on (1: no more).
+  float anisotropy_ = 1.0f;
+  std::vector<const Texture2D*> unchained_;  // uploaded, their smaller levels still to make
+  std::vector<uint8_t> scratch_[2];          // two levels of a chain as it is made
   std::unordered_map<const Mesh*, MeshEntry> meshes_;
   std::unordered_map<const Texture2D*, TextureEntry> textures_;
   GLuint white_ = 0;

@@ -20,6 +20,9 @@ QuadBatch::QuadBatch() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vert),
                         reinterpret_cast<void*>(offsetof(Vert, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vert),
+                        reinterpret_cast<void*>(offsetof(Vert, soft)));
   std::vector<uint16_t> idx;
   idx.reserve(kMaxQuads * 6);
   for (int q = 0; q < kMaxQuads; ++q) {
@@ -41,7 +44,7 @@ QuadBatch::~QuadBatch() {
 }
 
 void QuadBatch::Add(GLuint texture, const Vector3 (&c)[4], const Vector2& uv0, const Vector2& uv1,
-                    const Color& color) {
+                    const Color& color, float soft) {
   if (texture != texture_ || verts_.size() >= kMaxQuads * 4) {
     Flush();
     texture_ = texture;
@@ -50,7 +53,7 @@ void QuadBatch::Add(GLuint texture, const Vector3 (&c)[4], const Vector2& uv0, c
   uint8_t r = to8(color.r), g = to8(color.g), b = to8(color.b), a = to8(color.a);
   const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv0.x, uv1.y}, {uv1.x, uv1.y}, {uv1.x, uv0.y}};
   for (int i = 0; i < 4; ++i)
-    verts_.push_back({c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, r, g, b, a});
+    verts_.push_back({c[i].x, c[i].y, c[i].z, uv[i].x, uv[i].y, r, g, b, a, soft});
 }
 
 void QuadBatch::Flush() {

@@ -16,6 +16,7 @@ class QuadBatch {
     float x, y, z;
     float u, v;
     uint8_t r, g, b, a;
+    float soft;  // world units over which it fades into what lies behind (0: it does not)
   };
 
   QuadBatch();
@@ -25,8 +26,9 @@ class QuadBatch {
 
   // Corners in the order bottom-left, top-left, top-right, bottom-right.
   void Add(GLuint texture, const Vector3 (&corners)[4], const Vector2& uvMin, const Vector2& uvMax,
-           const Color& color);
-  // Draws what has gathered with the bound program (attributes 0 position, 1 uv, 2 colour).
+           const Color& color, float soft = 0.0f);
+  // Draws what has gathered with the bound program (attributes 0 position, 1 uv, 2 colour,
+  // 3 softness).
   void Flush();
   int drawCalls() const { return drawCalls_; }
   void ResetStats() { drawCalls_ = 0; }

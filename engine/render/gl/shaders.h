@@ -90,17 +90,25 @@ void main() {
 }
 )";
 
-// Textured, vertex-coloured quads: canvas, text, sprites, particles, shadows.
+// Textured, vertex-coloured quads: canvas, text, sprites, particles, shadows. A quad with a
+// softness (particles) fades out where what lies behind it comes within that many world units
+// along the view: from a copy of the scene's depth (uSoftMode 1) or, where there is none, from
+// the ground plane (uSoftMode 2). Every other quad has a softness of 0 and draws as it is.
 inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSoft;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColor;
+out float vSoft;
+out vec3 vWorld;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vSoft = aSoft;
+  vWorld = aPosition;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -109,10 +117,32 @@ inline constexpr const char* kQuadFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in float vSoft;
+in highp vec3 vWorld;
 uniform sampler2D uTexture;
+uniform float uLodBias;
+uniform highp sampler2D uSceneDepth;
+uniform int uSoftMode;
+uniform highp vec2 uViewport;
+uniform highp vec2 uClip;
+uniform highp vec3 uEye;
+uniform highp vec3 uForward;
+uniform highp float uGround;
 out vec4 fragColor;
 void main() {
-  fragColor = texture(uTexture, vUv) * vColor;
+  fragColor = texture(uTexture, vUv, uLodBias) * vColor;
+  if (vSoft > 0.0 && uSoftMode != 0) {
+    highp vec3 ray = vWorld - uEye;
+    highp float room = 1.0e6;
+    if (uSoftMode == 1) {
+      highp float z = texture(uSceneDepth, gl_FragCoord.xy / uViewport).r * 2.0 - 1.0;
+      highp float scene = 2.0 * uClip.x * uClip.y / (uClip.y + uClip.x - z * (uClip.y - uClip.x));
+      room = scene - dot(ray, uForward);
+    } else if (ray.y < 0.0) {
+      room = (vWorld.y - uGround) / -ray.y * dot(ray, uForward);
+    }
+    fragColor.a *= clamp(room / vSoft, 0.0, 1.0);
+  }
 }
 )";
 

@@ -2,7 +2,8 @@
 // Debian's chromium driven by playwright-core, the canvas's picture and points, a finger's
 // slide, and waiting on the game's trace.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -21,12 +22,23 @@ export function finish() {
 }
 
 // ---------------------------------------------------------------- a static server
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+};
+// Serves the build in `dir` on 127.0.0.1. While it runs, `server.site.dir` may name another build
+// to serve in its place, and `server.site.online = false` drops every request (no network).
 export function serve(dir) {
+  const site = { dir: path.resolve(dir), online: true };
   const server = createServer(async (req, res) => {
+    if (!site.online) {
+      req.socket.destroy();
+      return;
+    }
+    const root = site.dir;
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(dir)) {
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root)) {
       res.writeHead(403).end();
       return;
     }
@@ -38,6 +50,11 @@ export function serve(dir) {
       res.writeHead(404).end();
     }
   });
+  server.site = site;
+  server.goOffline = () => {
+    site.online = false;
+    server.closeAllConnections();
+  };
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -107,10 +124,27 @@ export function chromiumPath() {
 }
 
 // Headless chromium that draws WebGL2 in software.
-export function launch() {
+function launchArgs() {
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: chromiumPath(), args, headless: true });
+  return args;
+}
+export function launch() {
+  return chromium.launch({ executablePath: chromiumPath(), args: launchArgs(), headless: true });
+}
+
+// A browser with a profile of its own on disk, as a person's is (a context of launch() is like a
+// private window: no install, for one), with `contextOptions`; close() also removes the profile.
+export async function launchWithProfile(contextOptions) {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'game-browser-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: chromiumPath(), args: launchArgs(), headless: true, ...contextOptions,
+  });
+  const close = async () => {
+    await context.close();
+    await rm(dir, { recursive: true, force: true });
+  };
+  return { context, close };
 }
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -125,11 +159,32 @@ export async function waitFor(page, predicate, timeout, arg = null) {
   }
 }
 
+// Like waitFor, for a predicate that answers with a promise (the caches, the service worker):
+// asks the page every 100 ms.
+export async function waitForAsync(page, predicate, timeout, arg = null) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      if (await page.evaluate(predicate, arg)) return true;
+    } catch {}  // a page between two documents
+    if (Date.now() > end) return false;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 // A page of the game with its errors collected; `ready` once the first frame has come.
 // `initScript`, when given, runs in the page before the page's own scripts.
 export async function openGame(browser, contextOptions, url, { initScript } = {}) {
   const context = await browser.newContext(contextOptions);
-  if (initScript) await context.addInitScript(initScript);
+  return { context, ...(await openGameIn(context, url, { initScript })) };
+}
+
+// The same in a context already open (a browser with a profile of its own). `initScript` may also
+// be a list of such scripts.
+export async function openGameIn(context, url, { initScript } = {}) {
+  for (const script of [initScript].flat()) {
+    if (script) await context.addInitScript(script);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -138,7 +193,21 @@ export async function openGame(browser, contextOptions, url, { initScript } = {}
   });
   await page.goto(url);
   const ready = await waitFor(page, () => window.gameReady === true, 30000);
-  return { context, page, errors, ready };
+  return { page, errors, ready };
+}
+
+// An init script: marks when the first frame came (window.firstFrameAt, in the page's own clock:
+// milliseconds from its navigation).
+export function markFirstFrame() {
+  let ready = false;
+  Object.defineProperty(window, 'gameReady', {
+    configurable: true,
+    get: () => ready,
+    set: (v) => {
+      if (v && !ready) window.firstFrameAt = performance.now();
+      ready = v;
+    },
+  });
 }
 
 // The CSS point of the page at a fraction of the game's canvas (`at.x`, `at.y`, y down).
