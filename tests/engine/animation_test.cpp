@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/animation/animation_clip.h"
@@ -348,6 +349,35 @@ TEST(AnimationClipTest, AClipThatDoesNotLoopHoldsItsEnds) {
   EXPECT_FLOAT_EQ(clip.SampleChannel(keys, KeyInterpolation::Smooth, 0.0f, {}).x, 1.0f);
   EXPECT_FLOAT_EQ(clip.SampleChannel(keys, KeyInterpolation::Smooth, 5.0f, {}).x, 3.0f);
   EXPECT_NEAR(clip.SampleChannel(keys, KeyInterpolation::Linear, 0.5f, {}).x, 2.0f, 1e-5f);
+}
+
+// A track keeps the rotation it last worked out for a sample; whatever happens to the track in
+// between (held, its keys rewritten, copied, mirrored, -0 against 0), each pose is the very one
+// worked out afresh.
+TEST(AnimationClipTest, ATrackPosesWhatItsKeysSayWhateverItLastWorkedOut) {
+  AnimationClip clip("Swing", 1.0f, false);
+  BoneTrack& track = clip.Track("Arm").Rot(0.0f, {0, 0, 0}).Rot(0.5f, {-60, 20, 10});
+  const BonePose bind{{0, 1, 0}, math::Euler(10, 20, 30), Vector3(1.0f)};
+  auto expectFresh = [&](const BoneTrack& t, float time, const char* when) {
+    const Vector3 e = clip.SampleChannel(t.rotation, t.interpolation, time, Vector3(0.0f));
+    const Quaternion fresh = bind.rotation * math::Euler(e);
+    const Quaternion posed = clip.SampleTrack(t, time, bind).rotation;
+    EXPECT_EQ(std::memcmp(&fresh, &posed, sizeof fresh), 0) << when << " at " << time;
+  };
+  for (float time : {0.25f, 0.25f, 0.9f, 0.9f, 2.0f, 0.1f}) expectFresh(track, time, "played");
+  track.rotation[1].value = {45, 0, 0};  // the same moment, other keys
+  expectFresh(track, 2.0f, "keys rewritten");
+  BoneTrack copy = track;
+  copy.rotation[1].value = {0, -90, 0};
+  expectFresh(copy, 2.0f, "a copy with its own keys");
+  expectFresh(track, 2.0f, "the original after its copy");
+  track.rotation = {{0.0f, {-0.0f, 0.0f, -0.0f}}};
+  expectFresh(track, 0.3f, "one key of -0");
+  track.rotation = {{0.0f, {0.0f, 0.0f, 0.0f}}};
+  expectFresh(track, 0.3f, "one key of 0");
+  const AnimationClip mirrored = clip.Mirrored("SwingLeft");
+  ASSERT_NE(mirrored.FindTrack("Arm"), nullptr);
+  expectFresh(*mirrored.FindTrack("Arm"), 0.3f, "mirrored");
 }
 
 TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
