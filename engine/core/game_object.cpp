@@ -56,6 +56,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   if (!active) ++hides_;
+  ++switches_;
   Transform* p = transform_->parent();
   RecomputeActive(p ? p->gameObject().activeInHierarchy() : true);
 }

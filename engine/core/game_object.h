@@ -36,6 +36,8 @@ class GameObject : public Object {
   // How many times any object has been switched off (SetActive(false) on one that was on) in
   // this process. A pool that finds it unchanged knows that none of its instances went idle.
   static uint64_t hideCount() { return hides_; }
+  // How many times any object has been switched on or off (SetActive that changed it).
+  static uint64_t switchCount() { return switches_; }
   // Changes whenever any object gains a component or a child or loses one, or something is
   // marked for destruction: what was found by walking objects and their components may be kept
   // while it stays the same.
@@ -84,6 +86,7 @@ class GameObject : public Object {
   size_t slot_ = 0;  // index in the runtime's object list
   uint64_t branchVersion_ = 0;
   static inline uint64_t hides_ = 0;
+  static inline uint64_t switches_ = 0;
   static inline uint64_t structure_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -300,5 +301,61 @@ TEST(RectKeptPlacementTest, EveryFieldWrittenAboveIsSeenBelow) {
     EXPECT_EQ(chain[2]->rect(), fresh->rect());
     EXPECT_EQ(chain[2]->position(), fresh->position());
     EXPECT_EQ(chain[2]->worldToLocalMatrix(), fresh->worldToLocalMatrix());
+  }
+}
+
+namespace {
+
+// Looks at a rectangle in its update, after the input phase: what a behaviour reading the
+// layout then sees.
+struct RectProbe : Behaviour {
+  const RectTransform* watched = nullptr;
+  Rect seen;
+  void Update() override { seen = watched->screenRect(); }
+};
+
+}  // namespace
+
+// The frame's end lays every canvas out, and the next frame's input phase lays out again only
+// when something may have changed since: whatever changed between two frames (the screen's
+// size, an object switched, made or moved to another parent), a behaviour reading the layout
+// in its update sees it laid out as it now stands.
+TEST_F(UiLayoutTest, WhatChangesBetweenFramesIsLaidOutBeforeTheFrameReadsIt) {
+  RectTransform* column = nullptr;
+  RectTransform* first = nullptr;
+  RectProbe* probe = nullptr;
+  rt->screen().SetResolution(1080, 1920);
+  Build([&] {
+    column = &Panel({600, 0});
+    auto& group = column->gameObject().AddComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    column->gameObject().AddComponent<ContentSizeFitter>().verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
+    first = &Child(*column, 100, 200, -1, "First");
+    Child(*column, 100, 150, -1, "Middle");
+    probe = &canvas->AddComponent<RectProbe>();
+    probe->watched = column;  // as tall as what it holds
+  });
+  RectTransform* later = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"the screen resized", [&] { rt->screen().SetResolution(720, 1280); }},
+      {"a child switched off", [&] { first->gameObject().SetActive(false); }},
+      {"and on", [&] { first->gameObject().SetActive(true); }},
+      {"a child made", [&] { later = &Child(*column, 100, 300, -1, "Later"); }},
+      {"a child moved out", [&] { later->SetParent(&canvas->transform(), false); }},
+  };
+  Frames(2);
+  Frames(1);
+  EXPECT_EQ(probe->seen, column->screenRect()) << "nothing changed";
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const Rect before = column->screenRect();
+    c.change();
+    Frames(1);
+    EXPECT_NE(column->screenRect(), before) << "the change resized the column";
+    EXPECT_EQ(probe->seen, column->screenRect()) << "seen in the update as it now stands";
   }
 }
