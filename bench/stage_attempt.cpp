@@ -60,6 +60,17 @@ Phase PhaseOf() {
   }
 }
 
+// A frame of one phase, one function per phase so that a profiler can be pointed at one phase's
+// frames alone (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PhaseFrame<2>*'
+// for the flight).
+template <int kPhase>
+__attribute__((noinline)) void PhaseFrame(Runtime& rt) {
+  rt.Frame(HeadlessPlatform::kFrameTime);
+}
+using FrameFn = void (*)(Runtime&);
+constexpr FrameFn kPhaseFrame[kPhases] = {PhaseFrame<kWalk>, PhaseFrame<kFight>,
+                                          PhaseFrame<kFlight>, PhaseFrame<kOther>};
+
 // Plays frames until the bot has pressed the result's button once more; returns the frames run.
 long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
   const int ended = bot.attemptsEnded();
@@ -69,7 +80,7 @@ long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
     const Phase phase = PhaseOf();
     const long long before = bench::Allocations();
     const auto t0 = Clock::now();
-    rt.Frame(HeadlessPlatform::kFrameTime);
+    kPhaseFrame[phase](rt);
     const auto t1 = Clock::now();
     if (tally) {
       PhaseTally& t = tally[phase];
