@@ -166,11 +166,12 @@ void BM_HugeCourseFrame(benchmark::State& state) {
                  "mean frame in play: 10,000 dumbbells, 1,000 enemies"});
   bench::Record({"huge_course.allocs_per_frame", allocs, "", "<=", 0.0,
                  "heap allocations per frame in play"});
-  bench::Report("huge_course.play_frame_p99_us", p99Us, "us");
+  bench::Record({"huge_course.play_frame_p99_us", p99Us, "us", "<=", 2000.0,
+                 "the 99th percentile of the frames in play"});
   bench::Report("huge_course.frames_over_2ms", static_cast<double>(tally.over), "",
-                "of " + std::to_string(tally.frames) + ": colour changes burst on every dumbbell");
-  bench::Report("huge_course.worst_frame_us", tally.worst * 1e6, "us",
-                "the frame of a colour change: 10,000 bursts start");
+                "of " + std::to_string(tally.frames) + " frames in play");
+  bench::Record({"huge_course.worst_frame_us", tally.worst * 1e6, "us", "<=", 4000.0,
+                 "the worst frame in play: a colour change starts 10,000 bursts"});
 
   content::SetData(content::LoadGameData());
 }

@@ -60,6 +60,17 @@ Phase PhaseOf() {
   }
 }
 
+// A frame of one phase, one function per phase so that a profiler can be pointed at one phase's
+// frames alone (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*PhaseFrame<2>*'
+// for the flight).
+template <int kPhase>
+__attribute__((noinline)) void PhaseFrame(Runtime& rt) {
+  rt.Frame(HeadlessPlatform::kFrameTime);
+}
+using FrameFn = void (*)(Runtime&);
+constexpr FrameFn kPhaseFrame[kPhases] = {PhaseFrame<kWalk>, PhaseFrame<kFight>,
+                                          PhaseFrame<kFlight>, PhaseFrame<kOther>};
+
 // Plays frames until the bot has pressed the result's button once more; returns the frames run.
 long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
   const int ended = bot.attemptsEnded();
@@ -69,7 +80,7 @@ long long PlayAttempt(Runtime& rt, app::Autoplay& bot, PhaseTally* tally) {
     const Phase phase = PhaseOf();
     const long long before = bench::Allocations();
     const auto t0 = Clock::now();
-    rt.Frame(HeadlessPlatform::kFrameTime);
+    kPhaseFrame[phase](rt);
     const auto t1 = Clock::now();
     if (tally) {
       PhaseTally& t = tally[phase];
@@ -105,7 +116,7 @@ void BM_BotAttempt(benchmark::State& state) {
       static_cast<double>(frames) / static_cast<double>(state.iterations());
   const double speed = wall > 0.0 ? gameSeconds / wall : 0.0;
   state.counters["x_real_time"] = speed;
-  bench::Record({"bot_attempt.x_real_time", speed, "x", ">=", 1000.0,
+  bench::Record({"bot_attempt.x_real_time", speed, "x", ">=", 2000.0,
                  "a whole attempt by the bot, headless, against real time"});
   for (int p = 0; p < kPhases; ++p) {
     const PhaseTally& t = tally[p];
@@ -118,7 +129,7 @@ void BM_BotAttempt(benchmark::State& state) {
     state.counters[name + "_allocs_per_frame"] = allocs;
     state.counters[name + "_frames"] = n;
     if (p == kOther) continue;  // the title, the result, the scene's loads: no target
-    bench::Record({"bot_attempt." + name + "_us_per_frame", us, "us", "<", 50.0,
+    bench::Record({"bot_attempt." + name + "_us_per_frame", us, "us", "<=", 8.3,
                    "CPU per frame of play at the default stage"});
     bench::Record({"bot_attempt." + name + "_allocs_per_frame", allocs, "", "<=", 0.0,
                    "heap allocations per frame"});

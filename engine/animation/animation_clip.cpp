@@ -1,6 +1,7 @@
 #include "engine/animation/animation_clip.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -82,10 +83,10 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
   // cycle adds.
   const bool closed = keys.back().time >= len - 1e-5f;
   const size_t m = closed ? n - 1 : n;  // index of the closing key
+  const VectorKey& first = keys[0];
+  const VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
+  const Vector3 drift = close.value - first.value;
   auto P = [&](long i) -> VectorKey {
-    const VectorKey& first = keys[0];
-    VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
-    Vector3 drift = close.value - first.value;
     long cycles = 0;
     long idx = i;
     while (idx < 0) {
@@ -107,16 +108,21 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
   long j = 0;
   while (j + 1 < static_cast<long>(m) && keys[static_cast<size_t>(j + 1)].time <= u) ++j;
   Vector3 v = Hermite(P(j - 1), P(j), P(j + 1), P(j + 2), u, mode);
-  Vector3 drift = P(static_cast<long>(m)).value - keys[0].value;
-  return v + drift * cycles;
+  return v + (P(static_cast<long>(m)).value - keys[0].value) * cycles;
 }
 
 BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
                                     const BonePose& bind) const {
   BonePose p = bind;
   if (!track.rotation.empty()) {
-    Vector3 e = SampleChannel(track.rotation, track.interpolation, time, Vector3(0.0f));
-    p.rotation = bind.rotation * math::Euler(e);
+    const Vector3 e = SampleChannel(track.rotation, track.interpolation, time, Vector3(0.0f));
+    BoneTrack::RotationMemo& memo = track.lastRotation;
+    if (!memo.known || std::memcmp(&memo.euler, &e, sizeof e) != 0) {
+      memo.euler = e;
+      memo.rotation = math::Euler(e);
+      memo.known = true;
+    }
+    p.rotation = bind.rotation * memo.rotation;
   }
   if (!track.position.empty()) {
     p.position = bind.position + SampleChannel(track.position, track.interpolation, time, {});

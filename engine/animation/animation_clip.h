@@ -41,6 +41,17 @@ struct BoneTrack {
   BoneTrack& Rot(float time, const Vector3& degrees);
   BoneTrack& Pos(float time, const Vector3& offset);
   BoneTrack& Scale(float time, const Vector3& factor);
+
+  // The rotation last worked out from a sample of `rotation`, with the sample it came from (to
+  // the bit): a pose held, a track of one key, or the same clip on many characters at the same
+  // moment asks for the same one frame after frame. Being what math::Euler gives for it, it stays
+  // right when the track is copied or its keys change.
+  struct RotationMemo {
+    bool known = false;
+    Vector3 euler{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  mutable RotationMemo lastRotation;
 };
 
 // One bone's placement, local to its parent.

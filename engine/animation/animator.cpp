@@ -13,12 +13,13 @@ namespace engine {
 
 namespace {
 
-Transform* FindBone(Transform& t, std::string_view name) {
+// Every transform below `t`, depth first, each before what lies below it and before its next
+// sibling: the order a search for a bone by name meets them in.
+void Below(Transform& t, std::vector<Transform*>& out) {
   for (Transform* child : t.children()) {
-    if (child->gameObject().name() == name) return child;
-    if (Transform* found = FindBone(*child, name)) return found;
+    out.push_back(child);
+    Below(*child, out);
   }
-  return nullptr;
 }
 
 // Time within one cycle of a looping clip; a clip that does not loop holds its ends itself.
@@ -55,10 +56,20 @@ void Animator::Rebind() {
   rootBone_ = -1;
   if (!controller_) return;
 
-  std::vector<std::string> names = controller_->BoneNames();
+  const AnimatorController::BoneMap& map = controller_->Bones();
+  const std::vector<std::string>& names = map.names;
+  // A bone is the first transform below of its name.
+  std::vector<Transform*> below;
+  Below(transform(), below);
   std::vector<int> indexOfName(names.size(), -1);
   for (size_t i = 0; i < names.size(); ++i) {
-    Transform* t = FindBone(transform(), names[i]);
+    Transform* t = nullptr;
+    for (Transform* candidate : below) {
+      if (candidate->gameObject().name() == names[i]) {
+        t = candidate;
+        break;
+      }
+    }
     if (!t) {
       Log::Warning(
           Format("Animator '{0}': no bone '{1}' for its clips", gameObject().name(), names[i]));
@@ -70,15 +81,11 @@ void Animator::Rebind() {
     if (names[i] == controller_->rootBone) rootBone_ = indexOfName[i];
   }
 
-  for (const auto& s : controller_->states()) {
-    std::vector<int> map;
-    if (s.clip) {
-      for (const BoneTrack& track : s.clip->tracks) {
-        auto it = std::find(names.begin(), names.end(), track.bone);
-        map.push_back(it == names.end() ? -1 : indexOfName[size_t(it - names.begin())]);
-      }
-    }
-    trackBones_.push_back(std::move(map));
+  for (const std::vector<int>& tracks : map.trackName) {
+    std::vector<int> bonesOfTracks;
+    bonesOfTracks.reserve(tracks.size());
+    for (int name : tracks) bonesOfTracks.push_back(indexOfName[static_cast<size_t>(name)]);
+    trackBones_.push_back(std::move(bonesOfTracks));
   }
   frozen_.assign(bones_.size(), {});
   source_.assign(bones_.size(), {});
@@ -86,14 +93,38 @@ void Animator::Rebind() {
 }
 
 void Animator::OnAttach() {
-  Runtime::Current().System<AnimationSystem>().animators_.push_back(this);
+  AnimationSystem& sys = Runtime::Current().System<AnimationSystem>();
+  sys.Tidy();
+  systemSlot_ = sys.animators_.size();
+  sys.animators_.push_back(this);
+  transform().AddPlacementWatcher(*this);
 }
 
 void Animator::OnDetach() {
+  transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
+    // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
+    // costs one pass.
     auto& v = sys->animators_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (systemSlot_ < v.size() && v[systemSlot_] == this) {
+      v[systemSlot_] = nullptr;
+      ++sys->holes_;
+    } else {
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
   }
+}
+
+void AnimationSystem::Tidy() {
+  if (!holes_) return;
+  size_t w = 0;
+  for (Animator* a : animators_) {
+    if (!a) continue;
+    a->systemSlot_ = w;
+    animators_[w++] = a;
+  }
+  animators_.resize(w);
+  holes_ = 0;
 }
 
 void Animator::OnEnable() { Restart(); }
@@ -326,42 +357,55 @@ void Animator::ApplyPose() {
 
 namespace {
 
-// The main camera's view on the present screen; false without a camera, when nothing is culled.
-bool MainView(ViewVolume& view) {
+// The main camera and its view on the present screen; nullptr without a camera, when nothing is
+// culled.
+const Camera* MainView(ViewVolume& view) {
   const Camera* cam = Camera::main();
-  if (!cam) return false;
+  if (!cam) return nullptr;
   const Screen& screen = Screen::Current();
   const float h = static_cast<float>(std::max(screen.height(), 1));
   view = cam->viewVolume(static_cast<float>(screen.width()) / h);
-  return true;
-}
-
-bool Culled(const Animator& a, const ViewVolume& view) {
-  Vector3 center;
-  float radius = 0.0f;
-  a.CullingSphere(center, radius);
-  // A sphere that is no number is never culled: better posed than wrongly hidden.
-  return std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) &&
-         std::isfinite(center.z) && !view.Sees(center, radius);
+  return cam;
 }
 
 }  // namespace
 
+bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view) {
+  if (!camera) return false;
+  if (outOfView_.Holds(*camera, travel)) return true;
+  Vector3 center;
+  float radius = 0.0f;
+  CullingSphere(center, radius);
+  // A sphere that is no number is never culled: better posed than wrongly hidden.
+  const bool culled = std::isfinite(radius) && std::isfinite(center.x) && std::isfinite(center.y) &&
+                      std::isfinite(center.z) && !view.Sees(center, radius);
+  if (culled) {
+    outOfView_.Record(*camera, view, center, radius);
+  } else {
+    outOfView_.Forget();
+  }
+  return culled;
+}
+
 void AnimationSystem::OnAnimatePhase() {
+  Tidy();
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
   ViewVolume view;
-  bool haveView = false, lookedForView = false;
+  const Camera* camera = nullptr;
+  CameraTravel travel;
+  bool lookedForView = false;
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
-    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
     if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
-        haveView = MainView(view);
+        camera = MainView(view);
+        if (camera) travel = camera->travel();
       }
-      a->culled_ = haveView && Culled(*a, view);
+      a->culled_ = a->CulledNow(camera, travel, view);
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
     a->culled_ = false;
@@ -374,12 +418,13 @@ void AnimationSystem::OnLatePhase() {
   anyStale_ = false;
   Runtime& rt = Runtime::Current();
   ViewVolume view;
-  const bool haveView = MainView(view);
+  const Camera* camera = MainView(view);
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
   for (size_t i = 0; i < animators_.size(); ++i) {
     Animator* a = animators_[i];
-    if (!a->poseStale_) continue;
+    if (!a || !a->poseStale_) continue;
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
-    if (haveView && Culled(*a, view)) {
+    if (a->CulledNow(camera, travel, view)) {
       anyStale_ = true;
       continue;
     }

@@ -37,6 +37,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/model.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ struct AnimatorStateInfo {
   bool IsName(std::string_view stateName) const { return !name.empty() && name == stateName; }
 };
 
-class Animator : public Behaviour {
+class Animator : public Behaviour, private Transform::PlacementWatcher {
  public:
   enum class CullingMode {
     AlwaysAnimate,         // poses the bones every frame
@@ -123,8 +124,14 @@ class Animator : public Behaviour {
   Vector3 RootOffset(const Playback& p) const;
 
   friend class AnimationSystem;
-  bool culled_ = false;     // set by the system around Advance: leave the bones unposed
-  bool poseStale_ = false;  // the bones show an earlier pose than the clocks
+  void OnPlacementChanged() override { outOfView_.Forget(); }
+  // Culled for the main camera as it stands now: out of its view (asked again only once the
+  // camera may have turned or moved enough to see it, or the animator moved).
+  bool CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view);
+  OutOfView outOfView_;
+  size_t systemSlot_ = SIZE_MAX;  // where it stands in the system's list
+  bool culled_ = false;           // set by the system around Advance: leave the bones unposed
+  bool poseStale_ = false;        // the bones show an earlier pose than the clocks
 
   std::shared_ptr<const AnimatorController> controller_;
   Playback current_;
@@ -153,11 +160,14 @@ class AnimationSystem : public Subsystem {
   void OnAnimatePhase() override;
   // Poses the culled animators that the camera, now placed for the frame, sees.
   void OnLatePhase() override;
+  // In the order they were made (null where one has gone since the frame began).
   const std::vector<Animator*>& animators() const { return animators_; }
 
  private:
   friend class Animator;
+  void Tidy();
   std::vector<Animator*> animators_;
+  size_t holes_ = 0;
   bool anyStale_ = false;
 };
 

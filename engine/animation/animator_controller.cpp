@@ -31,15 +31,31 @@ int AnimatorController::FindState(std::string_view stateName) const {
   return -1;
 }
 
-std::vector<std::string> AnimatorController::BoneNames() const {
-  std::vector<std::string> names;
-  for (const State& s : states_) {
-    if (!s.clip) continue;
-    for (const BoneTrack& t : s.clip->tracks) {
-      if (std::find(names.begin(), names.end(), t.bone) == names.end()) names.push_back(t.bone);
-    }
+std::vector<std::string> AnimatorController::BoneNames() const { return Bones().names; }
+
+const AnimatorController::BoneMap& AnimatorController::Bones() const {
+  bool same = bonesKnown_ && bonesFor_.size() == states_.size();
+  for (size_t i = 0; same && i < states_.size(); ++i) {
+    const AnimationClip* clip = states_[i].clip.get();
+    same = bonesFor_[i].first == clip && bonesFor_[i].second == (clip ? clip->tracks.size() : 0);
   }
-  return names;
+  if (same) return bones_;
+  bones_ = {};
+  bonesFor_.clear();
+  for (const State& s : states_) {
+    std::vector<int> map;
+    if (s.clip) {
+      for (const BoneTrack& t : s.clip->tracks) {
+        auto it = std::find(bones_.names.begin(), bones_.names.end(), t.bone);
+        if (it == bones_.names.end()) it = bones_.names.insert(it, t.bone);
+        map.push_back(static_cast<int>(it - bones_.names.begin()));
+      }
+    }
+    bones_.trackName.push_back(std::move(map));
+    bonesFor_.emplace_back(s.clip.get(), s.clip ? s.clip->tracks.size() : 0);
+  }
+  bonesKnown_ = true;
+  return bones_;
 }
 
 }  // namespace engine

@@ -39,9 +39,21 @@ class AnimatorController {
   // The names of every bone a state's clip keys, each once, in first-use order.
   std::vector<std::string> BoneNames() const;
 
+  // Those names, and for each state the index among them of each of its clip's tracks' bones:
+  // worked out once for every animator that binds the controller (again should a state or a
+  // clip's track count change).
+  struct BoneMap {
+    std::vector<std::string> names;
+    std::vector<std::vector<int>> trackName;
+  };
+  const BoneMap& Bones() const;
+
  private:
   std::vector<State> states_;
   int defaultState_ = 0;
+  mutable BoneMap bones_;
+  mutable std::vector<std::pair<const AnimationClip*, size_t>> bonesFor_;  // each state's clip
+  mutable bool bonesKnown_ = false;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ enum HookBits : uint32_t {
   kHookLateUpdate = 1u << 1,
   kHookFixedUpdate = 1u << 2,
   kHookTrigger = 1u << 3,
+  kHookBehaviour = 1u << 4,  // the component is a Behaviour (it has first-frame steps)
 };
 
 class Component : public Object {
@@ -109,7 +110,7 @@ class Behaviour : public Component {
 template <typename T>
 constexpr uint32_t HookMaskOf() {
   if constexpr (std::is_base_of_v<Behaviour, T>) {
-    uint32_t m = 0;
+    uint32_t m = kHookBehaviour;
     if (!std::is_same_v<decltype(&T::Update), decltype(&Behaviour::Update)>) m |= kHookUpdate;
     if (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Behaviour::LateUpdate)>)
       m |= kHookLateUpdate;

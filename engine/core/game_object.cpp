@@ -41,7 +41,7 @@ GameObject& GameObject::CreateImpl(std::string name, Transform* parent,
 Component& GameObject::Attach(std::unique_ptr<Component> c, uint32_t hooks,
                               const std::type_info& type) {
   Runtime& rt = Runtime::Current();
-  ++structure_;
+  BranchChanged();
   Component& ref = *c;
   ref.gameObject_ = this;
   ref.hooks_ = hooks;
@@ -56,8 +56,14 @@ void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   if (!active) ++hides_;
+  ++switches_;
   Transform* p = transform_->parent();
   RecomputeActive(p ? p->gameObject().activeInHierarchy() : true);
+}
+
+void GameObject::BranchChanged() {
+  const uint64_t v = ++structure_;
+  for (Transform* t = transform_; t; t = t->parent()) t->gameObject().branchVersion_ = v;
 }
 
 void GameObject::RecomputeActive(bool parentActive) {

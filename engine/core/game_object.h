@@ -36,10 +36,15 @@ class GameObject : public Object {
   // How many times any object has been switched off (SetActive(false) on one that was on) in
   // this process. A pool that finds it unchanged knows that none of its instances went idle.
   static uint64_t hideCount() { return hides_; }
+  // How many times any object has been switched on or off (SetActive that changed it).
+  static uint64_t switchCount() { return switches_; }
   // Changes whenever any object gains a component or a child or loses one, or something is
   // marked for destruction: what was found by walking objects and their components may be kept
   // while it stays the same.
   static uint64_t structureVersion() { return structure_; }
+  // The same for this object and what lies below it: changes whenever it or a descendant gains
+  // or loses a component or a child, or something below is marked for destruction.
+  uint64_t branchVersion() const { return branchVersion_; }
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args);
@@ -67,6 +72,9 @@ class GameObject : public Object {
   static GameObject& CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> t);
   Component& Attach(std::unique_ptr<Component> c, uint32_t hooks, const std::type_info& type);
   void RecomputeActive(bool parentActive);
+  // Something in this object's branch changed: moves the structure version on, and the branch
+  // versions of this object and its ancestors with it.
+  void BranchChanged();
   void SetSceneRecursive(int sceneId);
 
   std::vector<std::unique_ptr<Component>> components_;
@@ -76,7 +84,9 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   int sceneId_ = 0;
   size_t slot_ = 0;  // index in the runtime's object list
+  uint64_t branchVersion_ = 0;
   static inline uint64_t hides_ = 0;
+  static inline uint64_t switches_ = 0;
   static inline uint64_t structure_ = 0;
 };
 

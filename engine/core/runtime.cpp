@@ -27,6 +27,11 @@ Runtime::Runtime() {
   toStart_.reserve(256);
   awakeQueue_.reserve(256);
   destroyQueue_.reserve(64);
+  // What dies in play is recorded without growing a list: a scene's load grows them once.
+  dead_.reserve(256);
+  lostComponents_.reserve(64);
+  detach_.reserve(256);
+  destroyKids_.reserve(64);
   routines_.reserve(64);
   objects_.reserve(1024);
 }
@@ -77,7 +82,10 @@ void Runtime::AwakeNow(Component& c) {
   if (c.hooks_ & kHookUpdate) pending_[kListUpdate].push_back(s);
   if (c.hooks_ & kHookLateUpdate) pending_[kListLate].push_back(s);
   if (c.hooks_ & kHookFixedUpdate) pending_[kListFixed].push_back(s);
-  if (dynamic_cast<Behaviour*>(&c)) toStart_.push_back(&c);
+  if (c.hooks_ & kHookBehaviour) {
+    toStart_.push_back(&c);
+    ++startEpoch_;
+  }
   if (c.IsEnabledFlag() && c.gameObject().activeInHierarchy() && !c.enabledCalled_) {
     c.enabledCalled_ = true;
     GuardCall(c, "OnEnable", [&] { c.RunOnEnable(); });
@@ -121,6 +129,7 @@ GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
 }
 
 void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
+  if (nowActive) ++startEpoch_;  // a first-frame step may wait for this object
   for (size_t i = 0; i < go.components_.size(); ++i) go.components_[i]->OnActiveChanged();
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
@@ -149,6 +158,7 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
 }
 
 void Runtime::EnabledChanged(Behaviour& b) {
+  if (b.enabled_) ++startEpoch_;  // a first-frame step may wait for this behaviour
   if (!b.awoken_ || !b.gameObject().activeInHierarchy()) return;
   if (b.enabled_ && !b.enabledCalled_) {
     b.enabledCalled_ = true;
@@ -221,6 +231,10 @@ void Runtime::ForEachSystem(void (Subsystem::*step)()) {
 }
 
 void Runtime::RunStarts() {
+  // What waits for its object to be shown or for itself to be enabled waits on while nothing
+  // was shown, enabled or made since the last look.
+  if (startsSeen_ == startEpoch_) return;
+  startsSeen_ = startEpoch_;
   size_t n = toStart_.size();
   size_t w = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -266,10 +280,10 @@ void Runtime::RunList(ListKind kind) {
   const size_t n = l.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = l[i].c;
-    if (!c || !c->started_ || !c->alive() || !c->IsEnabledFlag() ||
-        !c->gameObject().activeInHierarchy())
-      continue;
+    // Only behaviours carry these steps.
     auto* b = static_cast<Behaviour*>(c);
+    if (!c || !c->started_ || !c->alive() || !b->enabled_ || !c->gameObject().activeInHierarchy())
+      continue;
     try {
       switch (kind) {
         case kListUpdate:
@@ -393,7 +407,7 @@ void Runtime::AdvanceRoutines() {
 void Runtime::Destroy(GameObject& go) {
   if (go.destroyRequested() || !go.alive()) return;
   go.MarkDestroyRequested();
-  ++GameObject::structure_;
+  go.BranchChanged();
   destroyQueue_.push_back(&go);
 }
 
@@ -404,7 +418,7 @@ void Runtime::Destroy(Component& c) {
   }
   if (c.destroyRequested() || !c.alive()) return;
   c.MarkDestroyRequested();
-  ++GameObject::structure_;
+  c.gameObject().BranchChanged();
   destroyQueue_.push_back(&c);
 }
 
@@ -412,7 +426,7 @@ void Runtime::Destroy(Component& c) {
 void Runtime::DestroyNow(GameObject& go) {
   if (!go.alive()) return;
   go.MarkDestroyRequested();
-  ++GameObject::structure_;
+  go.BranchChanged();
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
     if (c.enabledCalled_) {
@@ -427,16 +441,23 @@ void Runtime::DestroyNow(GameObject& go) {
   for (auto& r : routines_) {
     if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
   }
-  std::vector<Transform*> kids = go.transform().children();
-  for (Transform* k : kids) DestroyNow(k->gameObject());
+  // The children as they are now (a destroy step may move them), kept in one list for the whole
+  // tree: a scene torn down allocates nothing per object.
+  const size_t from = destroyKids_.size();
+  const auto& kids = go.transform().children();
+  destroyKids_.insert(destroyKids_.end(), kids.begin(), kids.end());
+  const size_t to = destroyKids_.size();
+  for (size_t i = from; i < to; ++i) DestroyNow(destroyKids_[i]->gameObject());
+  destroyKids_.resize(from);
   for (auto& c : go.components_) c->MarkDead();
   go.MarkDead();
+  dead_.push_back(&go);
   listsDirty_ = true;
 }
 
 void Runtime::DestroyComponentNow(Component& c) {
   if (!c.alive()) return;
-  ++GameObject::structure_;
+  c.gameObject().BranchChanged();
   if (c.enabledCalled_) {
     c.enabledCalled_ = false;
     GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
@@ -446,6 +467,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     if (!r->finished && r->owner == &c) r->Destroy();
   }
   c.MarkDead();
+  lostComponents_.push_back(&c.gameObject());
   listsDirty_ = true;
 }
 
@@ -463,40 +485,74 @@ void Runtime::CompactLists() {
   awakeQueue_.erase(std::remove_if(awakeQueue_.begin(), awakeQueue_.end(), deadC),
                     awakeQueue_.end());
 
-  // Detach dead objects from living parents, drop dead components from living objects, then
-  // delete the dead objects in creation order.
-  for (auto& go : objects_) {
-    if (!go) continue;
-    if (go->alive()) {
-      auto& comps = go->components_;
-      for (auto it = comps.begin(); it != comps.end();) {
-        if (!(*it)->alive()) {
-          (*it)->OnDetach();
-          it = comps.erase(it);
-        } else {
-          ++it;
-        }
+  // Drop dead components from living objects, detach dead objects from living parents, then
+  // delete the dead objects, each in creation order. Only what died is visited: a frame in which
+  // one object goes costs that object, not the whole scene.
+  const auto byCreation = [](const GameObject* a, const GameObject* b) {
+    return a->slot_ < b->slot_;
+  };
+  std::sort(lostComponents_.begin(), lostComponents_.end(), byCreation);
+  lostComponents_.erase(std::unique(lostComponents_.begin(), lostComponents_.end()),
+                        lostComponents_.end());
+  for (GameObject* go : lostComponents_) {
+    if (!go->alive()) continue;  // goes as a whole below
+    auto& comps = go->components_;
+    bool lost = false;
+    for (auto it = comps.begin(); it != comps.end();) {
+      if (!(*it)->alive()) {
+        (*it)->OnDetach();
+        it = comps.erase(it);
+        lost = true;
+      } else {
+        ++it;
       }
-    } else if (Transform* p = go->transform().parent(); p && p->gameObject().alive()) {
-      auto& sib = p->children_;
-      sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
-      // The branch's watchers leave with it; its own transforms are deleted unasked.
-      if (const int64_t n = go->transform().watchedBelow_) p->CountWatchers(-n);
     }
+    if (lost) go->BranchChanged();
   }
-  size_t w = 0;
-  for (size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i] && !objects_[i]->alive()) {
-      objects_[i].reset();
-      --liveObjects_;
+  lostComponents_.clear();
+  std::sort(dead_.begin(), dead_.end(), byCreation);
+  // Living parents losing children, grouped parent by parent in creation order: each closes up
+  // its list once, however many it loses.
+  detach_.clear();
+  for (GameObject* go : dead_) {
+    Transform* p = go->transform().parent();
+    if (p && p->gameObject().alive()) detach_.emplace_back(&p->gameObject(), go);
+  }
+  std::sort(detach_.begin(), detach_.end(), [](const auto& a, const auto& b) {
+    return a.first->slot_ != b.first->slot_ ? a.first->slot_ < b.first->slot_
+                                            : a.second->slot_ < b.second->slot_;
+  });
+  for (size_t i = 0; i < detach_.size();) {
+    GameObject* parent = detach_[i].first;
+    Transform& pt = parent->transform();
+    for (; i < detach_.size() && detach_[i].first == parent; ++i) {
+      // The branch's watchers leave with it; its own transforms are deleted unasked.
+      if (const int64_t n = detach_[i].second->transform().watchedBelow_) pt.CountWatchers(-n);
     }
-    if (objects_[i]) {
+    auto& sib = pt.children_;
+    sib.erase(std::remove_if(sib.begin(), sib.end(),
+                             [](const Transform* t) { return !t->gameObject().alive(); }),
+              sib.end());
+    parent->BranchChanged();
+  }
+  for (GameObject* go : dead_) {
+    objects_[go->slot_].reset();
+    --liveObjects_;
+    ++objectHoles_;
+  }
+  dead_.clear();
+  // Closed up now and then, so that keeping creation order costs a pass per many deaths.
+  if (objectHoles_ > 64 && objectHoles_ * 2 > objects_.size()) {
+    size_t w = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      if (!objects_[i]) continue;
       objects_[i]->slot_ = w;
       if (w != i) objects_[w] = std::move(objects_[i]);
       ++w;
     }
+    objects_.resize(w);
+    objectHoles_ = 0;
   }
-  objects_.resize(w);
   listsDirty_ = false;
 }
 

@@ -194,11 +194,20 @@ class Runtime {
   std::vector<Scheduled> pending_[kListCount];
   std::vector<Scheduled> mergeScratch_;
   std::vector<Component*> toStart_;
+  // Bumped whenever a component could become ready for its first-frame step.
+  uint64_t startEpoch_ = 1;
+  uint64_t startsSeen_ = 0;
   std::vector<Component*> awakeQueue_;
   int buildDepth_ = 0;
   bool listsDirty_ = false;
 
   std::vector<Object*> destroyQueue_;
+  std::vector<Transform*> destroyKids_;  // DestroyNow's children, branch after branch
+  // What died since the last CompactLists: objects, and living objects that lost a component.
+  std::vector<GameObject*> dead_;
+  std::vector<GameObject*> lostComponents_;
+  std::vector<std::pair<GameObject*, GameObject*>> detach_;  // living parent, dead child
+  size_t objectHoles_ = 0;                                   // null entries in objects_
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::map<std::type_index, int> executionOrder_;
 
@@ -211,7 +220,10 @@ class Runtime {
   std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneListeners_;
   int nextListenerId_ = 1;
 
-  std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> systems_;
+  struct SystemType {
+    const std::type_info* info;
+  };
+  std::vector<std::pair<SystemType, std::unique_ptr<Subsystem>>> systems_;
   bool quitRequested_ = false;
   bool inFrame_ = false;
   FrameProfiler* profiler_ = nullptr;
@@ -257,14 +269,20 @@ T& Runtime::System() {
   if (T* s = FindSystem<T>()) return *s;
   auto p = std::make_unique<T>();
   T& ref = *p;
-  systems_.emplace_back(std::type_index(typeid(T)), std::move(p));
+  systems_.emplace_back(SystemType{&typeid(T)}, std::move(p));
   return ref;
 }
 
 template <typename T>
 T* Runtime::FindSystem() const {
+  // Asked many times a frame: the type's own record first, which is where it is in one program;
+  // names are compared only when that finds nothing.
+  const std::type_info* const wanted = &typeid(T);
   for (const auto& [type, s] : systems_) {
-    if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+    if (type.info == wanted) return static_cast<T*>(s.get());
+  }
+  for (const auto& [type, s] : systems_) {
+    if (*type.info == *wanted) return static_cast<T*>(s.get());
   }
   return nullptr;
 }

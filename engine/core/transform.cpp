@@ -8,14 +8,24 @@
 
 namespace engine {
 
+Matrix4 Transform::LocalMatrix() const {
+  return glm::translate(Matrix4(1.0f), localPosition()) * glm::mat4_cast(localRotation_) *
+         glm::scale(Matrix4(1.0f), localScale_);
+}
+
+Matrix4 Transform::UntrackedWorld() const {
+  Matrix4 local = LocalMatrix();
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
   if (worldValid_) return world_;
-  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition()) * glm::mat4_cast(localRotation_) *
-                  glm::scale(Matrix4(1.0f), localScale_);
+  if (untrackedPlacement_) return UntrackedWorld();
+  Matrix4 local = LocalMatrix();
   Matrix4 world = parent_ ? parent_->localToWorldMatrix() * local : local;
   // Kept only where every change is seen: the parent keeps its own (or there is none), and
   // this one is no canvas rectangle.
-  if (!untrackedPlacement_ && (!parent_ || parent_->worldValid_)) {
+  if (!parent_ || parent_->worldValid_) {
     world_ = world;
     worldValid_ = true;
   }
@@ -29,7 +39,27 @@ void Transform::ForgetWorld() {
   }
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+namespace {
+
+// The last matrix inverted and its inverse: many children placed under one parent in a row (a
+// burst on every dumbbell of the course) invert it once. The same matrix to the bit has the
+// same inverse to the bit.
+Matrix4 InverseOf(const Matrix4& m) {
+  static Matrix4 lastIn(0.0f), lastOut(0.0f);
+  static bool known = false;
+  if (known && std::memcmp(&lastIn, &m, sizeof m) == 0) return lastOut;
+  lastOut = glm::inverse(m);
+  lastIn = m;
+  known = true;
+  return lastOut;
+}
+
+}  // namespace
+
+Matrix4 Transform::worldToLocalMatrix() const {
+  if (untrackedPlacement_) return UntrackedWorldInverse();
+  return InverseOf(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition();
@@ -49,7 +79,9 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& q) {
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  const Quaternion local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  if (SameBits(localRotation_, local)) return;
+  localRotation_ = local;
   Touch();
 }
 
@@ -126,16 +158,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     wr = rotation();
     ws = lossyScale();
   }
-  ++GameObject::structure_;
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     if (watchedBelow_) parent_->CountWatchers(-watchedBelow_);
+    parent_->gameObject().BranchChanged();
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
     if (watchedBelow_) parent_->CountWatchers(watchedBelow_);
+    parent_->gameObject().BranchChanged();
+  } else {
+    ++GameObject::structure_;
   }
   Touch();
   if (worldPositionStays) {
@@ -164,7 +199,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetAsLastSibling() {
   if (!parent_) return;
-  ++GameObject::structure_;
+  parent_->gameObject().BranchChanged();
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   sib.push_back(this);

@@ -2,6 +2,7 @@
 // Transforms: the parent chain, local and world placement. Every scene object has exactly one.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,18 +13,23 @@ namespace engine {
 class Transform : public Component {
  public:
   // Local placement, relative to the parent.
+  // Setting what a transform already holds (to the bit) changes nothing and tells no one: what
+  // was worked out from it stays right.
   virtual Vector3 localPosition() const { return localPosition_; }
   virtual void SetLocalPosition(const Vector3& p) {
+    if (SameBits(localPosition_, p)) return;
     localPosition_ = p;
     Touch();
   }
   const Quaternion& localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quaternion& q) {
+    if (SameBits(localRotation_, q)) return;
     localRotation_ = q;
     Touch();
   }
   const Vector3& localScale() const { return localScale_; }
   virtual void SetLocalScale(const Vector3& s) {
+    if (SameBits(localScale_, s)) return;
     localScale_ = s;
     Touch();
   }
@@ -48,6 +54,8 @@ class Transform : public Component {
   // False when this transform or an ancestor is placed by something watchers are not told about
   // (canvas rectangles, placed by their anchors): a watcher must then look again every time.
   bool placementTracked() const;
+  // This transform itself is placed by something watchers are not told about (a rectangle).
+  bool untrackedPlacement() const { return untrackedPlacement_; }
 
   // World placement.
   Vector3 position() const;
@@ -86,6 +94,38 @@ class Transform : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
  protected:
+  // Bit for bit: 0 and -0 differ, and a NaN equals itself.
+  template <typename T>
+  static bool SameBits(const T& a, const T& b) {
+    return SameBytes<sizeof(T)>(&a, &b);
+  }
+  template <size_t N>
+  static bool SameBytes(const void* a, const void* b) {
+    static_assert(N % 4 == 0);
+    const char* x = static_cast<const char*>(a);
+    const char* y = static_cast<const char*>(b);
+    uint64_t differ = 0;
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+      uint64_t u, v;
+      std::memcpy(&u, x + i, 8);
+      std::memcpy(&v, y + i, 8);
+      differ |= u ^ v;
+    }
+    for (; i < N; i += 4) {
+      uint32_t u, v;
+      std::memcpy(&u, x + i, 4);
+      std::memcpy(&v, y + i, 4);
+      differ |= u ^ v;
+    }
+    return differ == 0;
+  }
+  // The world placement of a transform placed unseen (untrackedPlacement_), worked out afresh;
+  // a kind that knows when its inputs change may keep it.
+  virtual Matrix4 UntrackedWorld() const;
+  virtual Matrix4 UntrackedWorldInverse() const { return glm::inverse(UntrackedWorld()); }
+  // What localToWorldMatrix multiplies out: the local placement as a matrix.
+  Matrix4 LocalMatrix() const;
   // Records a change of the local placement (and so of the world placement below it).
   void Touch() {
     if (worldValid_) ForgetWorld();

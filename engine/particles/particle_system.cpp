@@ -36,12 +36,15 @@ const Material& DefaultMaterial() {
 
 // ---------------------------------------------------------------- random numbers
 
+void ParticleSystem::Seed() {
+  if (seeded_) return;
+  uint32_t seed = randomSeed != 0 ? randomSeed : NextAutoSeed();
+  rng_ = uint64_t(seed) * 0x9E3779B97F4A7C15ull + 0x14057B7EF767814Full;
+  seeded_ = true;
+}
+
 float ParticleSystem::Random01() {
-  if (!seeded_) {
-    uint32_t seed = randomSeed != 0 ? randomSeed : NextAutoSeed();
-    rng_ = uint64_t(seed) * 0x9E3779B97F4A7C15ull + 0x14057B7EF767814Full;
-    seeded_ = true;
-  }
+  Seed();
   // PCG32 (XSH RR).
   uint64_t old = rng_;
   rng_ = old * 6364136223846793005ull + 1442695040888963407ull;
@@ -51,16 +54,62 @@ float ParticleSystem::Random01() {
   return float(r >> 8) * (1.0f / 16777216.0f);
 }
 
+void ParticleSystem::SkipDraws(uint64_t count) {
+  Seed();
+  // The generator's step is affine, s -> s * a + c; `count` of them at once, by squaring.
+  uint64_t mult = 6364136223846793005ull, plus = 1442695040888963407ull;
+  uint64_t accMult = 1, accPlus = 0;
+  while (count > 0) {
+    if (count & 1u) {
+      accMult *= mult;
+      accPlus = accPlus * mult + plus;
+    }
+    plus = (mult + 1) * plus;
+    mult *= mult;
+    count >>= 1u;
+  }
+  rng_ = accMult * rng_ + accPlus;
+}
+
 float ParticleSystem::Pick(const MinMax& r) {
   if (r.min == r.max) return r.min;
   return r.min + (r.max - r.min) * Random01();
 }
 
+uint64_t ParticleSystem::DrawsPerParticle() const {
+  // As EmitOne draws them, in its order: the shape's, a random direction, the picks, the colour.
+  uint64_t n = 0;
+  switch (shape.type) {
+    case ShapeType::Point:
+      n = 2;
+      break;
+    case ShapeType::Sphere:
+    case ShapeType::Hemisphere:
+      n = 3;
+      break;
+    case ShapeType::Cone:
+      n = shape.radius > 0.0f ? 2 : 4;
+      break;
+    case ShapeType::Circle:
+      n = 1;
+      break;
+    case ShapeType::Box:
+      n = 5;
+      break;
+  }
+  if (shape.randomDirection) n += 2;
+  for (const MinMax* r :
+       {&startSpeed, &startLifetime, &startSize, &startRotation, &rotationSpeed}) {
+    if (!(r->min == r->max)) ++n;
+  }
+  return n + 1;
+}
+
 // ---------------------------------------------------------------- control
 
 const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
-  // Asked every frame while the children play on; found again only when objects changed.
-  const uint64_t version = GameObject::structureVersion();
+  // Asked every frame while the children play on; found again only when its branch changed.
+  const uint64_t version = gameObject().branchVersion();
   if (childrenFound_ && childrenVersion_ == version) return children_;
   childrenFound_ = true;
   childrenVersion_ = version;
@@ -79,6 +128,7 @@ void ParticleSystem::Reserve() {
 }
 
 void ParticleSystem::Play(bool withChildren) {
+  Settle();
   if (!emitting_) {
     if (particles_.capacity() < size_t(std::max(0, maxParticles))) {
       particles_.reserve(size_t(std::max(0, maxParticles)));
@@ -95,6 +145,7 @@ void ParticleSystem::Play(bool withChildren) {
 }
 
 void ParticleSystem::Stop(bool withChildren, StopBehavior behavior) {
+  Settle();
   emitting_ = false;
   if (behavior == StopBehavior::StopEmittingAndClear) particles_.clear();
   if (withChildren) {
@@ -103,6 +154,7 @@ void ParticleSystem::Stop(bool withChildren, StopBehavior behavior) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
+  Settle();
   particles_.clear();
   if (withChildren) {
     for (ParticleSystem* c : ChildSystems()) c->Clear(false);
@@ -110,17 +162,33 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-  if (isPlaying()) return true;
+  Settle();
+  if (playing()) return true;
   if (withChildren) {
     for (ParticleSystem* c : ChildSystems()) {
-      if (c->isPlaying()) return true;
+      c->Settle();
+      if (c->playing()) return true;
     }
   }
   return false;
 }
 
 void ParticleSystem::Emit(int count) {
-  for (int i = 0; i < count; ++i) EmitOne();
+  Settle();
+  Placing at;
+  for (int i = 0; i < count; ++i) EmitOne(at);
+}
+
+const ParticleSystem::EmitPlace& ParticleSystem::Placing::Get(const ParticleSystem& ps) {
+  if (given) return *given;
+  if (!known) {
+    // Read once a step: nothing in a step moves the system.
+    place.scale = ps.hierarchyScale();
+    place.world = ps.transform().localToWorldMatrix();
+    place.rotation = ps.transform().rotation();
+    known = true;
+  }
+  return place;
 }
 
 float ParticleSystem::hierarchyScale() const {
@@ -150,7 +218,7 @@ Vector3 InCone(float angleDeg, float u, float v) {
 
 }  // namespace
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(Placing& at) {
   if (int(particles_.size()) >= maxParticles) return;
   Vector3 pos(0.0f), dir(0.0f, 0.0f, 1.0f);
   switch (shape.type) {
@@ -205,9 +273,10 @@ void ParticleSystem::EmitOne() {
   p.rotationSpeed = Pick(rotationSpeed);
   p.color = Lerp(startColor, startColor2, Random01());
   if (simulationSpace == SimulationSpace::World) {
-    float s = hierarchyScale();
-    p.position = Vector3(transform().localToWorldMatrix() * Vector4(pos, 1.0f));
-    p.velocity = transform().rotation() * dir * (speed * s);
+    const EmitPlace& place = at.Get(*this);
+    float s = place.scale;
+    p.position = Vector3(place.world * Vector4(pos, 1.0f));
+    p.velocity = place.rotation * dir * (speed * s);
     p.size *= s;
   } else {
     p.position = pos;
@@ -219,7 +288,59 @@ void ParticleSystem::EmitOne() {
 // ---------------------------------------------------------------- simulation
 
 void ParticleSystem::Simulate(float dt) {
-  if (!(dt > 0.0f)) return;
+  Settle();
+  Step(dt, nullptr);
+}
+
+int ParticleSystem::BurstCount(const ParticleBurst& burst) {
+  int n = burst.count;
+  if (burst.maxCount > burst.count) {
+    n += int(Random01() * float(burst.maxCount - burst.count + 1));
+    n = std::min(n, burst.maxCount);
+  }
+  return n;
+}
+
+template <typename EmitN>
+void ParticleSystem::EmitDue(float dt, EmitN&& emit) {
+  if (!emitting_) return;
+  float step = dt;
+  if (delayLeft_ > 0.0f) {
+    float waited = std::min(step, delayLeft_);
+    delayLeft_ -= waited;
+    step -= waited;
+  }
+  float length = looping ? std::max(duration, kMinLoopDuration) : std::max(duration, 0.0f);
+  while (emitting_ && step > 0.0f) {
+    float span = std::max(0.0f, std::min(step, length - time_));
+    float a = time_, b = time_ + span;
+    bool last = !looping && b >= length;
+    for (const ParticleBurst& burst : bursts) {
+      for (int c = 0; c < std::max(1, burst.cycles); ++c) {
+        float bt = burst.time + float(c) * burst.interval;
+        if (bt >= a && (bt < b || (last && bt <= b))) emit(BurstCount(burst));
+      }
+    }
+    emitCarry_ += rateOverTime * span;
+    if (emitCarry_ >= 1.0f) {
+      int n = int(emitCarry_);
+      emitCarry_ -= float(n);
+      emit(n);
+    }
+    time_ = b;
+    step -= span;
+    if (time_ >= length) {
+      if (looping) {
+        time_ = 0.0f;
+      } else {
+        emitting_ = false;
+      }
+    }
+  }
+}
+
+bool ParticleSystem::Step(float dt, const EmitPlace* place) {
+  if (!(dt > 0.0f)) return false;
 
   // Age and move what is alive.
   Vector3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
@@ -243,48 +364,11 @@ void ParticleSystem::Simulate(float dt) {
   }
 
   // Emit over this step's share of the play.
-  if (emitting_) {
-    float step = dt;
-    if (delayLeft_ > 0.0f) {
-      float waited = std::min(step, delayLeft_);
-      delayLeft_ -= waited;
-      step -= waited;
-    }
-    float length = looping ? std::max(duration, kMinLoopDuration) : std::max(duration, 0.0f);
-    while (emitting_ && step > 0.0f) {
-      float span = std::max(0.0f, std::min(step, length - time_));
-      float a = time_, b = time_ + span;
-      bool last = !looping && b >= length;
-      for (const ParticleBurst& burst : bursts) {
-        for (int c = 0; c < std::max(1, burst.cycles); ++c) {
-          float bt = burst.time + float(c) * burst.interval;
-          if (bt >= a && (bt < b || (last && bt <= b))) {
-            int n = burst.count;
-            if (burst.maxCount > burst.count) {
-              n += int(Random01() * float(burst.maxCount - burst.count + 1));
-              n = std::min(n, burst.maxCount);
-            }
-            Emit(n);
-          }
-        }
-      }
-      emitCarry_ += rateOverTime * span;
-      if (emitCarry_ >= 1.0f) {
-        int n = int(emitCarry_);
-        emitCarry_ -= float(n);
-        Emit(n);
-      }
-      time_ = b;
-      step -= span;
-      if (time_ >= length) {
-        if (looping) {
-          time_ = 0.0f;
-        } else {
-          emitting_ = false;
-        }
-      }
-    }
-  }
+  Placing at;
+  at.given = place;
+  EmitDue(dt, [&](int n) {
+    for (int i = 0; i < n; ++i) EmitOne(at);
+  });
 
   if (finishPending_ && !emitting_ && particles_.empty()) {
     if (stopAction == StopAction::None) {
@@ -292,8 +376,10 @@ void ParticleSystem::Simulate(float dt) {
     } else if (!IsAlive(true)) {
       finishPending_ = false;
       RunStopAction();
+      return stopAction == StopAction::Disable;
     }
   }
+  return false;
 }
 
 void ParticleSystem::RunStopAction() {
@@ -315,6 +401,7 @@ void ParticleSystem::RunStopAction() {
 // ---------------------------------------------------------------- drawing
 
 void ParticleSystem::CollectQuads(std::vector<ParticleQuad>& out) const {
+  Settle();
   bool local = simulationSpace == SimulationSpace::Local;
   Matrix4 m = local ? transform().localToWorldMatrix() : Matrix4(1.0f);
   float s = local ? hierarchyScale() : 1.0f;
@@ -333,7 +420,10 @@ const Material* ParticleSystem::quadMaterial() const {
   return material ? material.get() : &DefaultMaterial();
 }
 
-bool ParticleSystem::visible() const { return !particles_.empty() && isActiveAndEnabled(); }
+// An effect running unseen is out of the camera's view: nothing of it shows.
+bool ParticleSystem::visible() const {
+  return !unseenRoot_ && !particles_.empty() && isActiveAndEnabled();
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -343,7 +433,18 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) sim->SetOn(*this, false);
+  auto* sim = Runtime::Current().FindSystem<ParticleSimulation>();
+  if (unseenRoot_ && sim) {
+    // Switched off from outside while running unseen: its steps so far are played first, unless
+    // the whole effect is going away, when nobody can look at it again.
+    ParticleSystem& root = *unseenRoot_;
+    if (root.destroyRequested() || root.gameObject().destroyRequested()) {
+      sim->Forget(root);
+    } else {
+      sim->CatchUp(root, sim->StepsDue(root));
+    }
+  }
+  if (sim) sim->SetOn(*this, false);
 }
 
 void ParticleSystem::OnAttach() {
@@ -358,24 +459,54 @@ void ParticleSystem::OnDetach() {
   if (auto* reg = rt.FindSystem<RenderRegistry>()) reg->RemoveParticles(this);
 }
 
+// ---------------------------------------------------------------- the simulation
+
+ParticleSimulation::ParticleSimulation() { steps_.assign(kSteps, 0.0f); }
+
 void ParticleSimulation::Add(ParticleSystem& ps) {
   ps.simulationIndex_ = static_cast<uint32_t>(systems_.size());
   systems_.push_back(&ps);
-  on_.push_back(0);
+  // Room for every system made so far: switching them on and off, and running them unseen,
+  // then never grows a list in the middle of play.
+  if (running_.capacity() < systems_.size()) running_.reserve(systems_.capacity());
+  if (unseen_.capacity() < systems_.size()) unseen_.reserve(systems_.capacity());
+  if (joined_.capacity() < systems_.size()) joined_.reserve(systems_.capacity());
 }
 
 void ParticleSimulation::Remove(ParticleSystem& ps) {
+  if (ps.unseenRoot_) Forget(*ps.unseenRoot_);
+  SetOn(ps, false);
   const size_t i = ps.simulationIndex_;
   if (i >= systems_.size() || systems_[i] != &ps) return;
   // Left as a hole and closed up later: a pool going away all at once costs one pass.
   systems_[i] = nullptr;
-  on_[i] = 0;
   ++holes_;
 }
 
-void ParticleSimulation::SetOn(const ParticleSystem& ps, bool on) {
+void ParticleSimulation::SetOn(ParticleSystem& ps, bool on) {
   const size_t i = ps.simulationIndex_;
-  if (i < systems_.size() && systems_[i] == &ps) on_[i] = on ? 1 : 0;
+  if (i >= systems_.size() || systems_[i] != &ps) return;
+  ps.on_ = on;
+  Walk(ps, on && !ps.unseenRoot_);
+}
+
+void ParticleSimulation::Walk(ParticleSystem& ps, bool walked) {
+  const size_t i = ps.simulationIndex_;
+  if (walked == (ps.runningSlot_ != ParticleSystem::kNotRunning)) return;
+  if (!walked) {
+    running_[ps.runningSlot_] = nullptr;
+    ps.runningSlot_ = ParticleSystem::kNotRunning;
+    ++runningHoles_;
+    return;
+  }
+  ps.runningSlot_ = static_cast<uint32_t>(running_.size());
+  if (!running_.empty() && running_.back() && running_.back()->simulationIndex_ > i) {
+    runningUnsorted_ = true;
+  }
+  running_.push_back(&ps);
+  // The walk steps a system switched on after the one it is at in this very frame, as it would
+  // meet it in the order they were made.
+  if (walking_ && i > cursor_) joined_.push_back(&ps);
 }
 
 void ParticleSimulation::Compact() {
@@ -383,13 +514,43 @@ void ParticleSimulation::Compact() {
   for (size_t i = 0; i < systems_.size(); ++i) {
     if (!systems_[i]) continue;
     systems_[w] = systems_[i];
-    on_[w] = on_[i];
     systems_[w]->simulationIndex_ = static_cast<uint32_t>(w);
     ++w;
   }
   systems_.resize(w);
-  on_.resize(w);
   holes_ = 0;
+}
+
+void ParticleSimulation::TidyRunning() {
+  if (!runningHoles_ && !runningUnsorted_) return;
+  if (runningHoles_) {
+    size_t w = 0;
+    for (ParticleSystem* ps : running_) {
+      if (ps) running_[w++] = ps;
+    }
+    running_.resize(w);
+    runningHoles_ = 0;
+  }
+  if (runningUnsorted_) {
+    // Mostly in order already (a pool's instances go on in the order they were made): what
+    // joined out of order slides into place; a great many at once are sorted.
+    const auto before = [](const ParticleSystem* a, const ParticleSystem* b) {
+      return a->simulationIndex_ < b->simulationIndex_;
+    };
+    size_t moves = 0;
+    for (size_t i = 1; i < running_.size() && moves <= running_.size(); ++i) {
+      ParticleSystem* ps = running_[i];
+      size_t j = i;
+      for (; j > 0 && before(ps, running_[j - 1]); --j) {
+        running_[j] = running_[j - 1];
+        ++moves;
+      }
+      running_[j] = ps;
+    }
+    if (moves > running_.size()) std::sort(running_.begin(), running_.end(), before);
+    runningUnsorted_ = false;
+  }
+  for (size_t k = 0; k < running_.size(); ++k) running_[k]->runningSlot_ = uint32_t(k);
 }
 
 void ParticleSystem::PrefetchParticles() const {
@@ -398,24 +559,343 @@ void ParticleSystem::PrefetchParticles() const {
   for (; at < end; at += 64) __builtin_prefetch(at);
 }
 
+namespace {
+
+// The main camera and its view on the present screen; nullptr without a camera, when everything
+// counts as seen.
+const Camera* MainView(ViewVolume& view, Matrix4& viewProjection) {
+  const Camera* cam = Camera::main();
+  if (!cam) return nullptr;
+  const Screen& screen = Screen::Current();
+  const float aspect =
+      static_cast<float>(screen.width()) / static_cast<float>(std::max(screen.height(), 1));
+  viewProjection = cam->projectionMatrix(aspect) * cam->viewMatrix();
+  view = ViewVolume::FromViewProjection(viewProjection);
+  return cam;
+}
+
+float Largest(const MinMax& r) { return std::max(std::fabs(r.min), std::fabs(r.max)); }
+
+// The most a curve over a life (0..1) can multiply by: between two keys a cubic Hermite stays
+// within the larger end plus 4/27 of each tangent's reach across the span.
+float CurveReach(const AnimationCurve& curve) {
+  const std::vector<Keyframe>& keys = curve.keys();
+  if (keys.empty()) return 1.0f;
+  float most = 0.0f;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    most = std::max(most, std::fabs(keys[i].value));
+    if (i + 1 == keys.size()) break;
+    const Keyframe& a = keys[i];
+    const Keyframe& b = keys[i + 1];
+    const float span = std::fabs(b.time - a.time);
+    const float bend = (4.0f / 27.0f) * span * (std::fabs(a.outTangent) + std::fabs(b.inTangent));
+    most = std::max(most, std::max(std::fabs(a.value), std::fabs(b.value)) + bend);
+  }
+  return most * 1.01f + 0.01f;
+}
+
+}  // namespace
+
+size_t ParticleSimulation::Members(ParticleSystem& root, ParticleSystem** out,
+                                   size_t capacity) const {
+  size_t n = 0;
+  out[n++] = &root;
+  for (ParticleSystem* c : root.ChildSystems()) {
+    if (c->unseenRoot_ != &root || n == capacity) continue;
+    out[n++] = c;
+  }
+  std::sort(out + 1, out + n, [](const ParticleSystem* a, const ParticleSystem* b) {
+    return a->simulationIndex_ < b->simulationIndex_;
+  });
+  return n;
+}
+
+uint64_t ParticleSimulation::StepsDue(const ParticleSystem& root) const {
+  // In the middle of the late phase's walk, an effect the walk has not reached yet still waits
+  // for this frame's step.
+  if (walking_ && steppedNow_ && root.simulationIndex_ > cursor_) return stepCount_ - 1;
+  return stepCount_;
+}
+
+bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera,
+                                      const ViewVolume& view) {
+  constexpr size_t kMost = 32;
+  if (!root.SeedKnown()) return false;
+  ParticleSystem* members[kMost];
+  size_t n = 0;
+  members[n++] = &root;
+  for (ParticleSystem* c : root.ChildSystems()) {
+    if (!c->on_ || !c->isActiveAndEnabled()) continue;
+    if (n == kMost || c->simulationIndex_ < root.simulationIndex_ || c->unseenRoot_) return false;
+    members[n++] = c;
+  }
+  // A one-shot burst in the world, just played, by systems that have drawn before.
+  using PS = ParticleSystem;
+  for (size_t k = 0; k < n; ++k) {
+    const PS& ps = *members[k];
+    if (ps.simulationSpace != PS::SimulationSpace::World || ps.looping || ps.rateOverTime != 0.0f ||
+        ps.startDelay != 0.0f || !ps.emitting_ || ps.time_ != 0.0f || ps.delayLeft_ != 0.0f ||
+        ps.emitCarry_ != 0.0f || !ps.particles_.empty() || !ps.finishPending_ ||
+        ps.destroyRequested()) {
+      return false;
+    }
+    const bool stopsQuietly = ps.stopAction == PS::StopAction::None ||
+                              (k == 0 && ps.stopAction == PS::StopAction::Disable);
+    if (!stopsQuietly) return false;
+    int most = 0;
+    for (const ParticleBurst& b : ps.bursts) {
+      if (b.time != 0.0f || b.cycles > 1) return false;
+      most += std::max(0, std::max(b.count, b.maxCount));
+      if (!ps.SeedKnown() && (b.count > 0 || b.maxCount > b.count)) return false;
+    }
+    if (most > ps.maxParticles) return false;
+  }
+  // No system of its own above it: the effect is all there is to it. Looked at again only when
+  // the tree it hangs in changed.
+  const Transform* top = root.transform().parent();
+  while (top && top->parent()) top = top->parent();
+  const GameObject* topObject = top ? &top->gameObject() : nullptr;
+  if (!root.aboveKnown_ || root.aboveTop_ != topObject ||
+      (topObject && root.aboveVersion_ != topObject->branchVersion())) {
+    root.aboveKnown_ = true;
+    root.aboveTop_ = topObject;
+    root.aboveVersion_ = topObject ? topObject->branchVersion() : 0;
+    root.systemAbove_ = false;
+    for (const Transform* t = root.transform().parent(); t; t = t->parent()) {
+      if (t->gameObject().GetComponent<PS>()) root.systemAbove_ = true;
+    }
+  }
+  if (root.systemAbove_) return false;
+
+  // Where its particles can get to before they die.
+  Vector3 center(0.0f);
+  float radius = 0.0f, end = 0.0f;
+  for (size_t k = 0; k < n; ++k) {
+    PS& ps = *members[k];
+    PS::Placing at;
+    const PS::EmitPlace& place = at.Get(ps);
+    ps.unseenPlace_ = place;
+    const Vector3 c(place.world[3]);
+    if (k == 0) center = c;
+    float extent = 0.0f;
+    switch (ps.shape.type) {
+      case PS::ShapeType::Point:
+        break;
+      case PS::ShapeType::Box:
+        extent = 0.5f * glm::length(ps.shape.boxSize);
+        break;
+      default:
+        extent = std::fabs(ps.shape.radius);
+        break;
+    }
+    const float life = std::max(0.001f, Largest(ps.startLifetime));
+    const float s = std::fabs(place.scale);
+    const float fall = kGravity * std::fabs(ps.gravityModifier);
+    const float travel = (Largest(ps.startSpeed) * s + fall * life) * life;
+    const float size = Largest(ps.startSize) * s * CurveReach(ps.sizeOverLifetime);
+    radius = std::max(radius, glm::length(c - center) + extent * s + travel + size);
+    end = std::max(end, std::max(life, ps.duration));
+  }
+  if (!std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
+      !std::isfinite(center.z) || !std::isfinite(end)) {
+    return false;
+  }
+  if (view.Sees(center, radius)) return false;
+
+  Unseen u;
+  u.root = &root;
+  u.from = stepCount_ - 1;  // this frame's step, which emits
+  u.clockStep = u.from;
+  u.age = 0.0f;
+  // Every particle has died, and emission ended, once their age (as each adds it up) reaches
+  // this: their longest life, with room for rounding.
+  u.end = end * 1.001f + 1e-4f;
+  u.center = center;
+  u.radius = radius;
+  u.out.Record(camera, view, center, radius);
+  // Out of the walk while it runs unseen: the frames look at its entry alone.
+  for (size_t k = 0; k < n; ++k) {
+    members[k]->unseenRoot_ = &root;
+    Walk(*members[k], false);
+  }
+  root.unseenSlot_ = static_cast<uint32_t>(unseen_.size());
+  unseen_.push_back(u);
+  return true;
+}
+
+void ParticleSimulation::Forget(ParticleSystem& root) {
+  if (root.unseenRoot_ != &root) return;
+  ParticleSystem* members[32];
+  const size_t n = Members(root, members, 32);
+  for (size_t k = 0; k < n; ++k) {
+    members[k]->unseenRoot_ = nullptr;
+    Walk(*members[k], members[k]->on_);
+  }
+  const uint32_t slot = root.unseenSlot_;
+  if (slot < unseen_.size() && unseen_[slot].root == &root) {
+    unseen_[slot] = unseen_.back();
+    unseen_[slot].root->unseenSlot_ = slot;
+    unseen_.pop_back();
+  }
+}
+
+void ParticleSimulation::CatchUp(ParticleSystem& root, uint64_t through) {
+  if (root.unseenRoot_ != &root || root.settling_) return;
+  // Certainly over by then: its end state, without its steps.
+  Unseen& u = unseen_[root.unseenSlot_];
+  Age(u, through);
+  if (u.dead && through > u.deadStep + 1) {
+    Finish(root, through);
+    return;
+  }
+  root.settling_ = true;
+  ParticleSystem* members[32];
+  const size_t n = Members(root, members, 32);
+  const uint64_t from = UnseenOf(root).from;
+  root.settling_ = false;
+  Forget(root);
+  // Step by step, each system in its turn, as the walk would have stepped them; once the root
+  // has switched its object off, none of them steps again.
+  bool over = false;
+  for (uint64_t j = from; j < through && !over; ++j) {
+    const float dt = steps_[j % kSteps];
+    for (size_t k = 0; k < n && !over; ++k) {
+      ParticleSystem& ps = *members[k];
+      over = ps.Step(dt, j == from ? &ps.unseenPlace_ : nullptr) && k == 0;
+    }
+  }
+}
+
+void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
+  ParticleSystem* members[32];
+  const size_t n = Members(root, members, 32);
+  const uint64_t from = UnseenOf(root).from;
+  Forget(root);
+  for (size_t k = 0; k < n; ++k) {
+    ParticleSystem& ps = *members[k];
+    // Its draws, as the emitting step draws them (a burst's count, then each particle's), and
+    // its clock as its steps would have moved it; its particles have all died.
+    const uint64_t each = ps.DrawsPerParticle();
+    for (uint64_t j = from; j < through; ++j) {
+      ps.EmitDue(steps_[j % kSteps], [&](int count) {
+        if (count > 0) ps.SkipDraws(uint64_t(count) * each);
+      });
+    }
+    ps.particles_.clear();
+    ps.finishPending_ = false;
+  }
+  root.RunStopAction();
+}
+
+void ParticleSimulation::Age(Unseen& u, uint64_t played) {
+  // The age its particles have reached by the steps played so far.
+  while (u.clockStep + 1 < played) {
+    ++u.clockStep;
+    u.age += steps_[u.clockStep % kSteps];
+    if (!u.dead && u.age >= u.end) {
+      u.dead = true;
+      u.deadStep = u.clockStep;
+    }
+  }
+}
+
+void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* view,
+                                      uint64_t played) {
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  constexpr int kFinishesPerLook = 256;
+  int finished = 0;
+  for (size_t i = 0; i < unseen_.size();) {
+    Unseen& u = unseen_[i];
+    ParticleSystem& root = *u.root;
+    Age(u, played);
+    bool seen = false;
+    if (camera && !u.out.Holds(*camera, travel)) {
+      seen = view->Sees(u.center, u.radius);
+      if (!seen) u.out.Record(*camera, *view, u.center, u.radius);
+    }
+    if (seen || played - u.from >= kSteps - 2) {
+      CatchUp(root, played);
+    } else if (u.dead && played > u.deadStep + 1 && finished < kFinishesPerLook) {
+      // Its root has looked at its children's end one step later: certainly over by now. When a
+      // great many end at once (a burst on every dumbbell), they take their end states a few
+      // hundred a frame: nobody sees when.
+      Finish(root, played);
+      ++finished;
+    } else {
+      ++i;
+      continue;
+    }
+    // The one that stood here has gone from the list; another may have taken its place.
+  }
+}
+
 void ParticleSimulation::OnLatePhase() {
   if (holes_) Compact();
+  TidyRunning();
   float dt = Time::deltaTime();
+  steppedNow_ = dt > 0.0f;
+  if (steppedNow_) steps_[stepCount_++ % kSteps] = dt;
+
+  ViewVolume view;
+  lateCamera_ = MainView(view, lateView_);
+  // The steps before this frame's: those an unseen effect has had while nobody looked.
+  if (!unseen_.empty()) LookAtUnseen(lateCamera_, &view, stepCount_ - (steppedNow_ ? 1 : 0));
+
   // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
   // step waits on memory more than it computes: each system's particles lie apart from the
   // others'. Asking for the next systems and their particles ahead overlaps those waits.
   constexpr size_t kObjectsAhead = 4, kParticlesAhead = 2;
   // By index: a stop action may show or hide objects, never add or remove systems.
-  for (size_t i = 0; i < systems_.size(); ++i) {
-    if (i + kObjectsAhead < systems_.size() && on_[i + kObjectsAhead]) {
-      __builtin_prefetch(systems_[i + kObjectsAhead]);
+  walking_ = true;
+  joined_.clear();
+  size_t nextJoined = 0;
+  const size_t count = running_.size();
+  for (size_t i = 0; i < count || nextJoined < joined_.size();) {
+    ParticleSystem* ps = nullptr;
+    // The next in the order they were made, of those walked and those switched on since.
+    const bool fromJoined = nextJoined < joined_.size() &&
+                            (i >= count || !running_[i] ||
+                             joined_[nextJoined]->simulationIndex_ < running_[i]->simulationIndex_);
+    if (fromJoined) {
+      ps = joined_[nextJoined++];
+      if (ps->runningSlot_ == ParticleSystem::kNotRunning) continue;
+    } else {
+      if (i + kObjectsAhead < count && running_[i + kObjectsAhead]) {
+        __builtin_prefetch(running_[i + kObjectsAhead]);
+      }
+      if (i + kParticlesAhead < count && running_[i + kParticlesAhead]) {
+        running_[i + kParticlesAhead]->PrefetchParticles();
+      }
+      ps = running_[i++];
     }
-    if (i + kParticlesAhead < systems_.size() && on_[i + kParticlesAhead]) {
-      systems_[i + kParticlesAhead]->PrefetchParticles();
+    if (!ps) continue;
+    cursor_ = ps->simulationIndex_;
+    if (!ps->isActiveAndEnabled() || ps->destroyRequested()) continue;
+    if (ps->unseenRoot_) continue;  // its effect runs unseen
+    if (steppedNow_ && lateCamera_ && ps->JustPlayed() && TryRunUnseen(*ps, *lateCamera_, view)) {
+      continue;
     }
-    if (!on_[i]) continue;
-    ParticleSystem* ps = systems_[i];
-    if (ps && ps->isActiveAndEnabled() && !ps->destroyRequested()) ps->Simulate(dt);
+    ps->Step(dt, nullptr);
+  }
+  walking_ = false;
+  joined_.clear();
+}
+
+void ParticleSimulation::OnEndOfFrame() {
+  if (unseen_.empty()) return;
+  // The frame may have ended with another camera, or this one elsewhere (a scene built anew):
+  // what it sees now is drawn.
+  ViewVolume view;
+  Matrix4 now(0.0f);
+  const Camera* camera = MainView(view, now);
+  if (camera == lateCamera_ && (!camera || now == lateView_)) return;
+  LookAtUnseen(camera, &view, stepCount_);
+}
+
+void ParticleSystem::SettleUnseen() const {
+  ParticleSystem& root = *unseenRoot_;
+  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) {
+    sim->CatchUp(root, sim->StepsDue(root));
   }
 }
 

@@ -11,6 +11,12 @@
 // Simulation runs late in the frame (after the late steps) with the scaled frame time, so a time
 // scale of 0 freezes every effect. Each system draws its random numbers from its own generator,
 // so effects never disturb the game's shared random sequence.
+//
+// An effect nobody can see costs nothing until it is looked at (ParticleSimulation): a burst that
+// starts out of the main camera's view runs unseen, and any look at it (the camera coming round
+// to it, a question about its particles, a pool looking for an idle instance, Play, Stop and the
+// rest) first plays its steps as they would have run, in the same order with the same draws; one
+// that ends unseen takes its end state without its steps.
 
 #include <cstdint>
 #include <functional>
@@ -115,13 +121,32 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   // Emits `count` particles now.
   void Emit(int count);
 
-  bool isEmitting() const { return emitting_; }
+  bool isEmitting() const {
+    Settle();
+    return emitting_;
+  }
   // Emitting, waiting out its start delay, or with particles alive.
-  bool isPlaying() const { return emitting_ || !particles_.empty(); }
+  bool isPlaying() const {
+    Settle();
+    return playing();
+  }
   bool isStopped() const { return !isPlaying(); }
-  int particleCount() const { return int(particles_.size()); }
-  float time() const { return time_; }
+  int particleCount() const {
+    Settle();
+    return int(particles_.size());
+  }
+  float time() const {
+    Settle();
+    return time_;
+  }
   bool IsAlive(bool withChildren = true) const;
+  // The effect it belongs to is running unseen (its steps wait until it is looked at).
+  bool runsUnseen() const { return unseenRoot_ != nullptr; }
+  // Plays the steps an effect running unseen has not played yet: what every look at it does
+  // first. Nothing for a system that is up to date.
+  void Settle() const {
+    if (unseenRoot_) SettleUnseen();
+  }
   // The child systems (below this one, nearest first, hidden ones included).
   const std::vector<ParticleSystem*>& ChildSystems() const;
 
@@ -142,6 +167,18 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   void OnDetach() override;
 
  private:
+  // Where an emission places its particles: the transform as it stands for one step (World).
+  struct EmitPlace {
+    Matrix4 world{1.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+  };
+  struct Placing {
+    const EmitPlace* given = nullptr;  // taken when the step is played later
+    EmitPlace place;
+    bool known = false;
+    const EmitPlace& Get(const ParticleSystem& ps);
+  };
   struct Particle {
     Vector3 position;
     Vector3 velocity;
@@ -154,19 +191,57 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   };
 
   friend class ParticleSimulation;
-  uint32_t simulationIndex_ = 0;  // where it stands in the simulation's list
+  static constexpr uint32_t kNotRunning = 0xFFFFFFFFu;
+  uint32_t simulationIndex_ = 0;        // where it stands in the simulation's list
+  uint32_t runningSlot_ = kNotRunning;  // where it stands in the walk (switched on, in view)
+  bool on_ = false;                     // its OnEnable has run and its OnDisable not since
   // Asks the memory for this system's particles ahead of its step.
   void PrefetchParticles() const;
 
+  bool playing() const { return emitting_ || !particles_.empty(); }
+  // Played and not stepped since: where a one-shot effect may begin to run unseen.
+  bool JustPlayed() const {
+    return emitting_ && time_ == 0.0f && finishPending_ && particles_.empty();
+  }
+  // A system without a seed of its own takes the next one the first time it draws: in the order
+  // systems first draw, so those that have not drawn yet never run unseen.
+  void Seed();
+  bool SeedKnown() const { return seeded_ || randomSeed != 0; }
   float Random01();
+  // Moves the generator on by `count` draws without making them.
+  void SkipDraws(uint64_t count);
+  // How many draws one EmitOne makes (with room for the particle).
+  uint64_t DrawsPerParticle() const;
   float Pick(const MinMax& r);
-  void EmitOne();
+  int BurstCount(const ParticleBurst& burst);
+  void EmitOne(Placing& at);
+  // One step of `dt` seconds; the emission placed by `place` when given. True when it ended by
+  // switching its object off.
+  bool Step(float dt, const EmitPlace* place);
+  // The emission due over a step of `dt` (its start delay, its bursts, its rate); `emit` makes n
+  // particles.
+  template <typename EmitN>
+  void EmitDue(float dt, EmitN&& emit);
   void RunStopAction();
   float hierarchyScale() const;
+  void SettleUnseen() const;
+
+  // Whether a system stands above this one, as found when the tree it hangs in (whose top is
+  // `aboveTop_`) was at `aboveVersion_`.
+  const GameObject* aboveTop_ = nullptr;
+  uint64_t aboveVersion_ = 0;
+  bool aboveKnown_ = false;
+  bool systemAbove_ = false;
+  // Running unseen: the root of the effect (itself for the root); nullptr while up to date.
+  ParticleSystem* unseenRoot_ = nullptr;
+  EmitPlace unseenPlace_;  // where its pending emission is placed
+  // For the root of an effect running unseen: where its entry stands in the simulation's list.
+  uint32_t unseenSlot_ = 0;
+  bool settling_ = false;
 
   std::vector<Particle> particles_;
   mutable std::vector<ParticleSystem*> children_;
-  mutable uint64_t childrenVersion_ = 0;  // GameObject::structureVersion() when found
+  mutable uint64_t childrenVersion_ = 0;  // its object's branchVersion() when found
   mutable bool childrenFound_ = false;
   uint64_t rng_ = 0;
   bool seeded_ = false;
@@ -178,21 +253,84 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 };
 
 // Steps every particle system that is enabled on an active object, late in the frame, in the
-// order they were made. Systems switched off (a pool's idle instances) cost a byte each.
+// order they were made. Systems switched off (a pool's idle instances) cost nothing: only those
+// switched on are walked.
+//
+// An effect (a system with no system above it, and its child systems) that has just been played
+// runs unseen when its particles cannot reach the main camera's view before they die: a one-shot
+// burst (no loop, no rate, no delay, every burst at the start, bursts that fit in maxParticles)
+// placed in the world, by systems that have drawn before (so the order in which systems first
+// draw, which picks their seeds, stays that of their steps), ending by switching its object off or
+// doing nothing. Its steps' lengths are kept, and its emission's placing. Every frame the
+// simulation looks whether the camera now sees its sphere (then it plays the steps so far and
+// runs in view from this frame's step on) and whether it has certainly ended: then it takes its
+// end state (no particles, its clock and generator where its steps would have left them) and
+// switches its object off. The step lengths are kept for 4096 steps; an effect unseen for longer
+// plays its steps then.
 class ParticleSimulation : public Subsystem {
  public:
+  ParticleSimulation();
   void OnLatePhase() override;
+  void OnEndOfFrame() override;
+  // Effects running unseen now.
+  size_t unseenCount() const { return unseen_.size(); }
 
  private:
   friend class ParticleSystem;
+  static constexpr size_t kSteps = 4096;
   void Add(ParticleSystem& ps);
   void Remove(ParticleSystem& ps);
-  void SetOn(const ParticleSystem& ps, bool on);
+  void SetOn(ParticleSystem& ps, bool on);
+  // Takes a system into the late phase's walk or out of it.
+  void Walk(ParticleSystem& ps, bool walked);
   void Compact();
+  void TidyRunning();
+  // The systems of `root`'s effect that run unseen with it, in the order they step.
+  size_t Members(ParticleSystem& root, ParticleSystem** out, size_t capacity) const;
+  bool TryRunUnseen(ParticleSystem& root, const Camera& camera, const ViewVolume& view);
+  void LookAtUnseen(const Camera* camera, const ViewVolume* view, uint64_t played);
+  // Plays the steps of an unseen effect before `through`; it runs in view from then on.
+  void CatchUp(ParticleSystem& root, uint64_t through);
+  // An unseen effect that has certainly ended by step `through`: its end state.
+  void Finish(ParticleSystem& root, uint64_t through);
+  void Forget(ParticleSystem& root);
+  // The steps an effect should have played when looked at now.
+  uint64_t StepsDue(const ParticleSystem& root) const;
 
   std::vector<ParticleSystem*> systems_;  // in the order they were made; null where one has gone
-  std::vector<uint8_t> on_;               // its OnEnable has run and its OnDisable not since
   size_t holes_ = 0;
+  // Those whose OnEnable has run and their OnDisable not since, but those running unseen; kept in
+  // the order they were made (null where one went off).
+  std::vector<ParticleSystem*> running_;
+  size_t runningHoles_ = 0;
+  bool runningUnsorted_ = false;
+  // Switched on during the late phase's walk, after the system being stepped.
+  std::vector<ParticleSystem*> joined_;
+  bool walking_ = false;
+  uint32_t cursor_ = 0;  // the system being stepped
+
+  std::vector<float> steps_;  // step lengths, a ring of kSteps
+  uint64_t stepCount_ = 0;
+  bool steppedNow_ = false;  // this frame's late phase logged a step
+  // The effects running unseen, side by side: each frame looks at all of them.
+  struct Unseen {
+    ParticleSystem* root = nullptr;
+    uint64_t from = 0;       // the first step it has not played: the one that emits
+    uint64_t clockStep = 0;  // the age of its particles is known through this step
+    float age = 0.0f;        // as each particle adds it up
+    float end = 0.0f;        // an age by which every particle has died and emission ended
+    bool dead = false;       // `age` reached `end` at step `deadStep`
+    uint64_t deadStep = 0;
+    Vector3 center{0.0f};  // every particle of the effect stays within this sphere
+    float radius = 0.0f;
+    OutOfView out;  // the sphere is out of the main camera's view while this holds
+  };
+  std::vector<Unseen> unseen_;
+  // Advances an unseen effect's clock through the steps before `played`.
+  void Age(Unseen& u, uint64_t played);
+  const Unseen& UnseenOf(const ParticleSystem& root) const { return unseen_[root.unseenSlot_]; }
+  Matrix4 lateView_{0.0f};  // the view the late phase looked with
+  const Camera* lateCamera_ = nullptr;
 };
 
 }  // namespace engine

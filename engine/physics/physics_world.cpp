@@ -44,8 +44,7 @@ PhysicsWorld::PhysicsWorld() {
   proxies_.reserve(256);
   order_.reserve(256);
   dirty_.reserve(256);
-  openStatic_.reserve(256);
-  openMoving_.reserve(16);
+  moved_.reserve(256);
   current_.reserve(256);
   previous_.reserve(256);
   entered_.reserve(256);
@@ -72,12 +71,15 @@ void PhysicsWorld::Register(Collider& c) {
   c.proxy_ = index;
   proxies_.push_back(p);
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  order_.push_back(Key{kInf, kInf, index, 0, 0});
+  order_.push_back(Key{kInf, kInf, index, 0, 0, 0});
   if (p.untracked) untracked_.push_back(index);
   // Every proxy is queued at most once and listed once with its body, so neither list grows in
   // the middle of play.
   if (dirty_.capacity() < proxies_.size()) dirty_.reserve(proxies_.capacity());
   if (bodied_.capacity() < proxies_.size()) bodied_.reserve(proxies_.capacity());
+  if (long_.capacity() < proxies_.size()) long_.reserve(proxies_.capacity());
+  // Moved at most twice a step (its own move, a new sweep axis).
+  if (moved_.capacity() < 2 * proxies_.size()) moved_.reserve(2 * proxies_.capacity());
   ++added_;
   Refresh(c);
 }
@@ -199,12 +201,15 @@ void PhysicsWorld::Compact() {
     ++k;
   }
   order_.resize(k);
-  for (std::vector<uint32_t>* list : {&dirty_, &bodied_, &untracked_}) {
+  for (std::vector<uint32_t>* list : {&dirty_, &bodied_, &untracked_, &long_}) {
     size_t n = 0;
     for (const uint32_t i : *list) {
       if (remap_[i] != kGone) (*list)[n++] = remap_[i];
     }
     list->resize(n);
+  }
+  for (size_t k = 0; k < bodied_.size(); ++k) {
+    proxies_[bodied_[k]].bodiedSlot = static_cast<uint32_t>(k);
   }
   removed_ = 0;
 }
@@ -214,9 +219,13 @@ void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
   const bool had = p.body != nullptr;  // whether it is in bodied_
   p.body = body;
   if (body && !had) {
+    p.bodiedSlot = static_cast<uint32_t>(bodied_.size());
     bodied_.push_back(index);
   } else if (!body && had) {
     bodied_.erase(std::find(bodied_.begin(), bodied_.end(), index));
+    for (size_t k = 0; k < bodied_.size(); ++k) {
+      proxies_[bodied_[k]].bodiedSlot = static_cast<uint32_t>(k);
+    }
   }
   order_[p.slot].body = body ? 1 : 0;
 }
@@ -247,8 +256,30 @@ void PhysicsWorld::WriteKey(const Proxy& p) {
   if (!p.active || axis_ < 0) return;
   const float c = p.box.center[axis_];
   const float e = p.box.extents[axis_];
-  k.lo = c - e;
+  // Where it begins moves it in the order: the sort takes the new key (until then the order
+  // stays sorted by the old ones).
+  if (k.lo != c - e) {
+    moved_.push_back(MovedKey{k.proxy, c - e, c + e});
+    return;
+  }
   k.hi = c + e;
+  NoteLength(k);
+}
+
+void PhysicsWorld::NoteLength(const Key& k) {
+  const float length = k.hi - k.lo;
+  Proxy& p = proxies_[k.proxy];
+  if (!(length <= longThreshold_)) {
+    // A long key (a floor under the whole course) is met by every body directly, so that it
+    // does not stretch every body's look along the order.
+    if (!p.inLong) {
+      p.inLong = true;
+      order_[p.slot].isLong = 1;
+      long_.push_back(k.proxy);
+    }
+  } else if (!p.inLong) {
+    longest_ = std::max(longest_, length);
+  }
 }
 
 void PhysicsWorld::UpdateProxies() {
@@ -327,77 +358,110 @@ void PhysicsWorld::ChooseAxis() {
     if (spread[2] > spread[widest]) widest = 2;
     if (axis_ < 0 || spread[widest] > spread[axis] * kAxisSwitchRatio) axis = widest;
   }
+  // Which keys count as long, and the longest of the others, found again now and then (from the
+  // boxes the keys are made of): in between the longest is only ever an upper bound, and a key
+  // that grows long joins the long ones at once.
+  double total = 0.0;
+  size_t active = 0;
+  for (const Proxy& p : proxies_) {
+    if (!p.active) continue;
+    total += 2.0 * double(p.box.extents[axis]);
+    ++active;
+  }
+  longThreshold_ = active ? float(8.0 * total / double(active)) + 1e-3f : 0.0f;
+  longest_ = 0.0f;
+  long_.clear();
+  for (uint32_t i = 0; i < proxies_.size(); ++i) {
+    Proxy& p = proxies_[i];
+    p.inLong = false;
+    order_[p.slot].isLong = 0;
+    if (!p.active) continue;
+    const float length = 2.0f * p.box.extents[axis];
+    if (!(length <= longThreshold_)) {
+      p.inLong = true;
+      order_[p.slot].isLong = 1;
+      long_.push_back(i);
+    } else {
+      longest_ = std::max(longest_, length);
+    }
+  }
   if (axis == axis_) return;
   axis_ = axis;
   for (const Proxy& p : proxies_) {
     if (p.collider) WriteKey(p);
   }
-  added_ = proxies_.size();  // the old order means nothing along the new axis
+  added_ = proxies_.size();  // the old order means nothing along the new axis: sorted afresh
 }
 
 void PhysicsWorld::SortKeys() {
   if (added_ > kFullSortAfterAdding) {
+    for (const MovedKey& m : moved_) {
+      Key& k = order_[proxies_[m.proxy].slot];
+      k.lo = m.lo;
+      k.hi = m.hi;
+      NoteLength(k);
+    }
     std::sort(order_.begin(), order_.end(), [](const Key& a, const Key& b) { return a.lo < b.lo; });
     for (size_t i = 0; i < order_.size(); ++i) {
       proxies_[order_[i].proxy].slot = static_cast<uint32_t>(i);
     }
   } else {
-    // Between steps most colliders stay put: the order is nearly sorted already.
-    for (size_t i = 1; i < order_.size(); ++i) {
-      if (!(order_[i].lo < order_[i - 1].lo)) continue;
-      const Key moving = order_[i];
-      size_t j = i;
-      for (; j > 0 && moving.lo < order_[j - 1].lo; --j) {
+    // Between steps most colliders stay put. Each that moved takes its new key and slides into
+    // place among the others, which still hold keys they are sorted by: the work is how far it
+    // moved along the order, not how many keys there are.
+    for (const MovedKey& m : moved_) {
+      size_t j = proxies_[m.proxy].slot;
+      Key moving = order_[j];
+      moving.lo = m.lo;
+      moving.hi = m.hi;
+      NoteLength(moving);
+      while (j > 0 && moving.lo < order_[j - 1].lo) {
         order_[j] = order_[j - 1];
         proxies_[order_[j].proxy].slot = static_cast<uint32_t>(j);
+        --j;
+      }
+      while (j + 1 < order_.size() && order_[j + 1].lo < moving.lo) {
+        order_[j] = order_[j + 1];
+        proxies_[order_[j].proxy].slot = static_cast<uint32_t>(j);
+        ++j;
       }
       order_[j] = moving;
       proxies_[moving.proxy].slot = static_cast<uint32_t>(j);
     }
   }
+  moved_.clear();
   added_ = 0;
 }
 
 void PhysicsWorld::Sweep() {
   current_.clear();
   pairTests_ = 0;
-  openStatic_.clear();
-  openMoving_.clear();
   if (bodies_.empty()) return;  // nothing moves, so nothing can begin to touch
-  // Room for every collider, so that a crowded stretch of the course never grows the lists in
-  // the middle of play; this only allocates after new colliders have come.
-  openStatic_.reserve(proxies_.size());
-  openMoving_.reserve(bodied_.size());
-
-  for (const Key& key : order_) {
-    if (!key.active) continue;
-    const uint32_t i = key.proxy;
-    const float x = key.lo;
-    // Entries whose far end lies before this one's near end can touch nothing from here on.
-    for (size_t k = 0; k < openMoving_.size();) {
-      if (openMoving_[k].hi < x) {
-        openMoving_[k] = openMoving_.back();
-        openMoving_.pop_back();
-        continue;
-      }
-      TestPair(openMoving_[k].proxy, i);
-      ++k;
-    }
-    if (key.body) {
-      for (size_t k = 0; k < openStatic_.size();) {
-        if (openStatic_[k].hi < x) {
-          openStatic_[k] = openStatic_.back();
-          openStatic_.pop_back();
-          continue;
-        }
-        TestPair(openStatic_[k].proxy, i);
-        ++k;
-      }
-      openMoving_.push_back(Open{key.hi, i});
-    } else {
-      // Colliders without a body never pair with each other: only the moving ones look at
-      // this list, and they prune it as they go.
-      openStatic_.push_back(Open{key.hi, i});
+  // Only a collider with a rigid body begins a contact, so each of those looks along the order,
+  // from its own key, at the keys that overlap it: those after it that begin before it ends,
+  // and those before it back to where even the longest key would end before it begins (long
+  // keys, a floor under the whole course, it meets one by one). Two with bodies meet once, from
+  // the one listed first.
+  const size_t n = order_.size();
+  for (size_t b = 0; b < bodied_.size(); ++b) {
+    const uint32_t i = bodied_[b];
+    const size_t at = proxies_[i].slot;
+    const Key& self = order_[at];
+    if (!self.active) continue;
+    const float lo = self.lo, hi = self.hi;
+    const auto meet = [&](const Key& k) {
+      if (!k.active || k.isLong || k.hi < lo) return;
+      if (k.body && proxies_[k.proxy].bodiedSlot < b) return;  // met from the other one
+      TestPair(i, k.proxy);
+    };
+    for (size_t j = at + 1; j < n && order_[j].lo <= hi; ++j) meet(order_[j]);
+    for (size_t j = at; j-- > 0 && order_[j].lo >= lo - longest_;) meet(order_[j]);
+    for (const uint32_t j : long_) {
+      const Proxy& other = proxies_[j];
+      const Key& k = order_[other.slot];
+      if (!k.active || j == i || k.hi < lo || k.lo > hi) continue;
+      if (k.body && other.bodiedSlot < b) continue;
+      TestPair(i, j);
     }
   }
 }

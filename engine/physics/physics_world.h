@@ -75,7 +75,9 @@ class PhysicsWorld : public Subsystem {
     LocalShape local;  // copied from the collider whenever it changes
     Bounds box;
     WorldShape shape;
-    uint32_t slot = 0;  // where its key stands in order_
+    uint32_t slot = 0;        // where its key stands in order_
+    uint32_t bodiedSlot = 0;  // where it stands in bodied_, while it has a body
+    bool inLong = false;      // listed in long_
     bool enabled = false;
     bool trigger = false;
     bool active = false;     // takes part in this step
@@ -91,11 +93,7 @@ class PhysicsWorld : public Subsystem {
     uint32_t proxy;
     uint8_t active;  // the proxy takes part in this step
     uint8_t body;    // ... and has a rigid body
-  };
-  // A collider seen by the sweep that may still touch what comes after it.
-  struct Open {
-    float hi;
-    uint32_t proxy;
+    uint8_t isLong;  // the proxy is in long_
   };
   struct Pair {
     uint64_t first = 0, second = 0;  // creation serials, first < second
@@ -124,6 +122,7 @@ class PhysicsWorld : public Subsystem {
   bool Place(Proxy& p);
   void SetBody(uint32_t index, Rigidbody* body);
   void WriteKey(const Proxy& p);
+  void NoteLength(const Key& k);
   void ChooseAxis();
   void SortKeys();
   void Sweep();
@@ -139,16 +138,22 @@ class PhysicsWorld : public Subsystem {
   std::vector<uint32_t> dirty_;      // proxies told of a change since the last step
   std::vector<uint32_t> bodied_;     // proxies with a rigid body
   std::vector<uint32_t> untracked_;  // proxies placed again every step
-  size_t removed_ = 0;               // null entries in proxies_
-  size_t added_ = 0;                 // entries appended since the last sort
-  int axis_ = -1;                    // sweep axis; -1 before the first step
+  struct MovedKey {
+    uint32_t proxy;
+    float lo, hi;
+  };
+  std::vector<MovedKey> moved_;  // new keys of the proxies that moved, for the sort
+  std::vector<uint32_t> long_;   // proxies whose key is long (each body meets them directly)
+  float longThreshold_ = 0.0f;   // keys longer than this are long
+  float longest_ = 0.0f;         // no other active key is longer along the sweep axis
+  size_t removed_ = 0;           // null entries in proxies_
+  size_t added_ = 0;             // entries appended since the last sort
+  int axis_ = -1;                // sweep axis; -1 before the first step
   int stepsSinceAxis_ = 0;
   uint64_t bodiesSeen_ = 0;  // bodiesEpoch_ when the bodies were last looked up
   size_t pairTests_ = 0;
 
   std::vector<BodyEntry> bodies_;  // sorted by object
-  std::vector<Open> openStatic_;
-  std::vector<Open> openMoving_;
   std::vector<Pair> current_;
   std::vector<Pair> previous_;  // sorted by (first, second)
   std::vector<Pair> entered_;

@@ -1,4 +1,5 @@
 #include "engine/render/model.h"
+#include "engine/render/screen_draw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -323,18 +324,69 @@ void Renderer::OnDetach() {
   if (auto* reg = Runtime::Current().FindSystem<RenderRegistry>()) reg->Remove(this);
 }
 
-void RenderRegistry::Remove(Renderer* r) {
-  renderers.erase(std::remove(renderers.begin(), renderers.end(), r), renderers.end());
+namespace {
+
+template <typename T>
+void Join(std::vector<T*>& list, T* item, size_t& slot) {
+  slot = list.size();
+  list.push_back(item);
+}
+
+template <typename T>
+void Leave(std::vector<T*>& list, T* item, size_t& slot, size_t& holes) {
+  if (slot < list.size() && list[slot] == item) {
+    list[slot] = nullptr;
+    ++holes;
+  } else {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+  }
+  slot = SIZE_MAX;
+}
+
+template <typename T, typename SlotOf>
+void Close(std::vector<T*>& list, SlotOf slotOf) {
+  size_t w = 0;
+  for (T* item : list) {
+    if (!item) continue;
+    slotOf(*item) = w;
+    list[w++] = item;
+  }
+  list.resize(w);
+}
+
+}  // namespace
+
+void RenderRegistry::Tidy() {
+  if (!holes_) return;
+  Close(renderers, [](Renderer& r) -> size_t& { return r.registrySlot_; });
+  Close(particleSources, [](ParticleDrawSource& p) -> size_t& { return p.registrySlot_; });
+  Close(screenSources, [](ScreenDrawSource& s) -> size_t& { return s.registrySlot_; });
+  holes_ = 0;
+}
+
+void RenderRegistry::Add(Renderer* r) {
+  Tidy();
+  Join(renderers, r, r->registrySlot_);
+}
+
+void RenderRegistry::Remove(Renderer* r) { Leave(renderers, r, r->registrySlot_, holes_); }
+
+void RenderRegistry::AddParticles(ParticleDrawSource* p) {
+  Tidy();
+  Join(particleSources, p, p->registrySlot_);
 }
 
 void RenderRegistry::RemoveParticles(ParticleDrawSource* p) {
-  particleSources.erase(std::remove(particleSources.begin(), particleSources.end(), p),
-                        particleSources.end());
+  Leave(particleSources, p, p->registrySlot_, holes_);
+}
+
+void RenderRegistry::AddScreen(ScreenDrawSource* s) {
+  Tidy();
+  Join(screenSources, s, s->registrySlot_);
 }
 
 void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
-  screenSources.erase(std::remove(screenSources.begin(), screenSources.end(), s),
-                      screenSources.end());
+  Leave(screenSources, s, s->registrySlot_, holes_);
 }
 
 // ---------------------------------------------------------------- camera
@@ -393,6 +445,72 @@ ViewVolume ViewVolume::FromViewProjection(const Matrix4& viewProjection) {
 
 ViewVolume Camera::viewVolume(float aspect) const {
   return ViewVolume::FromViewProjection(projectionMatrix(aspect) * viewMatrix());
+}
+
+CameraTravel Camera::travel() const {
+  // Numbered across every camera: a camera made where another one was is another number.
+  static uint64_t settingsNumbers = 0;
+  Travelled& t = travelled_;
+  const Screen& screen = Screen::Current();
+  bool fresh = false;
+  if (!t.started || t.fieldOfView != fieldOfView || t.minimumAspect != minimumAspect ||
+      t.nearClip != nearClip || t.farClip != farClip || t.width != screen.width() ||
+      t.height != screen.height()) {
+    t.started = true;
+    t.fieldOfView = fieldOfView;
+    t.minimumAspect = minimumAspect;
+    t.nearClip = nearClip;
+    t.farClip = farClip;
+    t.width = screen.width();
+    t.height = screen.height();
+    t.sum.settings = ++settingsNumbers;
+    t.placed = false;
+    fresh = true;  // nothing recorded with the old settings holds: no travel to add up
+  }
+  // Under a canvas rectangle it would not hear of its moves: it looks every time then. Only a new
+  // parent changes that, and a new parent is a move it hears of.
+  if (!t.placed || !t.tracked) {
+    t.tracked = transform().placementTracked();
+    const Vector3 p = transform().position();
+    const Quaternion q = transform().rotation();
+    // The turn between the two rotations, worked out in double and rounded up, and the distance
+    // with room for the rounding of the positions themselves.
+    const glm::dquat a(q), b(t.rotation);
+    const glm::dquat rel = glm::conjugate(glm::normalize(b)) * glm::normalize(a);
+    const double s = std::min(1.0, glm::length(glm::dvec3(rel.x, rel.y, rel.z)));
+    const double turn = 2.0 * std::asin(s);
+    const double move = glm::length(glm::dvec3(p) - glm::dvec3(t.position));
+    if (!std::isfinite(turn) || !std::isfinite(move)) {
+      t.sum = {0.0, 0.0, ++settingsNumbers};  // a broken placement: start again
+    } else if (!fresh && (turn > 0.0 || move > 0.0)) {
+      t.sum.turned += turn + 1e-6;
+      t.sum.moved += move + 1e-5 * (1.0 + glm::length(glm::dvec3(p)));
+    }
+    t.position = p;
+    t.rotation = q;
+    t.placed = true;
+  }
+  return t.sum;
+}
+
+void OutOfView::Record(const Camera& cam, const ViewVolume& view, const Vector3& center,
+                       float radius) {
+  float outside = -1.0f;
+  for (const Vector4& p : view.planes) {
+    outside = std::max(outside, -(glm::dot(Vector3(p), center) + p.w) - radius);
+  }
+  const Vector3 eye = cam.transform().position();
+  camera = &cam;
+  at = cam.travel();
+  distance = glm::length(center - eye) + radius;
+  // What the view's own rounding may move a plane by: the sphere must lie out further than that.
+  const float slack = 1e-3f + 1e-4f * distance;
+  margin = std::isfinite(outside) && std::isfinite(distance) ? outside - slack : -1.0f;
+}
+
+bool OutOfView::Holds(const Camera& cam) const {
+  if (margin <= 0.0f || &cam != camera) return false;
+  return Holds(cam, cam.travel());
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

@@ -188,8 +188,10 @@ class Renderer : public Behaviour {
   void OnDetach() override;
 
  private:
+  friend class RenderRegistry;
   std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> own_;
+  size_t registrySlot_ = SIZE_MAX;  // where it stands in the registry's list
 };
 
 class MeshRenderer : public Renderer {
@@ -238,6 +240,10 @@ class ParticleDrawSource {
   // The largest a quad may look, as a share of the screen's height, however near the camera it
   // is (0: as large as its size makes it).
   virtual float maxScreenSize() const { return 0.0f; }
+
+ private:
+  friend class RenderRegistry;
+  size_t registrySlot_ = SIZE_MAX;  // where it stands in the registry's list
 };
 
 class ScreenDrawSource;  // engine/render/screen_draw.h
@@ -257,18 +263,29 @@ struct RenderSettings {
 };
 
 // All renderers alive in the current runtime, in creation order (the renderer walks it).
+//
+// Each entry knows where it stands, so one leaves in constant time: its place is emptied and the
+// lists close up in one pass at the end of the frame (or before the next one joins), keeping
+// their order; a scene torn down costs a pass, not a search per entry. Between a removal and the
+// end of its frame a list may hold null entries.
 class RenderRegistry : public Subsystem {
  public:
   RenderSettings settings;
   std::vector<Renderer*> renderers;
   std::vector<ParticleDrawSource*> particleSources;
   std::vector<ScreenDrawSource*> screenSources;  // in the order they registered
-  void Add(Renderer* r) { renderers.push_back(r); }
+  void Add(Renderer* r);
   void Remove(Renderer* r);
-  void AddParticles(ParticleDrawSource* p) { particleSources.push_back(p); }
+  void AddParticles(ParticleDrawSource* p);
   void RemoveParticles(ParticleDrawSource* p);
-  void AddScreen(ScreenDrawSource* s) { screenSources.push_back(s); }
+  void AddScreen(ScreenDrawSource* s);
   void RemoveScreen(ScreenDrawSource* s);
+  // Closes up the places emptied since.
+  void Tidy();
+  void OnEndOfFrame() override { Tidy(); }
+
+ private:
+  size_t holes_ = 0;
 };
 
 // ---------------------------------------------------------------- camera
@@ -285,6 +302,37 @@ struct ViewVolume {
       if (glm::dot(Vector3(p), center) + p.w < -radius) return false;
     }
     return true;
+  }
+};
+
+class Camera;
+
+// How far a camera has turned (radians) and travelled (units) since it was made, with a number
+// for what else shapes its view (its settings, the screen) that changes whenever any of them
+// does. Every point's distance to each plane of the view changes by at most turned x its
+// distance from the camera + travelled: what was found outside the view by more than that is
+// still outside, without a look (OutOfView).
+struct CameraTravel {
+  double turned = 0.0;
+  double moved = 0.0;
+  uint64_t settings = 0;
+};
+
+// A sphere found outside a camera's view, and by how much: while Holds, it still is.
+struct OutOfView {
+  const Camera* camera = nullptr;
+  CameraTravel at;
+  float distance = 0.0f;  // of the sphere's far side from the camera
+  float margin = -1.0f;   // how far outside the view it lay; negative: nothing known
+  // After a look that found the sphere (center, radius) outside `view`, the view `camera` has now.
+  void Record(const Camera& camera, const ViewVolume& view, const Vector3& center, float radius);
+  void Forget() { margin = -1.0f; }
+  // The camera cannot have turned or moved enough since to bring the sphere into view.
+  bool Holds(const Camera& cam) const;
+  // The same with the camera's travel already asked for (many spheres, one camera).
+  bool Holds(const Camera& cam, const CameraTravel& now) const {
+    return margin > 0.0f && &cam == camera && now.settings == at.settings &&
+           (now.turned - at.turned) * double(distance) + (now.moved - at.moved) < double(margin);
   }
 };
 
@@ -316,13 +364,18 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
   float verticalFieldOfView(float aspect) const;
   // What the camera sees on a screen of `aspect` (width / height).
   ViewVolume viewVolume(float aspect) const;
+  // Its travel up to now (it looks at where it stands whenever asked).
+  CameraTravel travel() const;
 
  protected:
   void OnAttach() override;
   void OnDetach() override;
 
  private:
-  void OnPlacementChanged() override { projected_.valid = false; }
+  void OnPlacementChanged() override {
+    projected_.valid = false;
+    travelled_.placed = false;
+  }
 
   // WorldToScreenPoint's projection and the settings and screen it was made for.
   struct Projected {
@@ -335,6 +388,18 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
     Vector3 forward{0.0f};
   };
   mutable Projected projected_;
+  // travel(): where it stood and what shaped its view when last asked, and the sums so far.
+  struct Travelled {
+    bool started = false;
+    bool placed = false;   // it has not moved since `position` and `rotation` were read
+    bool tracked = false;  // it hears of its moves (not under a canvas rectangle)
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float fieldOfView = 0.0f, minimumAspect = 0.0f, nearClip = 0.0f, farClip = 0.0f;
+    int width = 0, height = 0;
+    CameraTravel sum;
+  };
+  mutable Travelled travelled_;
 };
 
 class CameraRegistry : public Subsystem {

@@ -65,6 +65,10 @@ class ScreenDrawSource {
   virtual int screenOrder() const = 0;
   // Appends this frame's quads (nothing when hidden).
   virtual void CollectScreenQuads(ScreenDrawList& out) = 0;
+
+ private:
+  friend class RenderRegistry;
+  size_t registrySlot_ = SIZE_MAX;  // where it stands in the registry's list
 };
 
 }  // namespace engine

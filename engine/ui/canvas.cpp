@@ -12,7 +12,7 @@
 namespace engine {
 
 void Canvas::Refresh() {
-  auto* rt = dynamic_cast<RectTransform*>(&transform());
+  auto* rt = AsRect(&transform());
   if (!rt) return;
   const Screen& s = Screen::Current();
   float w = std::max(1.0f, float(s.width())), h = std::max(1.0f, float(s.height()));
@@ -32,7 +32,7 @@ void Canvas::ForceUpdateCanvases() {
   for (Canvas* c : router->canvases) {
     c->Refresh();
     if (c->gameObject().activeInHierarchy()) {
-      if (auto* rt = dynamic_cast<RectTransform*>(&c->transform())) {
+      if (auto* rt = AsRect(&c->transform())) {
         LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
       }
     }

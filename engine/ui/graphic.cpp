@@ -6,7 +6,7 @@
 
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Graphic::rectTransform() const { return AsRect(&transform()); }
 
 void Image::OnAttach() { RegisterLayoutElement(*this, *this); }
 void Image::OnDetach() { UnregisterLayoutElement(*this, *this); }

@@ -92,7 +92,7 @@ void LayoutGroup::OnDetach() {
 void LayoutGroup::GatherChildren() {
   children_.clear();
   for (Transform* t : transform().children()) {
-    auto* rt = dynamic_cast<RectTransform*>(t);
+    auto* rt = AsRect(t);
     if (!rt || IgnoresLayout(rt->gameObject())) continue;
     children_.push_back(rt);
   }
@@ -108,7 +108,7 @@ float LayoutGroup::alignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::rectSize(int axis) const {
-  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  auto* rt = AsRect(&transform());
   if (!rt) return 0.0f;
   Rect r = rt->rect();
   return axis == 0 ? r.width : r.height;
@@ -351,7 +351,7 @@ void ContentSizeFitter::OnDetach() {
 void ContentSizeFitter::SetLayout(int axis) {
   FitMode fit = axis == 0 ? horizontalFit : verticalFit;
   if (fit == FitMode::Unconstrained) return;
-  auto* rt = dynamic_cast<RectTransform*>(&transform());
+  auto* rt = AsRect(&transform());
   if (!rt) return;
   LayoutSizes s = GetLayoutSizes(gameObject(), axis);
   rt->SetSizeWithCurrentAnchors(axis, fit == FitMode::MinSize ? s.min : s.preferred);
@@ -383,7 +383,7 @@ void CollectDrivers(const LayoutIndex& idx, Transform& t, std::vector<Driver>& o
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
   LayoutIndex* idx = LayoutIndex::Find();
-  if (!idx || idx->drivers() == 0) return;
+  if (!idx || idx->drivers() == 0 || !idx->DrivesUnder(root)) return;
   static std::vector<Driver> drivers;  // reused: no allocation once warmed up
   drivers.clear();
   CollectDrivers(*idx, root, drivers);

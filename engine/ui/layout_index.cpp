@@ -7,8 +7,11 @@
 
 namespace engine {
 
-LayoutIndex* LayoutIndex::Find() {
-  return Runtime::HasCurrent() ? Runtime::Current().FindSystem<LayoutIndex>() : nullptr;
+// One runtime at a time, each with at most one index: the index there is stands for it.
+LayoutIndex::LayoutIndex() { instance_ = this; }
+
+LayoutIndex::~LayoutIndex() {
+  if (instance_ == this) instance_ = nullptr;
 }
 
 LayoutIndex& LayoutIndex::Get() { return Runtime::Current().System<LayoutIndex>(); }
@@ -33,21 +36,48 @@ void LayoutIndex::Remove(Behaviour& owner, ILayoutElement& e) {
 
 void LayoutIndex::SetGroup(GameObject& go, LayoutGroup* g) {
   Entry& e = entries_[&go];
-  drivers_ += (g ? 1 : 0) - (e.group ? 1 : 0);
+  const int change = (g ? 1 : 0) - (e.group ? 1 : 0);
+  drivers_ += change;
   e.group = g;
+  CountDriver(go, change);
   Prune(go);
 }
 
 void LayoutIndex::SetFitter(GameObject& go, ContentSizeFitter* f) {
   Entry& e = entries_[&go];
-  drivers_ += (f ? 1 : 0) - (e.fitter ? 1 : 0);
+  const int change = (f ? 1 : 0) - (e.fitter ? 1 : 0);
+  drivers_ += change;
   e.fitter = f;
+  CountDriver(go, change);
   Prune(go);
 }
 
 void LayoutIndex::SetLayoutElement(GameObject& go, LayoutElement* le) {
   entries_[&go].layoutElement = le;
   Prune(go);
+}
+
+void LayoutIndex::CountDriver(const GameObject& go, int change) {
+  if (change == 0) return;
+  for (size_t i = 0; i < driverObjects_.size(); ++i) {
+    if (driverObjects_[i].first != &go) continue;
+    if ((driverObjects_[i].second += change) <= 0) {
+      driverObjects_[i] = driverObjects_.back();
+      driverObjects_.pop_back();
+    }
+    return;
+  }
+  if (change > 0) driverObjects_.emplace_back(&go, change);
+}
+
+bool LayoutIndex::DrivesUnder(const Transform& root) const {
+  for (const auto& [go, count] : driverObjects_) {
+    if (!go->activeInHierarchy()) continue;
+    for (const Transform* t = &go->transform(); t; t = t->parent()) {
+      if (t == &root) return true;
+    }
+  }
+  return false;
 }
 
 void LayoutIndex::Prune(const GameObject& go) {

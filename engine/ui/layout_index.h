@@ -19,6 +19,7 @@ class GameObject;
 class ILayoutElement;
 class LayoutElement;
 class LayoutGroup;
+class Transform;
 
 class LayoutIndex : public Subsystem {
  public:
@@ -33,13 +34,21 @@ class LayoutIndex : public Subsystem {
     LayoutElement* layoutElement = nullptr;
   };
 
-  // The current runtime's index, or nullptr when nothing has registered yet.
-  static LayoutIndex* Find();
+  LayoutIndex();
+  ~LayoutIndex() override;
+  LayoutIndex(const LayoutIndex&) = delete;
+  LayoutIndex& operator=(const LayoutIndex&) = delete;
+
+  // The current runtime's index, or nullptr when nothing has registered yet (asked for every
+  // object a layout pass looks at: the index is where the one runtime's is).
+  static LayoutIndex* Find() { return instance_; }
   static LayoutIndex& Get();
 
   const Entry* Lookup(const GameObject& go) const;
   // Groups and fitters alive: with none, a layout pass has nothing to do.
   int drivers() const { return drivers_; }
+  // Whether a group or a fitter is shown under `root` (a pass over it has something to do).
+  bool DrivesUnder(const Transform& root) const;
 
   void Add(Behaviour& owner, ILayoutElement& e);
   void Remove(Behaviour& owner, ILayoutElement& e);
@@ -49,8 +58,12 @@ class LayoutIndex : public Subsystem {
 
  private:
   void Prune(const GameObject& go);
+  void CountDriver(const GameObject& go, int change);
+  static inline LayoutIndex* instance_ = nullptr;
   std::unordered_map<const GameObject*, Entry> entries_;
   int drivers_ = 0;
+  // The objects that carry a group or a fitter, and how many each.
+  std::vector<std::pair<const GameObject*, int>> driverObjects_;
 };
 
 void RegisterLayoutElement(Behaviour& owner, ILayoutElement& e);

@@ -1,6 +1,7 @@
 #include "engine/ui/pointer_router.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
@@ -10,6 +11,15 @@
 #include "engine/ui/scroll_rect.h"
 
 namespace engine {
+
+namespace {
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 void PointerRouter::Collect(Transform& t, const Rect* clip, std::vector<Candidate>& out) const {
   GameObject& go = t.gameObject();
@@ -98,14 +108,34 @@ void PointerRouter::UpdateLayouts() {
   for (Canvas* c : canvases) {
     c->Refresh();
     if (!c->gameObject().activeInHierarchy()) continue;
-    if (auto* rt = dynamic_cast<RectTransform*>(&c->transform())) {
+    if (auto* rt = AsRect(&c->transform())) {
       LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
     }
   }
 }
 
+bool PointerRouter::RefreshCanvases() {
+  bool changed = false;
+  for (Canvas* c : canvases) {
+    auto* rt = AsRect(&c->transform());
+    if (!rt) continue;
+    const Vector2 size = rt->sizeDelta, at = rt->anchoredPosition, pivot = rt->pivot;
+    const Vector3 scale = rt->localScale();
+    c->Refresh();
+    changed = changed || !SameBits(size, rt->sizeDelta) || !SameBits(at, rt->anchoredPosition) ||
+              !SameBits(pivot, rt->pivot) || !SameBits(scale, rt->localScale());
+  }
+  return changed;
+}
+
+bool PointerRouter::PointerNeedsLayout(const Input& in) const {
+  return in.pointerDown() || in.pointerUp() || in.scrollDelta().y != 0.0f || pressedHandler_ ||
+         scroll_ || scrolling_ || selected_;
+}
+
 void PointerRouter::OnEndOfFrame() {
   UpdateLayouts();
+  laidOut_ = {true, GameObject::structureVersion(), GameObject::switchCount()};
   // The layout may have grown or shrunk a view's content.
   for (ScrollRect* s : scrollRects_) {
     if (s->isActiveAndEnabled()) s->Clamp();
@@ -152,8 +182,16 @@ void PointerRouter::RouteDrag(const Vector2& pos) {
 }
 
 void PointerRouter::OnInputPhase() {
-  UpdateLayouts();
   const Input& in = Input::Current();
+  // The frame's end laid every canvas out. Unless an object was made, taken away or switched
+  // since, or the screen changed size, laying out again would set what each rectangle holds;
+  // it is done when the pointer is to look for what it touches. (A field written directly from
+  // outside the frame is laid out by the next pass: a press, a drag or the frame's end.)
+  const bool same = laidOut_.atEnd && laidOut_.structure == GameObject::structureVersion() &&
+                    laidOut_.switches == GameObject::switchCount();
+  laidOut_.atEnd = false;
+  const bool resized = RefreshCanvases();
+  if (resized || !same || PointerNeedsLayout(in)) UpdateLayouts();
   Vector2 pos = in.pointerPosition();
   data_.delta = pos - data_.position;
   data_.position = pos;

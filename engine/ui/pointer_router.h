@@ -53,6 +53,18 @@ class PointerRouter : public Subsystem {
   void UpdateLayouts();
 
  private:
+  // What the frame's end pass laid out with, so that the input phase can tell whether the frame
+  // may have changed any of it since (objects made, taken away, switched, a canvas resized).
+  struct LaidOut {
+    bool atEnd = false;
+    uint64_t structure = 0, switches = 0;
+  };
+  LaidOut laidOut_;
+  // The canvases' roots fitted to the screen again; whether any of them changed.
+  bool RefreshCanvases();
+  // Whether the input phase needs the layout as it stands: a press, a release, a drag or the
+  // wheel looks for what it touches, a selection reads what it edits.
+  bool PointerNeedsLayout(const Input& in) const;
   struct Candidate {
     Graphic* graphic;
     Rect clip;

@@ -2,33 +2,97 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 
 namespace engine {
 
+namespace {
+
+uint64_t nextStamp = 0;
+
+const RectTransform* RectParent(const Transform* t) { return AsRect(t); }
+
+}  // namespace
+
+bool RectTransform::SameInputs() const {
+  const Placed& k = placed_;
+  return SameBits(k.anchorMin, anchorMin) && SameBits(k.anchorMax, anchorMax) &&
+         SameBits(k.pivot, pivot) && SameBits(k.sizeDelta, sizeDelta) &&
+         SameBits(k.anchoredPosition, anchoredPosition) && SameBits(k.rotation, localRotation()) &&
+         SameBits(k.scale, localScale()) && SameBits(k.z, z_) && k.screenRoot == screenRoot_ &&
+         k.parent == parent();
+}
+
+const RectTransform::Placed& RectTransform::Placement() const {
+  const RectTransform* p = RectParent(parent());
+  const Placed* above = p ? &p->Placement() : nullptr;
+  const uint64_t parentStamp = above ? above->stamp : 0;
+  if (placed_.stamp != 0 && placed_.parentStamp == parentStamp && SameInputs()) return placed_;
+  placed_.anchorMin = anchorMin;
+  placed_.anchorMax = anchorMax;
+  placed_.pivot = pivot;
+  placed_.sizeDelta = sizeDelta;
+  placed_.anchoredPosition = anchoredPosition;
+  placed_.rotation = localRotation();
+  placed_.scale = localScale();
+  placed_.z = z_;
+  placed_.screenRoot = screenRoot_;
+  placed_.parent = parent();
+  placed_.parentStamp = parentStamp;
+  placed_.stamp = ++nextStamp;
+  // The parent's size (none without a rectangle parent) and this rectangle, relative to the pivot.
+  const Vector2 ps = above ? Vector2(above->rect.width, above->rect.height) : Vector2(0.0f);
+  const Vector2 size = screenRoot_ ? sizeDelta : (anchorMax - anchorMin) * ps + sizeDelta;
+  placed_.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  if (screenRoot_ || !above) {
+    placed_.localPosition = {anchoredPosition, z_};
+  } else {
+    const Rect& pr = above->rect;
+    Vector2 amin(pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height);
+    Vector2 amax(pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height);
+    Vector2 ref = amin + (amax - amin) * pivot;
+    placed_.localPosition = {ref + anchoredPosition, z_};
+  }
+  placed_.worldKeepable = !parent() || (above && above->worldKeepable);
+  placed_.worldKnown = false;
+  placed_.inverseKnown = false;
+  return placed_;
+}
+
 Vector2 RectTransform::parentSize() const {
-  auto* p = dynamic_cast<const RectTransform*>(parent());
+  const RectTransform* p = RectParent(parent());
   if (!p) return {0.0f, 0.0f};
-  Rect r = p->rect();
+  const Rect& r = p->Placement().rect;
   return {r.width, r.height};
 }
 
-Rect RectTransform::rect() const {
-  Vector2 ps = parentSize();
-  Vector2 size = screenRoot_ ? sizeDelta : (anchorMax - anchorMin) * ps + sizeDelta;
-  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+Rect RectTransform::rect() const { return Placement().rect; }
+
+Vector3 RectTransform::localPosition() const { return Placement().localPosition; }
+
+Matrix4 RectTransform::UntrackedWorld() const {
+  const Placed& placed = Placement();
+  if (placed.worldKnown) return placed.world;
+  const Matrix4 world = Transform::UntrackedWorld();
+  // Working the parent's out may not have changed this one's inputs: it is still `placed`.
+  if (placed.worldKeepable) {
+    placed_.world = world;
+    placed_.worldKnown = true;
+  }
+  return world;
 }
 
-Vector3 RectTransform::localPosition() const {
-  if (screenRoot_) return {anchoredPosition, z_};
-  auto* p = dynamic_cast<const RectTransform*>(parent());
-  if (!p) return {anchoredPosition, z_};
-  Rect pr = p->rect();
-  Vector2 amin(pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height);
-  Vector2 amax(pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height);
-  Vector2 ref = amin + (amax - amin) * pivot;
-  return {ref + anchoredPosition, z_};
+Matrix4 RectTransform::UntrackedWorldInverse() const {
+  const Placed& placed = Placement();
+  if (placed.inverseKnown) return placed.inverse;
+  const Matrix4 inverse = glm::inverse(UntrackedWorld());
+  if (placed_.worldKnown) {
+    placed_.inverse = inverse;
+    placed_.inverseKnown = true;
+  }
+  return inverse;
 }
 
 void RectTransform::SetLocalPosition(const Vector3& p) {

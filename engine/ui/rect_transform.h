@@ -3,6 +3,12 @@
 //
 // Canvas units: a canvas has a reference size (1080 x 1920, portrait) and a scale factor that
 // fits it to the screen; world positions of canvas objects are screen pixels (x right, y up).
+//
+// The fields are written directly, so a rectangle cannot hear of its changes; it keeps what it
+// worked out (its rectangle, local position, world matrix and its inverse) together with the
+// fields it was worked out from and its parent's stamp, and works it out again when any of them
+// differs, to the bit. A look at a rectangle costs a comparison per ancestor instead of
+// multiplying the chain out again.
 
 #include <string>
 
@@ -48,11 +54,49 @@ class RectTransform : public Transform {
 
   bool isScreenRoot() const { return screenRoot_; }
 
+ protected:
+  Matrix4 UntrackedWorld() const override;
+  Matrix4 UntrackedWorldInverse() const override;
+
  private:
   friend class Canvas;
+  // Everything the rectangle, the local position and the world matrix are worked out from, but
+  // the parent's own (its stamp stands for those).
+  struct Placed {
+    Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    Quaternion rotation;
+    Vector3 scale;
+    float z = 0.0f;
+    bool screenRoot = false;
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;  // 0: nothing kept; else new whenever anything it stands for changed
+    Rect rect;
+    Vector3 localPosition{0.0f};
+    // The world matrix is kept only where the parents up to the root are rectangles too: a plain
+    // parent does not stamp its own changes.
+    bool worldKeepable = false;
+    bool worldKnown = false;
+    bool inverseKnown = false;
+    Matrix4 world{1.0f};
+    Matrix4 inverse{1.0f};
+  };
+  const Placed& Placement() const;
+  bool SameInputs() const;
+
   bool screenRoot_ = false;
   float z_ = 0.0f;
+  mutable Placed placed_;
 };
+
+// The transform as a rectangle, or nullptr when it is a plain one (as dynamic_cast, without
+// asking the type system: only rectangles are placed unseen).
+inline RectTransform* AsRect(Transform* t) {
+  return t && t->untrackedPlacement() ? static_cast<RectTransform*>(t) : nullptr;
+}
+inline const RectTransform* AsRect(const Transform* t) {
+  return t && t->untrackedPlacement() ? static_cast<const RectTransform*>(t) : nullptr;
+}
 
 // Makes a scene object with a rectangle, under `parent` (a canvas or another rectangle).
 GameObject& CreateUIObject(std::string name, Transform* parent);

@@ -26,7 +26,7 @@ const Rect* ClipUnder(const GameObject& go, const Rect* clip, Rect& narrowed) {
 }
 
 Rect ScrollRect::viewRect() const {
-  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  auto* rt = AsRect(&transform());
   return rt ? rt->screenRect() : Rect{};
 }
 
@@ -60,7 +60,18 @@ void ScrollRect::SetScrollOffset(float offset) {
   if (target != now) c->anchoredPosition.y += target - now;
 }
 
-void ScrollRect::Clamp() { SetScrollOffset(scrollOffset()); }
+void ScrollRect::Clamp() {
+  // SetScrollOffset(scrollOffset()) with each rectangle looked at once: asked every frame.
+  RectTransform* c = content.get();
+  const float k = unitScale();
+  if (!c || k == 0.0f) return;  // the offset is 0 and so is the most it may be
+  const Rect page = c->screenRect();
+  const Rect view = viewRect();
+  const float now = (page.yMax() - view.yMax()) / k;
+  if (std::isnan(now)) return;
+  const float target = std::clamp(now, 0.0f, std::max(0.0f, (page.height - view.height) / k));
+  if (target != now) c->anchoredPosition.y += target - now;
+}
 
 void ScrollRect::BeginDrag(const Vector2& p) {
   dragging_ = true;

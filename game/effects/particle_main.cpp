@@ -78,6 +78,14 @@ ParticleSystem* ParticleMain::Particle(ParticleType type) {
 
 ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
   auto& list = m_particleSystems[size_t(type)];
+  // Instances running unseen may have ended unseen: each is brought up to date first, so that
+  // one that has ended shows as idle, as it would have.
+  if (auto* sim = engine::Runtime::Current().FindSystem<engine::ParticleSimulation>();
+      sim && sim->unseenCount() > 0) {
+    for (const auto& ref : list) {
+      if (ParticleSystem* ps = ref.get(); ps && ps->runsUnseen()) ps->Settle();
+    }
+  }
   // An instance goes idle only by its object being switched off.
   size_t& from = m_searchFrom[size_t(type)];
   if (m_hidesSeen[size_t(type)] != engine::GameObject::hideCount()) {
@@ -92,7 +100,12 @@ ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
     return ps;
   }
   ParticleSystem* ps = Particle(type);
-  if (ps) list.emplace_back(ps);
+  if (ps) {
+    // Grown in play: readied now, as the instances made ahead were, so that it allocates nothing
+    // when next used.
+    ps->Reserve();
+    list.emplace_back(ps);
+  }
   // A copy that switched something off while it was made has moved the count on by itself.
   from = list.size();
   return ps;

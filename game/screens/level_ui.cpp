@@ -1,5 +1,7 @@
 #include "game/screens/level_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace game {
@@ -15,7 +17,32 @@ void LevelUi::Init(engine::Transform* target, int startLevel) {
   } else {
     engine::Log::Warning(engine::Format("LevelUi on '{0}': no number is set", gameObject().name()));
   }
+  placedFar_ = false;
   UpdatePos();
+  MeasureReach();
+}
+
+namespace {
+
+// The furthest any rectangle at or below `t` reaches on the screen from `at`.
+float Reach(const engine::Transform& t, const engine::Vector3& at) {
+  float reach = 0.0f;
+  if (const engine::RectTransform* rect = engine::AsRect(&t)) {
+    const engine::Rect r = rect->screenRect();
+    reach = std::max({std::fabs(r.xMin() - at.x), std::fabs(r.xMax() - at.x),
+                      std::fabs(r.yMin() - at.y), std::fabs(r.yMax() - at.y)});
+  }
+  for (const engine::Transform* c : t.children()) reach = std::max(reach, Reach(*c, at));
+  return reach;
+}
+
+}  // namespace
+
+void LevelUi::MeasureReach() {
+  const float reach = Reach(transform(), transform().position());
+  const engine::Vector3 s = glm::abs(transform().localScale());
+  const float scale = std::max(s.x, s.y);
+  reachPerScale_ = scale > 0.0f && std::isfinite(reach) ? reach / scale : 0.0f;
 }
 
 void LevelUi::ChangeLevel(int level) {
@@ -23,6 +50,7 @@ void LevelUi::ChangeLevel(int level) {
   m_level = level;
   if (NumberUi* number = m_number.get()) number->SetNum(level);
   StartScaleAnim();
+  MeasureReach();
 }
 
 void LevelUi::StartScaleAnim() {
@@ -42,7 +70,65 @@ void LevelUi::UpdatePos() {
     }
     return;
   }
-  transform().SetPosition(cam->WorldToScreenPoint(target->position()));
+  const engine::Vector3 point = target->position();
+  // A pop grows what the margin was measured for: it looks every frame while it runs.
+  if (placedFar_ && !m_isScaleAnim && farWatch_.margin > 0.0f && farWatch_.camera == cam &&
+      point == farWatch_.point) {
+    const engine::CameraTravel now = cam->travel();
+    if (now.settings == farWatch_.at.settings &&
+        (now.turned - farWatch_.at.turned) * farWatch_.distance + (now.moved - farWatch_.at.moved) <
+            farWatch_.margin) {
+      return;
+    }
+  }
+  farWatch_.margin = -1.0f;
+  const engine::Vector3 p = cam->WorldToScreenPoint(point);
+  // Far off the screen: beyond half as far again as its pictures reach at its present scale (a
+  // pop grows it no further), and beyond a few pixels more.
+  const engine::Vector3 s = glm::abs(transform().localScale());
+  const float margin = reachPerScale_ * std::max(s.x, s.y) * 1.5f + 16.0f;
+  const engine::Screen& screen = engine::Screen::Current();
+  const float w = static_cast<float>(screen.width()), h = static_cast<float>(screen.height());
+  const bool far = p.x < -margin || p.x > w + margin || p.y < -margin || p.y > h + margin;
+  if (far && placedFar_ && reachPerScale_ > 0.0f) {
+    WatchFar(*cam, point, margin);
+    return;
+  }
+  transform().SetPosition(p);
+  placedFar_ = far;
+}
+
+void LevelUi::WatchFar(const engine::Camera& camera, const engine::Vector3& point,
+                       float marginPixels) {
+  // Planes through the camera beyond the screen's edges by the margin (a pop included): a point
+  // in front of the camera and outside one of them is placed further off the screen than that.
+  const engine::Screen& screen = engine::Screen::Current();
+  const float w = static_cast<float>(std::max(screen.width(), 1));
+  const float h = static_cast<float>(std::max(screen.height(), 1));
+  const engine::Matrix4 m = camera.projectionMatrix(w / h) * camera.viewMatrix();
+  const engine::Vector4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const engine::Vector4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const engine::Vector4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  const float kx = 1.0f + 2.0f * marginPixels / w, ky = 1.0f + 2.0f * marginPixels / h;
+  const engine::Vector4 sides[4] = {row0 + row3 * kx, row3 * kx - row0, row1 + row3 * ky,
+                                    row3 * ky - row1};
+  const engine::Vector4 at(point, 1.0f);
+  float outside = -1.0f;
+  for (const engine::Vector4& side : sides) {
+    const float length = glm::length(engine::Vector3(side));
+    if (length > 0.0f) outside = std::max(outside, -glm::dot(side, at) / length);
+  }
+  const float wLength = glm::length(engine::Vector3(row3));
+  const float ahead = wLength > 0.0f ? glm::dot(row3, at) / wLength : -1.0f;
+  const engine::Vector3 eye = camera.transform().position();
+  farWatch_.camera = &camera;
+  farWatch_.at = camera.travel();
+  farWatch_.point = point;
+  farWatch_.distance = glm::length(point - eye);
+  // Room for the rounding of the planes themselves.
+  const float slack = 1e-3f + 1e-4f * farWatch_.distance;
+  const float margin = std::min(outside, ahead) - slack;
+  farWatch_.margin = std::isfinite(margin) ? margin : -1.0f;
 }
 
 void LevelUi::LateUpdate() {

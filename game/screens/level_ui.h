@@ -2,6 +2,10 @@
 // A character's level badge: a sprite-digit number on the screen-space canvas that hangs over a
 // point of the character (projected by the main camera every frame, late in the frame) and pops
 // along a scale curve when the level changes.
+//
+// A badge whose point lies far off the screen (further out than its pictures reach, with room to
+// spare) and that was last placed far off the screen too is left where it is: both places show
+// nothing, and placing it costs more than projecting the point.
 
 #include "engine/engine.h"
 #include "game/screens/number_ui.h"
@@ -42,6 +46,20 @@ class LevelUi : public engine::Behaviour {
   engine::Ref<engine::Transform> m_target;
   int m_level = 1;
   bool missingLogged_ = false;
+  bool placedFar_ = false;      // last placed where none of it shows
+  float reachPerScale_ = 0.0f;  // how far its pictures reach from its place, per unit of scale
+  void MeasureReach();
+  // While left far off the screen: where its point stood, and how far it lay beyond the planes
+  // through the camera that bound where its pictures could show (with the camera's travel then),
+  // so that it is not even projected until the camera may have moved enough to bring it near.
+  struct FarWatch {
+    const engine::Camera* camera = nullptr;
+    engine::CameraTravel at;
+    engine::Vector3 point{0.0f};
+    float distance = 0.0f;
+    float margin = -1.0f;
+  } farWatch_;
+  void WatchFar(const engine::Camera& camera, const engine::Vector3& point, float marginPixels);
 };
 
 }  // namespace game

@@ -1,7 +1,10 @@
 #include "game/stage/dumbbell.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "game/effects/particle_main.h"
@@ -100,6 +103,12 @@ void DumbbellGenerator::Init(int createCount) {
 }
 
 void DumbbellGenerator::Generate(int CreateCount) {
+  // Laid out anew during an act: the old ones show what the act gave them, and the act poses
+  // every frame from here to its end, as the new ones take part from the next frame.
+  if (posesBehind_) PoseAll(lastPose_);
+  posesBehind_ = false;
+  sphereKnown_ = false;
+  if (m_changeAct && !m_endPosed) eagerToEnd_ = true;
   for (const auto& ref : m_dumbbells) {
     if (Dumbbell* d = ref.get()) engine::Destroy(d->gameObject());
   }
@@ -185,6 +194,7 @@ void DumbbellGenerator::ChangeAct(const engine::Color& color, float duration) {
   m_colorChange = false;
   m_endPosed = false;
   m_changeActCount = 0.0f;
+  eagerToEnd_ = false;
 }
 
 engine::Color DumbbellGenerator::GetColor() const {
@@ -204,6 +214,11 @@ void DumbbellGenerator::Update() {
 
   if (!m_colorChange && m_changeActCount > 0.5f) {
     m_colorChange = true;
+    // Each burst starts where its dumbbell stands: as the last frame posed it.
+    if (posesBehind_) {
+      PoseAll(lastPose_);
+      posesBehind_ = false;
+    }
     SetColor(m_changeColor);
     ParticleMain* particles = nullptr;
     bool looked = false;
@@ -223,6 +238,19 @@ void DumbbellGenerator::Update() {
   }
 
   if (m_changeActCount > 1.0f) m_changeActCount = 1.0f;
+  const bool ending = m_changeActCount >= 1.0f;
+  // Out of sight, the poses wait: nothing shows them, and the next look poses them afresh.
+  if (!ending && !eagerToEnd_ && OutOfSight()) {
+    posesBehind_ = true;
+  } else {
+    PoseAll(m_changeActCount);
+    posesBehind_ = false;
+  }
+  lastPose_ = m_changeActCount;
+  if (ending) m_endPosed = true;
+}
+
+void DumbbellGenerator::PoseAll(float time) {
   // The dumbbells of a cluster share their curve: the pose is worked out once for all of them.
   const AnimCurve* posed = nullptr;
   engine::Vector3 position(0.0f);
@@ -233,11 +261,80 @@ void DumbbellGenerator::Update() {
     const AnimCurve* curve = d->m_animCurve.get();
     if (curve && curve != posed) {
       posed = curve;
-      Dumbbell::PoseAt(*curve, m_changeActCount, position, rotation);
+      Dumbbell::PoseAt(*curve, time, position, rotation);
     }
     d->SetPose(position, rotation);
   }
-  if (m_changeActCount >= 1.0f) m_endPosed = true;
+}
+
+namespace {
+
+// The most a curve's value reaches: between two keys a cubic Hermite stays within the larger end
+// plus 4/27 of each tangent's reach across the span.
+float Reach(const engine::AnimationCurve& curve) {
+  const std::vector<engine::Keyframe>& keys = curve.keys();
+  float most = 0.0f;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    most = std::max(most, std::fabs(keys[i].value));
+    if (i + 1 == keys.size()) break;
+    const engine::Keyframe& a = keys[i];
+    const engine::Keyframe& b = keys[i + 1];
+    const float bend = (4.0f / 27.0f) * std::fabs(b.time - a.time) *
+                       (std::fabs(a.outTangent) + std::fabs(b.inTangent));
+    most = std::max(most, std::max(std::fabs(a.value), std::fabs(b.value)) + bend);
+  }
+  return most;
+}
+
+}  // namespace
+
+bool DumbbellGenerator::OutOfSight() {
+  const engine::Camera* cam = engine::Camera::main();
+  const engine::Transform* parent = m_parent.get();
+  if (!cam || !parent || m_dumbbells.empty()) return false;
+  // The sphere holds every dumbbell as it hops and spins: found again when the cluster was laid
+  // out anew or its grid moved.
+  const engine::Vector3 parentAt = parent->position();
+  if (!sphereKnown_ || sphereCount_ != m_dumbbells.size() || parentAt != parentAt_) {
+    sphereKnown_ = false;
+    outOfView_.Forget();
+    engine::Vector3 lo(std::numeric_limits<float>::infinity()), hi(-lo);
+    float reach = 0.0f;
+    for (const auto& ref : m_dumbbells) {
+      const Dumbbell* d = ref.get();
+      if (!d) continue;
+      const engine::Transform& t = d->transform();
+      const engine::Vector3 at = t.position();
+      lo = glm::min(lo, at);
+      hi = glm::max(hi, at);
+      const engine::Vector3 s = glm::abs(t.lossyScale());
+      const float scale = std::max(s.x, std::max(s.y, s.z));
+      const float hop = d->m_animCurve ? Reach(d->m_animCurve->PosY()) : 0.0f;
+      // The model stands within a few of its own units of its root, hop added.
+      reach = std::max(reach, (hop + 3.0f) * scale);
+    }
+    if (!(lo.x <= hi.x)) return false;
+    sphereCenter_ = (lo + hi) * 0.5f;
+    sphereRadius_ = glm::length(hi - lo) * 0.5f + reach;
+    if (!std::isfinite(sphereRadius_) || !std::isfinite(sphereCenter_.x) ||
+        !std::isfinite(sphereCenter_.y) || !std::isfinite(sphereCenter_.z)) {
+      return false;
+    }
+    parentAt_ = parentAt;
+    sphereCount_ = m_dumbbells.size();
+    sphereKnown_ = true;
+  }
+  if (outOfView_.Holds(*cam)) return true;
+  const engine::Screen& screen = engine::Screen::Current();
+  const float aspect =
+      static_cast<float>(screen.width()) / static_cast<float>(std::max(screen.height(), 1));
+  const engine::ViewVolume view = cam->viewVolume(aspect);
+  if (view.Sees(sphereCenter_, sphereRadius_)) {
+    outOfView_.Forget();
+    return false;
+  }
+  outOfView_.Record(*cam, view, sphereCenter_, sphereRadius_);
+  return true;
 }
 
 }  // namespace game

@@ -3,6 +3,10 @@
 // clusters: a generator fills a grid with a requested number of dumbbells at random cells,
 // recolours them all when the player's colour changes (a hop-and-spin act with a burst half-way),
 // and throws them away and makes new ones whenever the stage is generated again.
+//
+// While a cluster lies out of the main camera's view, its act is not posed frame by frame: its
+// dumbbells take the pose of the moment when it comes into view, before the burst (which starts
+// where each one stands), and at the act's end.
 
 #include <memory>
 #include <vector>
@@ -106,6 +110,11 @@ class DumbbellGenerator : public engine::Behaviour {
   std::vector<engine::Vector3> GeneratePos(int x, int z, int num);
   void Missing(unsigned bit, const char* what);  // logged once per missing piece
 
+  // Poses every dumbbell for the act's progress `time`.
+  void PoseAll(float time);
+  // The cluster, hopping dumbbells and all, is out of the main camera's view.
+  bool OutOfSight();
+
   std::vector<engine::Ref<Dumbbell>> m_dumbbells;
   float m_changeActTime = 1.0f;
   float m_changeActCount = 0.0f;
@@ -116,6 +125,18 @@ class DumbbellGenerator : public engine::Behaviour {
   std::vector<engine::Vector3> m_v3Temp;
   int m_createdCount = 0;  // numbers the dumbbells' names
   unsigned missingLogged_ = 0;
+  // The act's poses are behind: the dumbbells show an earlier pose than that of `lastPose_`
+  // (the progress the last frame of the act posed for).
+  bool posesBehind_ = false;
+  float lastPose_ = 0.0f;
+  bool eagerToEnd_ = false;  // laid out anew in the middle of the act: posed every frame
+  // Where the cluster stands for OutOfSight, and for which layout of it.
+  engine::OutOfView outOfView_;
+  bool sphereKnown_ = false;
+  engine::Vector3 sphereCenter_{0.0f};
+  float sphereRadius_ = 0.0f;
+  engine::Vector3 parentAt_{0.0f};
+  size_t sphereCount_ = 0;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/animation/animation_clip.h"
@@ -350,6 +351,35 @@ TEST(AnimationClipTest, AClipThatDoesNotLoopHoldsItsEnds) {
   EXPECT_NEAR(clip.SampleChannel(keys, KeyInterpolation::Linear, 0.5f, {}).x, 2.0f, 1e-5f);
 }
 
+// A track keeps the rotation it last worked out for a sample; whatever happens to the track in
+// between (held, its keys rewritten, copied, mirrored, -0 against 0), each pose is the very one
+// worked out afresh.
+TEST(AnimationClipTest, ATrackPosesWhatItsKeysSayWhateverItLastWorkedOut) {
+  AnimationClip clip("Swing", 1.0f, false);
+  BoneTrack& track = clip.Track("Arm").Rot(0.0f, {0, 0, 0}).Rot(0.5f, {-60, 20, 10});
+  const BonePose bind{{0, 1, 0}, math::Euler(10, 20, 30), Vector3(1.0f)};
+  auto expectFresh = [&](const BoneTrack& t, float time, const char* when) {
+    const Vector3 e = clip.SampleChannel(t.rotation, t.interpolation, time, Vector3(0.0f));
+    const Quaternion fresh = bind.rotation * math::Euler(e);
+    const Quaternion posed = clip.SampleTrack(t, time, bind).rotation;
+    EXPECT_EQ(std::memcmp(&fresh, &posed, sizeof fresh), 0) << when << " at " << time;
+  };
+  for (float time : {0.25f, 0.25f, 0.9f, 0.9f, 2.0f, 0.1f}) expectFresh(track, time, "played");
+  track.rotation[1].value = {45, 0, 0};  // the same moment, other keys
+  expectFresh(track, 2.0f, "keys rewritten");
+  BoneTrack copy = track;
+  copy.rotation[1].value = {0, -90, 0};
+  expectFresh(copy, 2.0f, "a copy with its own keys");
+  expectFresh(track, 2.0f, "the original after its copy");
+  track.rotation = {{0.0f, {-0.0f, 0.0f, -0.0f}}};
+  expectFresh(track, 0.3f, "one key of -0");
+  track.rotation = {{0.0f, {0.0f, 0.0f, 0.0f}}};
+  expectFresh(track, 0.3f, "one key of 0");
+  const AnimationClip mirrored = clip.Mirrored("SwingLeft");
+  ASSERT_NE(mirrored.FindTrack("Arm"), nullptr);
+  expectFresh(*mirrored.FindTrack("Arm"), 0.3f, "mirrored");
+}
+
 TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
   AnimationClip clip("Punch", 1.0f, false);
   clip.Track("ArmR").Rot(0.0f, {-80, 10, 20}).Pos(0.0f, {0.1f, 0.2f, 0.3f});
@@ -364,3 +394,49 @@ TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
 }
 
 }  // namespace
+
+// A culled animator is asked again only once the camera may have turned or moved enough to see
+// it. Turned toward it a little each frame, or carried past it, the camera must find it posed on
+// exactly the frames its view holds its sphere, as a look every frame would.
+TEST_F(AnimationTest, ACulledAnimatorIsPosedOnEveryFrameTheCameraSeesIt) {
+  rt->screen().SetResolution(1080, 1920);
+  Animator* culled = nullptr;
+  Camera* camera = nullptr;
+  Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
+    GameObject& go = GameObject::Create("Culled");
+    go.transform().SetPosition({30, 0, 30});  // 45 degrees to the right: out of a 50 degree view
+    GameObject::Create("Arm", &go.transform());
+    culled = &go.AddComponent<Animator>();
+    culled->SetController(TestController());
+    culled->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+  });
+  culled->Play("Swing", 0, 0.25f);
+  auto seen = [&] {
+    Vector3 c;
+    float r = 0.0f;
+    culled->CullingSphere(c, r);
+    return camera->viewVolume(1080.0f / 1920.0f).Sees(c, r);
+  };
+  int seenFrames = 0;
+  // Turning right half a degree a frame, then back; then walking sideways past it.
+  for (int f = 0; f < 240; ++f) {
+    const float yaw = f < 120 ? 0.5f * float(f) : 0.5f * float(240 - f);
+    camera->transform().SetRotation(math::Euler(0, yaw, 0));
+    Frames(1);
+    SCOPED_TRACE("frame " + std::to_string(f));
+    EXPECT_EQ(!culled->poseStale(), seen());
+    seenFrames += seen() ? 1 : 0;
+  }
+  for (int f = 0; f < 120; ++f) {
+    camera->transform().SetPosition({0.5f * float(f), 0, 0});
+    Frames(1);
+    SCOPED_TRACE("walk " + std::to_string(f));
+    EXPECT_EQ(!culled->poseStale(), seen());
+    seenFrames += seen() ? 1 : 0;
+  }
+  EXPECT_GT(seenFrames, 50) << "the camera came round to it";
+  EXPECT_LT(seenFrames, 300) << "and it was out of view a while";
+}

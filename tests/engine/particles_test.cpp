@@ -342,3 +342,181 @@ TEST_F(ParticlesTest, EffectsRepeatWithTheirSeedAndLeaveTheSharedRandomSequenceA
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- effects nobody sees
+
+namespace {
+
+// A burst in the world as the game's effects are: a root and a child system, the root switching
+// its object off once both are done. A seed of their own keeps each run's draws the same.
+ParticleSystem& WorldBurst(const Vector3& at) {
+  GameObject& go = GameObject::Create("Burst");
+  go.transform().SetPosition(at);
+  auto& root = go.AddComponent<ParticleSystem>();
+  root.simulationSpace = ParticleSystem::SimulationSpace::World;
+  root.randomSeed = 11;
+  root.duration = 0.1f;
+  root.maxParticles = 64;
+  root.bursts = {{0.0f, 20, 24}};
+  root.shape.type = ParticleSystem::ShapeType::Circle;
+  root.startSpeed = {3.0f, 5.5f};
+  root.startLifetime = {0.45f, 0.7f};
+  root.startSize = {0.35f, 0.6f};
+  root.drag = 2.5f;
+  root.gravityModifier = 0.5f;
+  root.sizeOverLifetime = AnimationCurve({{0, 1, 0, 0}, {1, 0, -1.2f, -1.2f}});
+  root.stopAction = ParticleSystem::StopAction::Disable;
+  GameObject& bits = GameObject::Create("Bits", &go.transform());
+  auto& child = bits.AddComponent<ParticleSystem>();
+  child.simulationSpace = ParticleSystem::SimulationSpace::World;
+  child.randomSeed = 12;
+  child.duration = 0.1f;
+  child.maxParticles = 64;
+  child.bursts = {{0.0f, 10}};
+  child.shape.type = ParticleSystem::ShapeType::Hemisphere;
+  child.startSpeed = {3.0f, 5.0f};
+  child.startLifetime = {0.6f, 0.9f};
+  child.rotationSpeed = {-500.0f, 500.0f};
+  child.gravityModifier = 1.2f;
+  return root;
+}
+
+// A camera at the origin and a burst 20 units ahead of it, in a runtime of their own; the camera
+// looks at it or the other way.
+struct UnseenScene {
+  Runtime rt;
+  Camera* camera = nullptr;
+  ParticleSystem* burst = nullptr;
+  explicit UnseenScene(bool lookAway) {
+    rt.screen().SetResolution(1080, 1920);
+    rt.Build([&] {
+      GameObject& cam = GameObject::Create("Camera");
+      cam.SetTag("MainCamera");
+      camera = &cam.AddComponent<Camera>();
+      burst = &WorldBurst({0.0f, 0.0f, 20.0f});
+    });
+    if (lookAway) Look(false);
+    rt.Frame(1.0 / 60.0);
+  }
+  void Look(bool atIt) { camera->transform().SetRotation(math::Euler(0, atIt ? 0.0f : 180.0f, 0)); }
+  std::vector<ParticleQuad> Quads() const {
+    std::vector<ParticleQuad> q;
+    burst->CollectQuads(q);
+    burst->ChildSystems()[0]->CollectQuads(q);
+    return q;
+  }
+};
+
+void ExpectSameQuads(const std::vector<ParticleQuad>& a, const std::vector<ParticleQuad>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].position, b[i].position) << "particle " << i;
+    EXPECT_EQ(a[i].size, b[i].size) << "particle " << i;
+    EXPECT_EQ(a[i].rotation, b[i].rotation) << "particle " << i;
+    EXPECT_EQ(a[i].color, b[i].color) << "particle " << i;
+  }
+}
+
+}  // namespace
+
+// The camera comes round to a burst that started behind it: from the frame it is seen on, it
+// shows the very particles of a burst watched all along, and switches itself off on the same
+// frame.
+TEST(UnseenParticlesTest, ABurstStartedOutOfViewAndWalkedIntoShowsWhatOneWatchedAllAlongShows) {
+  constexpr int kTurnAt = 9;
+  std::vector<std::vector<ParticleQuad>> watched;
+  std::vector<bool> watchedOn;
+  {
+    UnseenScene s(false);
+    s.burst->Play();
+    for (int f = 0; f < 70; ++f) {
+      s.rt.Frame(1.0 / 60.0);
+      EXPECT_FALSE(s.burst->runsUnseen());
+      watched.push_back(s.Quads());
+      watchedOn.push_back(s.burst->gameObject().activeSelf());
+    }
+    EXPECT_FALSE(watchedOn.back()) << "the burst ends and switches itself off";
+  }
+  UnseenScene s(true);
+  s.burst->Play();
+  for (int f = 0; f < 70; ++f) {
+    if (f == kTurnAt) s.Look(true);
+    s.rt.Frame(1.0 / 60.0);
+    if (f < kTurnAt) {
+      EXPECT_TRUE(s.burst->runsUnseen()) << "frame " << f;  // asked without a look at it
+      EXPECT_FALSE(s.burst->visible());
+      continue;
+    }
+    SCOPED_TRACE("frame " + std::to_string(f));
+    EXPECT_FALSE(s.burst->runsUnseen());
+    ExpectSameQuads(s.Quads(), watched[size_t(f)]);
+    EXPECT_EQ(s.burst->gameObject().activeSelf(), watchedOn[size_t(f)]);
+  }
+}
+
+// A burst that ends where nobody sees it takes its end state without its steps, and its draws
+// stand where its steps would have left them: played again in view, it shows what a burst that
+// was watched both times shows. A question about it in between plays its steps first.
+TEST(UnseenParticlesTest, ABurstThatEndsUnseenPlaysOnAsIfItHadRun) {
+  auto second = [](bool lookAway, bool askInBetween) {
+    UnseenScene s(lookAway);
+    s.burst->Play();
+    for (int f = 0; f < 90; ++f) {
+      if (askInBetween && f == 20) {
+        EXPECT_TRUE(s.burst->runsUnseen());
+        EXPECT_GT(s.burst->particleCount(), 0) << "asked, it plays its steps so far";
+        EXPECT_FALSE(s.burst->runsUnseen());
+      }
+      s.rt.Frame(1.0 / 60.0);
+    }
+    EXPECT_FALSE(s.burst->runsUnseen());
+    EXPECT_FALSE(s.burst->gameObject().activeSelf()) << "over, and switched off";
+    EXPECT_EQ(s.burst->particleCount(), 0);
+    s.Look(true);
+    s.burst->gameObject().SetActive(true);
+    s.burst->Play();
+    for (int f = 0; f < 12; ++f) s.rt.Frame(1.0 / 60.0);
+    return s.Quads();
+  };
+  const std::vector<ParticleQuad> watched = second(false, false);
+  ASSERT_FALSE(watched.empty());
+  ExpectSameQuads(second(true, false), watched);
+  ExpectSameQuads(second(true, true), watched);
+}
+
+// What runs unseen only ever does for what cannot be seen: a burst in the camera's view, one
+// placed on a local simulation space, or one whose system has not drawn before (its first draws
+// pick its seed, in their turn), steps every frame.
+TEST(UnseenParticlesTest, OnlyOneShotWorldBurstsOutOfViewRunUnseen) {
+  struct Case {
+    const char* what;
+    bool lookAway;
+    void (*change)(ParticleSystem&);
+    bool unseen;
+  } cases[] = {
+      {"out of view", true, [](ParticleSystem&) {}, true},
+      {"in view", false, [](ParticleSystem&) {}, false},
+      {"local space", true,
+       [](ParticleSystem& ps) { ps.simulationSpace = ParticleSystem::SimulationSpace::Local; },
+       false},
+      {"looping", true, [](ParticleSystem& ps) { ps.looping = true; }, false},
+      {"a rate", true, [](ParticleSystem& ps) { ps.rateOverTime = 5.0f; }, false},
+      {"a later burst", true,
+       [](ParticleSystem& ps) {
+         ps.bursts.push_back({0.05f, 3});
+       },
+       false},
+      {"no seed of its own, never drawn", true, [](ParticleSystem& ps) { ps.randomSeed = 0; },
+       false},
+      {"destroyed when done", true,
+       [](ParticleSystem& ps) { ps.stopAction = ParticleSystem::StopAction::Destroy; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UnseenScene s(c.lookAway);
+    c.change(*s.burst);
+    s.burst->Play();
+    s.rt.Frame(1.0 / 60.0);
+    EXPECT_EQ(s.burst->runsUnseen(), c.unseen);
+  }
+}

@@ -712,3 +712,69 @@ TEST_F(PhysicsTest, ABodyWritesItsObjectsWorldPlacementWhateverItsConstraints) {
 }
 
 }  // namespace
+
+// The step looks only at what lies near each body along the sweep order; a long collider (a
+// floor or a zone along the whole course) is met by every body on its own. Whatever the mix,
+// the pairs that begin are those a test of every pair finds.
+TEST_F(PhysicsTest, BodiesMeetLongAndShortCollidersAlikeWhereverTheyGo) {
+  struct Item {
+    GameObject* go;
+    Collider* c;
+    bool body;
+  };
+  Random::InitState(11);
+  std::vector<Item> items;
+  std::set<std::pair<uint64_t, uint64_t>> heard;
+  auto record = [&](Toucher& self, Collider& other) {
+    const uint64_t a = self.GetComponent<Collider>()->serial(), b = other.serial();
+    heard.insert({std::min(a, b), std::max(a, b)});
+  };
+  Build([&] {
+    for (int i = 0; i < 160; ++i) {
+      const bool body = i % 16 == 0;
+      const bool longOne = i % 40 == 7;
+      GameObject& go = GameObject::Create(Format("c{}", i));
+      go.transform().SetPosition({Random::Range(-4.0f, 4.0f), 0.5f, Random::Range(0.0f, 200.0f)});
+      if (body) go.AddComponent<Rigidbody>();
+      Collider* c;
+      if (longOne) {
+        auto& b = go.AddComponent<BoxCollider>();
+        b.SetSize({1, 1, Random::Range(60.0f, 150.0f)});  // far longer than the rest
+        c = &b;
+      } else {
+        auto& s = go.AddComponent<SphereCollider>();
+        s.SetRadius(Random::Range(0.3f, 1.0f));
+        c = &s;
+      }
+      c->SetIsTrigger(i % 2 == 1 || longOne);
+      go.AddComponent<Toucher>().onEnter = record;
+      items.push_back({&go, c, body});
+    }
+  });
+  std::set<std::pair<uint64_t, uint64_t>> before;
+  for (int step = 0; step < 80; ++step) {
+    for (Item& it : items) {
+      if (!it.body) continue;
+      Transform& t = it.go->transform();
+      t.SetPosition(t.position() + Vector3(Random::Range(-0.3f, 0.3f), 0, 2.5f));
+    }
+    if (step == 40) items[7].go->transform().SetPosition({0, 0.5f, 100});  // a long one moves
+    heard.clear();
+    Steps(1);
+    std::set<std::pair<uint64_t, uint64_t>> now;
+    for (size_t i = 0; i < items.size(); ++i) {
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Collider& a = *items[i].c;
+        const Collider& b = *items[j].c;
+        if (!(a.isTrigger() || b.isTrigger()) || (!items[i].body && !items[j].body)) continue;
+        if (Overlaps(a.worldShape(), b.worldShape()))
+          now.insert({std::min(a.serial(), b.serial()), std::max(a.serial(), b.serial())});
+      }
+    }
+    std::set<std::pair<uint64_t, uint64_t>> expected;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::inserter(expected, expected.end()));
+    ASSERT_EQ(heard, expected) << "step " << step;
+    before = now;
+  }
+}

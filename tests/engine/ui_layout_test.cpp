@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -223,3 +224,138 @@ TEST_F(UiLayoutTest, AFitterSizesItsRectangleToItsGroupAndTextAsksForItsMeasured
 }
 
 }  // namespace
+
+// A rectangle keeps what it worked out while its fields and its parent's stay the same; writing
+// any field of it or of a rectangle above it (they are written directly) is seen at the next
+// look: it shows what a copy of the chain made afresh, never looked at before, shows.
+TEST(RectKeptPlacementTest, EveryFieldWrittenAboveIsSeenBelow) {
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  RectTransform* chain[3] = {};
+  GameObject* canvas = nullptr;
+  rt.Build([&] {
+    canvas = &CreateCanvas("Canvas");
+    Transform* parent = &canvas->transform();
+    for (RectTransform*& t : chain) {
+      t = static_cast<RectTransform*>(&CreateUIObject("Rect", parent).transform());
+      parent = t;
+    }
+    chain[0]->sizeDelta = {400, 300};
+    chain[1]->SetAnchors({0, 0}, {1, 0.5f});
+    chain[1]->sizeDelta = {-20, 10};
+    chain[2]->sizeDelta = {30, 40};
+  });
+  auto copyOf = [&] {
+    Transform* parent = &canvas->transform();
+    RectTransform* t = nullptr;
+    for (RectTransform* from : chain) {
+      t = static_cast<RectTransform*>(&CreateUIObject("Copy", parent).transform());
+      t->anchorMin = from->anchorMin;
+      t->anchorMax = from->anchorMax;
+      t->pivot = from->pivot;
+      t->sizeDelta = from->sizeDelta;
+      t->anchoredPosition = from->anchoredPosition;
+      t->SetLocalRotation(from->localRotation());
+      t->SetLocalScale(from->localScale());
+      parent = t;
+    }
+    return t;
+  };
+  const std::function<void()> writes[] = {
+      [] {},
+      [&] {
+        chain[0]->sizeDelta = {500, 250};
+      },
+      [&] {
+        chain[0]->anchoredPosition = {10, -5};
+      },
+      [&] {
+        chain[0]->pivot = {0, 1};
+      },
+      [&] {
+        chain[1]->anchorMax = {0.5f, 1.0f};
+      },
+      [&] {
+        chain[1]->anchorMin = {0.25f, 0.0f};
+      },
+      [&] {
+        chain[2]->anchoredPosition = {3, 4};
+      },
+      [&] {
+        chain[0]->SetLocalScale({2, 2, 1});
+      },
+      [&] { chain[1]->SetLocalRotation(math::Euler(0, 0, 30)); },
+      [&] {
+        chain[2]->SetLocalPosition({7, 8, 0});
+      },
+      [&] { rt.screen().SetResolution(720, 1280); },
+  };
+  int step = 0;
+  for (const auto& write : writes) {
+    SCOPED_TRACE(step++);
+    (void)chain[2]->screenRect();  // looked at before: what is kept must not go stale
+    write();
+    Canvas::ForceUpdateCanvases();
+    const RectTransform* fresh = copyOf();
+    EXPECT_EQ(chain[2]->screenRect(), fresh->screenRect());
+    EXPECT_EQ(chain[2]->rect(), fresh->rect());
+    EXPECT_EQ(chain[2]->position(), fresh->position());
+    EXPECT_EQ(chain[2]->worldToLocalMatrix(), fresh->worldToLocalMatrix());
+  }
+}
+
+namespace {
+
+// Looks at a rectangle in its update, after the input phase: what a behaviour reading the
+// layout then sees.
+struct RectProbe : Behaviour {
+  const RectTransform* watched = nullptr;
+  Rect seen;
+  void Update() override { seen = watched->screenRect(); }
+};
+
+}  // namespace
+
+// The frame's end lays every canvas out, and the next frame's input phase lays out again only
+// when something may have changed since: whatever changed between two frames (the screen's
+// size, an object switched, made or moved to another parent), a behaviour reading the layout
+// in its update sees it laid out as it now stands.
+TEST_F(UiLayoutTest, WhatChangesBetweenFramesIsLaidOutBeforeTheFrameReadsIt) {
+  RectTransform* column = nullptr;
+  RectTransform* first = nullptr;
+  RectProbe* probe = nullptr;
+  rt->screen().SetResolution(1080, 1920);
+  Build([&] {
+    column = &Panel({600, 0});
+    auto& group = column->gameObject().AddComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    column->gameObject().AddComponent<ContentSizeFitter>().verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
+    first = &Child(*column, 100, 200, -1, "First");
+    Child(*column, 100, 150, -1, "Middle");
+    probe = &canvas->AddComponent<RectProbe>();
+    probe->watched = column;  // as tall as what it holds
+  });
+  RectTransform* later = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"the screen resized", [&] { rt->screen().SetResolution(720, 1280); }},
+      {"a child switched off", [&] { first->gameObject().SetActive(false); }},
+      {"and on", [&] { first->gameObject().SetActive(true); }},
+      {"a child made", [&] { later = &Child(*column, 100, 300, -1, "Later"); }},
+      {"a child moved out", [&] { later->SetParent(&canvas->transform(), false); }},
+  };
+  Frames(2);
+  Frames(1);
+  EXPECT_EQ(probe->seen, column->screenRect()) << "nothing changed";
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const Rect before = column->screenRect();
+    c.change();
+    Frames(1);
+    EXPECT_NE(column->screenRect(), before) << "the change resized the column";
+    EXPECT_EQ(probe->seen, column->screenRect()) << "seen in the update as it now stands";
+  }
+}

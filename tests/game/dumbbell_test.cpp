@@ -367,3 +367,70 @@ TEST_F(DumbbellTest, ADumbbellWithoutItsVisualSaysSoOnceWhilePosedEveryFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The act of a cluster seen all along, or out of the camera's view until `turnAt` (never: -1):
+// where each burst started, and the dumbbells' poses each frame from the turn on.
+struct ActRun {
+  std::vector<Vector3> bursts;
+  std::vector<std::vector<std::pair<Vector3, Quaternion>>> poses;
+};
+
+}  // namespace
+
+// Out of sight, a cluster's act is not posed frame by frame; nothing shows it, and what shows it
+// sees the act as it would have been: the bursts start where the dumbbells stand (the pose of
+// the frame before), and from the frame the camera comes round the dumbbells stand as in a
+// cluster watched all along, to the act's end pose.
+TEST_F(DumbbellTest, AClusterOutOfSightShowsItsActAsIfItHadBeenPosedAllAlong) {
+  auto run = [&](int turnAt) {
+    ActRun out;
+    rt.reset();
+    rt = std::make_unique<Runtime>();
+    rt->screen().SetResolution(1080, 1920);
+    Random::InitState(11);
+    Camera* camera = nullptr;
+    Build([&] {
+      GameObject& cam = GameObject::Create("Camera");
+      cam.SetTag("MainCamera");
+      cam.transform().SetPosition({0, 3, -10});
+      camera = &cam.AddComponent<Camera>();
+    });
+    auto look = [&](bool atIt) {
+      camera->transform().SetRotation(math::Euler(0, atIt ? 0.0f : 180.0f, 0));
+    };
+    look(turnAt < 0);
+    ParticleMain& particles = MakeParticles();
+    DumbbellGenerator& g = MakeGenerator({3, 1, 3}, 4);
+    g.Init(4);
+    Frames(1, kEighth);
+    g.ChangeAct(Color(1, 0, 0), 2.0f);
+    for (int f = 0; f < 20; ++f) {
+      if (f == turnAt) look(true);
+      Frames(1, kEighth);
+      if (turnAt >= 0 && f < turnAt) continue;
+      auto& pose = out.poses.emplace_back();
+      for (const auto& d : g.Dumbbells()) {
+        pose.emplace_back(d->AnimTarget()->localPosition(), d->AnimTarget()->localRotation());
+      }
+    }
+    for (const auto& b : particles.Pool(ParticleMain::ParticleType::ChangeDumbbellColor)) {
+      out.bursts.push_back(b->transform().position());
+    }
+    return out;
+  };
+  const ActRun watched = run(-1);
+  ASSERT_EQ(watched.bursts.size(), 4u);
+  for (int turnAt : {3, 12}) {
+    SCOPED_TRACE("turned at " + std::to_string(turnAt));
+    const ActRun unseen = run(turnAt);
+    EXPECT_EQ(unseen.bursts, watched.bursts) << "each burst where its dumbbell stood";
+    ASSERT_EQ(unseen.poses.size() + size_t(turnAt), watched.poses.size());
+    for (size_t f = 0; f < unseen.poses.size(); ++f) {
+      EXPECT_EQ(unseen.poses[f], watched.poses[f + size_t(turnAt)]) << "frame " << f + turnAt;
+    }
+  }
+  // Never seen, its bursts still start where its dumbbells stand.
+  EXPECT_EQ(run(100).bursts, watched.bursts);
+}

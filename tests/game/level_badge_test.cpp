@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,59 @@ TEST_F(BadgeTest, TheBadgeFollowsItsTargetOnScreenUnlessFixed) {
   other->SetPosition({3, 1, 8});
   Frames(3);
   EXPECT_EQ(badge->transform().position(), before);
+}
+
+// A badge whose point lies far off the screen is left where it was last placed off the screen:
+// nothing of it shows either way. As soon as its point comes near enough for any of it to show
+// (the character walking back into view, or the camera turning to it), it stands exactly where
+// its point projects, as a badge placed every frame does.
+TEST_F(BadgeTest, AFarOffBadgeIsLeftOffTheScreenAndPlacedExactlyWhenItComesNear) {
+  badge->Init(target, 3);
+  // How far the badge's pictures reach from its place.
+  float reach = 0.0f;
+  const Vector3 at = badge->transform().position();
+  std::vector<Transform*> open{&badge->transform()};
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    const Rect r = static_cast<RectTransform*>(t)->screenRect();
+    reach = std::max({reach, std::fabs(r.xMin() - at.x), std::fabs(r.xMax() - at.x),
+                      std::fabs(r.yMin() - at.y), std::fabs(r.yMax() - at.y)});
+    for (Transform* c : t->children()) open.push_back(c);
+  }
+  ASSERT_GT(reach, 10.0f);
+  auto offBy = [](const Vector3& p) {
+    return std::max({-p.x, p.x - 1080.0f, -p.y, p.y - 1920.0f});
+  };
+  int left = 0, placed = 0;
+  auto check = [&](const std::string& when) {
+    const Vector3 p = badge->transform().position(), q = Projected();
+    if (glm::length(Vector2(p) - Vector2(q)) < 0.01f) {
+      ++placed;
+      return;
+    }
+    ++left;
+    EXPECT_GT(offBy(p), reach) << when << ": left where nothing of it shows";
+    EXPECT_GT(offBy(q), reach) << when << ": while nothing of it would show where it belongs";
+  };
+  // Walking out to the side of the screen and back, then the camera turning away and back.
+  for (int f = 0; f < 200; ++f) {
+    const float x = f < 100 ? 0.6f * float(f) : 0.6f * float(200 - f);
+    character->SetPosition({x, 0, 4});
+    Frames(1);
+    check("frame " + std::to_string(f));
+  }
+  EXPECT_GT(left, 10) << "far off, it was left where it was";
+  EXPECT_GT(placed, 10);
+  const Quaternion facing = camera->transform().rotation();
+  for (int f = 0; f < 60; ++f) {
+    const float yaw = f < 30 ? 3.0f * float(f) : 3.0f * float(60 - f);
+    camera->transform().SetRotation(math::Euler(0, yaw, 0) * facing);
+    Frames(1);
+    check("turn " + std::to_string(f));
+  }
+  EXPECT_LT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 0.01f)
+      << "back in view";
 }
 
 TEST_F(BadgeTest, ABadgeWithoutItsTargetSaysSoOnce) {
