@@ -123,7 +123,9 @@ const char* SignalName(int sig) {
 // so that the summary, the report, the journal and the trace's last line can still be written.
 // Mapped apart from the heap, so that the heap figures of the report do not count it; never
 // touched, so that it is not resident either.
+#ifndef GAME_HAS_WEB
 constexpr size_t kReserveBytes = 4u << 20;
+#endif
 void* g_reserve = nullptr;
 
 bool KeepReserve() {

@@ -220,9 +220,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         error = "--sweep is given more than twice: two make a grid, three are too many";
         return std::nullopt;
       }
+#ifdef __EMSCRIPTEN__
+      // The page plays no attempts: the browser build goes without the sweep's reader.
+      error = "--sweep is not in the browser version";
+      return std::nullopt;
+#else
       std::optional<SweepSpec> spec = ParseSweep(v, error);
       if (!spec) return std::nullopt;
       o.sweeps.push_back(std::move(*spec));
+#endif
     } else if (a == "--merge-reports") {
       while (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) {
         if (argv[i + 1][0] == '\0') {

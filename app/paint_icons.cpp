@@ -50,7 +50,7 @@ std::vector<uint8_t> PaintIcon(int size, bool maskable) {
 }
 
 // How far the checked-in icons may be from the painting: scripts/paint-icons keeps them to 256
-// colours (a palette, dithered: under half the bytes, and nothing an eye can tell), so a texel
+// colours (a palette: under half the bytes, and nothing an eye can tell), so a texel
 // may differ by a few steps and one now and then by more; the art changed shows far beyond that.
 constexpr int kMostTexelDifference = 32;     // of 255, on any channel
 constexpr double kMostMeanDifference = 1.0;  // of 255, over every channel of every texel

@@ -300,7 +300,8 @@
   // The program's last line of its own ("game: there is no scene 'ShowcaseX'"), for the failure.
   let lastError = '';
 
-  // The module's settings, read by game.js when it loads.
+  // The module's settings, read by game.js when it loads. The program is built to read these
+  // alone (app/CMakeLists.txt: INCOMING_MODULE_JS_API): a new one is to be named there too.
   window.Module = {
     arguments: args,
     canvas: document.getElementById('canvas'),
