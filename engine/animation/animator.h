@@ -152,6 +152,26 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   std::vector<BonePose> frozen_;
   std::vector<BonePose> source_;
   std::vector<BonePose> target_;
+
+  // A state whose clip does not loop shows its clip's last keys for every time past them all: once
+  // posed there, `source_` holds that pose, and posing again writes it to the bones as it is
+  // while the same state plays past that point with no cross-fade and the same bind pose and
+  // root motion (a broken wall lying in pieces, a punch held after it landed).
+  bool PoseHeld(bool rootMotion) const;
+  // Works out the pose for the present clocks into `source_`.
+  void PoseSource(bool rootMotion);
+  void NoteHeld(bool rootMotion);
+  void ForgetHeld() {
+    held_ = false;
+    holdState_ = -1;
+  }
+  bool held_ = false;  // `source_` holds the pose of `holdState_` past `holdAfter_`
+  bool heldRootMotion_ = false;
+  // The state whose clip's keys were last looked through, and the time past which it holds
+  // (looked through again once the state's time is past it: never missed, keys changed or not).
+  int holdState_ = -1;
+  const AnimationClip* holdClip_ = nullptr;
+  float holdAfter_ = 0.0f;
 };
 
 // Advances every enabled animator of the runtime once per frame (the frame's animate phase).
