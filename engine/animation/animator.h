@@ -26,6 +26,9 @@
 // late in the first frame it is seen (after the late steps, where the camera has moved), or
 // whenever something asks the animator for the pose on screen. So what is drawn is the same
 // either way, and characters far down a long course cost only their clocks.
+//
+// A state whose clip does not loop, once its time is past every key, shows the same pose frame
+// after frame: the animator keeps it and writes it to the bones again without working it out.
 
 #include <memory>
 #include <string>
@@ -167,8 +170,9 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   }
   bool held_ = false;  // `source_` holds the pose of `holdState_` past `holdAfter_`
   bool heldRootMotion_ = false;
-  // The state whose clip's keys were last looked through, and the time past which it holds
-  // (looked through again once the state's time is past it: never missed, keys changed or not).
+  // The state whose clip's keys were last looked through, and the time past which it holds; the
+  // keys are looked through again before a pose is taken as held, so keys moved earlier since
+  // only delay the saving. (Clips are not rewritten while an animator holds their pose.)
   int holdState_ = -1;
   const AnimationClip* holdClip_ = nullptr;
   float holdAfter_ = 0.0f;
