@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/format.h"
 #include "engine/core/game_object.h"
@@ -22,6 +23,23 @@ void Below(Transform& t, std::vector<Transform*>& out) {
   }
 }
 
+// The time past which every channel of a clip that does not loop reads the same value (its
+// last key; a channel of one key or none reads the same at any time). Keys are meant to be in
+// time order; a channel whose first key lies later than its last holds only past both.
+float HoldsAfter(const AnimationClip& clip) {
+  float after = -std::numeric_limits<float>::infinity();
+  auto channel = [&](const std::vector<VectorKey>& keys) {
+    if (keys.size() < 2) return;
+    after = std::max(after, std::max(keys.front().time, keys.back().time));
+  };
+  for (const BoneTrack& track : clip.tracks) {
+    channel(track.rotation);
+    channel(track.position);
+    channel(track.scale);
+  }
+  return after;
+}
+
 // Time within one cycle of a looping clip; a clip that does not loop holds its ends itself.
 float CycleTime(const AnimationClip& clip, float time) {
   if (!clip.loop) return time;
@@ -36,6 +54,7 @@ float CycleTime(const AnimationClip& clip, float time) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   bound_ = false;
+  ForgetHeld();
   inTransition_ = false;
   current_ = {};
   next_ = {};
@@ -50,6 +69,7 @@ void Animator::Rebind() {
   // The bind pose is taken from the bones as they would show, not as a culled animator left them.
   if (poseStale_) ApplyPose();
   bound_ = true;
+  ForgetHeld();
   bones_.clear();
   bind_.clear();
   trackBones_.clear();
@@ -319,9 +339,45 @@ void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
   }
 }
 
+bool Animator::PoseHeld(bool rootMotion) const {
+  // `time > after` is false for a time that is no number: such a pose is worked out again.
+  return held_ && holdState_ == current_.state && !inTransition_ && !frozenSource_ &&
+         rootMotion == heldRootMotion_ &&
+         controller_->state(current_.state).clip.get() == holdClip_ && current_.time > holdAfter_;
+}
+
+void Animator::NoteHeld(bool rootMotion) {
+  held_ = false;
+  if (inTransition_ || frozenSource_) return;
+  const AnimationClip* clip = controller_->state(current_.state).clip.get();
+  if (holdState_ != current_.state || holdClip_ != clip || current_.time > holdAfter_) {
+    holdState_ = current_.state;
+    holdClip_ = clip;
+    // A state without a clip shows the bind pose at any time.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    holdAfter_ = clip ? (clip->loop ? kInf : HoldsAfter(*clip)) : -kInf;
+  }
+  if (!(current_.time > holdAfter_)) return;
+  held_ = true;
+  heldRootMotion_ = rootMotion;
+}
+
 void Animator::ApplyPose() {
   poseStale_ = false;
   if (!controller_ || current_.state < 0 || bones_.empty()) return;
+  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  if (!PoseHeld(rootMotion)) PoseSource(rootMotion);
+  for (size_t b = 0; b < bones_.size(); ++b) {
+    Transform* t = bones_[b].get();
+    if (!t) continue;
+    const BonePose& p = source_[b];
+    t->SetLocalPosition(p.position);
+    t->SetLocalRotation(p.rotation);
+    t->SetLocalScale(p.scale);
+  }
+}
+
+void Animator::PoseSource(bool rootMotion) {
   if (frozenSource_) {
     source_ = frozen_;
   } else {
@@ -338,19 +394,13 @@ void Animator::ApplyPose() {
       s.scale = s.scale + (e.scale - s.scale) * w;
     }
   }
-  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
-  for (size_t b = 0; b < bones_.size(); ++b) {
-    Transform* t = bones_[b].get();
-    if (!t) continue;
-    BonePose& p = source_[b];
-    if (rootMotion && static_cast<int>(b) == rootBone_) {
-      p.position.x = bind_[b].position.x;
-      p.position.z = bind_[b].position.z;
-    }
-    t->SetLocalPosition(p.position);
-    t->SetLocalRotation(p.rotation);
-    t->SetLocalScale(p.scale);
+  if (rootMotion) {
+    // The root bone keeps its bind place across the ground; the object moves instead.
+    const size_t r = static_cast<size_t>(rootBone_);
+    source_[r].position.x = bind_[r].position.x;
+    source_[r].position.z = bind_[r].position.z;
   }
+  NoteHeld(rootMotion);
 }
 
 // ---------------------------------------------------------------- the system

@@ -26,6 +26,9 @@
 // late in the first frame it is seen (after the late steps, where the camera has moved), or
 // whenever something asks the animator for the pose on screen. So what is drawn is the same
 // either way, and characters far down a long course cost only their clocks.
+//
+// A state whose clip does not loop, once its time is past every key, shows the same pose frame
+// after frame: the animator keeps it and writes it to the bones again without working it out.
 
 #include <memory>
 #include <string>
@@ -152,6 +155,27 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   std::vector<BonePose> frozen_;
   std::vector<BonePose> source_;
   std::vector<BonePose> target_;
+
+  // A state whose clip does not loop shows its clip's last keys for every time past them all: once
+  // posed there, `source_` holds that pose, and posing again writes it to the bones as it is
+  // while the same state plays past that point with no cross-fade and the same bind pose and
+  // root motion (a broken wall lying in pieces, a punch held after it landed).
+  bool PoseHeld(bool rootMotion) const;
+  // Works out the pose for the present clocks into `source_`.
+  void PoseSource(bool rootMotion);
+  void NoteHeld(bool rootMotion);
+  void ForgetHeld() {
+    held_ = false;
+    holdState_ = -1;
+  }
+  bool held_ = false;  // `source_` holds the pose of `holdState_` past `holdAfter_`
+  bool heldRootMotion_ = false;
+  // The state whose clip's keys were last looked through, and the time past which it holds; the
+  // keys are looked through again before a pose is taken as held, so keys moved earlier since
+  // only delay the saving. (Clips are not rewritten while an animator holds their pose.)
+  int holdState_ = -1;
+  const AnimationClip* holdClip_ = nullptr;
+  float holdAfter_ = 0.0f;
 };
 
 // Advances every enabled animator of the runtime once per frame (the frame's animate phase).

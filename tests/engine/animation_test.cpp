@@ -317,6 +317,75 @@ TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) 
   EXPECT_FLOAT_EQ(AngleX(*arms[1]), AngleX(*arms[0])) << "in view it poses every frame";
 }
 
+// A clip that does not loop holds its last keys, and an animator holding them does not work the
+// pose out again each frame. What it shows must still be what the clip says: the same as a twin
+// that never held, after a bone is written over, after playing part way in again, and after
+// binding to a new rest pose.
+TEST_F(AnimationTest, AHeldPoseStaysWhatTheClipSaysWhateverHappensToIt) {
+  Animator* twins[2] = {};
+  Transform* arms[2] = {};
+  Build([&] {
+    for (int i = 0; i < 2; ++i) {
+      GameObject& go = GameObject::Create(i ? "Held" : "Fresh");
+      GameObject& arm = GameObject::Create("Arm", &go.transform());
+      arm.transform().SetLocalPosition({0.3f, 1.4f, 0});
+      twins[i] = &go.AddComponent<Animator>();
+      twins[i]->SetController(TestController());
+      arms[i] = &arm.transform();
+    }
+  });
+  Animator& held = *twins[1];
+  Transform& arm = *arms[1];
+  auto sameBits = [](const Transform& a, const Transform& b) {
+    return std::memcmp(&a.localRotation(), &b.localRotation(), sizeof(Quaternion)) == 0 &&
+           a.localPosition() == b.localPosition() &&
+           std::memcmp(&a.localScale(), &b.localScale(), sizeof(Vector3)) == 0;
+  };
+  // The fresh twin plays the looping Idle for a frame (nothing held), then both take the same
+  // request and play a frame.
+  auto compareAfter = [&](const char* what, auto&& request) {
+    twins[0]->Play("Idle");
+    Frames(1);
+    request(held);
+    request(*twins[0]);
+    Frames(1);
+    EXPECT_TRUE(sameBits(arm, *arms[0])) << what;
+  };
+
+  held.Play("Punch");
+  Frames(60);  // 1 s of a 0.5 s clip: held since its end
+  EXPECT_NEAR(AngleX(arm), 60.0f, 0.5f);
+  const Quaternion atEnd = arm.localRotation();
+
+  arm.SetLocalRotation(Quaternion(1, 0, 0, 0));
+  arm.SetLocalScale(Vector3(2.0f));
+  Frames(1);
+  EXPECT_EQ(std::memcmp(&arm.localRotation(), &atEnd, sizeof atEnd), 0) << "written over";
+  EXPECT_EQ(arm.localScale(), Vector3(1.0f)) << "written over";
+
+  const struct {
+    const char* what;
+    float normalizedTime;
+  } replays[] = {{"played part way in again", 0.4f},
+                 {"played from its end again", 1.0f},
+                 {"played far past its end", 7.0f}};
+  for (const auto& r : replays) {
+    compareAfter(r.what, [&](Animator& a) { a.Play("Punch", 0, r.normalizedTime); });
+    Frames(40);  // held again
+  }
+
+  // Bound again to a new rest pose: the held keys apply to it.
+  Frames(40);
+  arms[0]->SetLocalRotation(math::Euler(0, 30, 0));
+  arm.SetLocalRotation(math::Euler(0, 30, 0));
+  arms[0]->SetLocalPosition({0.5f, 1.0f, 0});
+  arm.SetLocalPosition({0.5f, 1.0f, 0});
+  twins[0]->Rebind();
+  held.Rebind();
+  compareAfter("bound again", [](Animator& a) { a.Play("Punch", 0, 3.0f); });
+  EXPECT_EQ(arm.localPosition(), Vector3(0.5f, 1.0f, 0)) << "bound again";
+}
+
 TEST(AnimationClipTest, LoopingTracksWrapAroundAndCarryTheirDrift) {
   AnimationClip clip("Loop", 1.0f, true);
   std::vector<VectorKey> open = {{0.0f, {0, 0, 0}}, {0.5f, {10, 0, 0}}};   // back to 0 at 1.0
