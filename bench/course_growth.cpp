@@ -29,6 +29,7 @@
 #include "app/attempts.h"
 #include "app/autoplay.h"
 #include "bench/counting_allocator.h"
+#include "bench/stage.h"
 #include "bench/targets.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -66,21 +67,8 @@ content::GameData GrownCourse(int times) {
       c.slots.push_back(slot);
     }
   }
-  const float shift = kRepeat * static_cast<float>(times - 1);
-  c.boss.position.z += shift;
-  c.boss.spot.z += shift;
-  c.boss.zoneCenter.z += shift;
-  c.walls.start.z += shift;
-  c.ground.end += shift;
+  bench::MoveCourseEnd(c, kRepeat * static_cast<float>(times - 1));
   return data;
-}
-
-// Walking, fighting, the boss fight and its flight: the frames that must allocate nothing.
-bool InPlay() {
-  game::GameMain* gm = game::GameMain::Instance();
-  if (!gm) return false;
-  const game::GameMain::GameState s = gm->CurrentState();
-  return s == game::GameMain::GameState::Game || s == game::GameMain::GameState::BossBattle;
 }
 
 // The frames whose cost is compared, one function per course so that a profiler can be pointed
@@ -133,7 +121,7 @@ AttemptFigures PlayCourse(const content::GameData& data, FrameFn comparedFrame) 
       loaded = false;
       for (long long frame = 0; frame < app::AttemptRunner::kMaxAttemptFrames; ++frame) {
         bot.Step(rt);
-        const bool play = measured && InPlay();
+        const bool play = measured && bench::InPlay();
         if (measured) f.objects = static_cast<double>(rt.objectCount());
         const long long before = bench::Allocations();
         const bool compared = measured && frame < kFirstFrames;

@@ -13,6 +13,7 @@
 
 #include "app/attempts.h"
 #include "app/autoplay.h"
+#include "bench/stage.h"
 #include "bench/targets.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
@@ -27,19 +28,11 @@
 namespace {
 
 using namespace engine;
-using GameState = game::GameMain::GameState;
 
 constexpr int kWidth = HeadlessPlatform::kWidth;
 constexpr int kHeight = HeadlessPlatform::kHeight;
 // One frame at 60 frames a second: the step and the drawing submission must fit well inside.
 constexpr double kFrameBudgetUs = 1e6 / 60.0;
-
-bool InPlay() {
-  game::GameMain* gm = game::GameMain::Instance();
-  if (!gm) return false;
-  const GameState s = gm->CurrentState();
-  return s == GameState::Game || s == GameState::BossBattle;
-}
 
 struct Drawing {
   std::unique_ptr<OffscreenContext> context;
@@ -61,7 +54,7 @@ void PlayAttempt(Runtime& rt, app::Autoplay& bot, Drawing* drawing, FrameProfile
   for (int frames = 0;
        bot.attemptsEnded() == ended && frames < app::AttemptRunner::kMaxAttemptFrames; ++frames) {
     bot.Step(rt);
-    const bool play = profiler && InPlay();
+    const bool play = profiler && bench::InPlay();
     rt.SetProfiler(play ? profiler : nullptr);
     rt.Frame(HeadlessPlatform::kFrameTime);
     if (!drawing || !drawing->renderer) continue;

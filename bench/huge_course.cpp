@@ -16,6 +16,7 @@
 
 #include "app/autoplay.h"
 #include "bench/counting_allocator.h"
+#include "bench/stage.h"
 #include "bench/targets.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -64,12 +65,7 @@ content::GameData HugeCourse() {
     c.slots.push_back(slot);
   }
   // The boss's end of the course moves past the last slot, as laid out in the shipped course.
-  const float shift = z - c.boss.zoneCenter.z + 6.0f;
-  c.boss.position.z += shift;
-  c.boss.spot.z += shift;
-  c.boss.zoneCenter.z += shift;
-  c.walls.start.z += shift;
-  c.ground.end += shift;
+  bench::MoveCourseEnd(c, z - c.boss.zoneCenter.z + 6.0f);
   return data;
 }
 
