@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "app/report_read.h"
+#include "app/signal_name.h"
 #include "engine/core/data.h"
 
 extern char** environ;
@@ -25,39 +26,13 @@ namespace app {
 
 namespace {
 
-const char* SignalName(int sig) {
-  switch (sig) {
-    case SIGKILL:
-      return "SIGKILL";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGINT:
-      return "SIGINT";
-    case SIGSEGV:
-      return "SIGSEGV";
-    case SIGABRT:
-      return "SIGABRT";
-    case SIGBUS:
-      return "SIGBUS";
-    case SIGFPE:
-      return "SIGFPE";
-    case SIGILL:
-      return "SIGILL";
-    case SIGPIPE:
-      return "SIGPIPE";
-    default:
-      return nullptr;
-  }
-}
-
 std::string HowItEnded(int status) {
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status) == 0 ? "finished"
                                     : "exit status " + std::to_string(WEXITSTATUS(status));
   }
   if (WIFSIGNALED(status)) {
-    const char* name = SignalName(WTERMSIG(status));
-    return std::string("killed by ") + (name ? name : "signal " + std::to_string(WTERMSIG(status)));
+    return "killed by " + SignalName(WTERMSIG(status));
   }
   return "status " + std::to_string(status);
 }
@@ -378,7 +353,7 @@ int Lab::Run(const volatile std::sig_atomic_t* stop) {
   report_.GatherUnfinished();
   if (stopping_) {
     std::fprintf(stderr, "game: %s ended the run: %zu of %d attempts finished\n",
-                 SignalName(stopSignal_), report_.attempts.size(), report_.requested);
+                 SignalName(stopSignal_).c_str(), report_.attempts.size(), report_.requested);
   }
   const bool published = setup.Publish(report_);
   if (stopping_) return 128 + stopSignal_;

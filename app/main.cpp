@@ -32,6 +32,7 @@
 #include "app/replay.h"
 #include "app/report_output.h"
 #include "app/run_data.h"
+#include "app/signal_name.h"
 #include "app/trace.h"
 #include "content/data.h"
 #include "content/scenes.h"
@@ -111,13 +112,6 @@ void CatchStopSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
 #endif
-
-const char* SignalName(int sig) {
-  return sig == SIGINT    ? "SIGINT"
-         : sig == SIGTERM ? "SIGTERM"
-         : sig == SIGHUP  ? "SIGHUP"
-                          : "a signal";
-}
 
 // Address space kept back for the end of a run that ran out: given up when an allocation fails,
 // so that the summary, the report, the journal and the trace's last line can still be written.
@@ -581,8 +575,8 @@ static int Play(int argc, char** argv) {
   const int stopSignal = g_stopSignal;
   // A worker's first process says it for the whole run.
   if (stopSignal && o.labWorker.empty()) {
-    std::fprintf(stderr, "game: %s ended the run after %d frames\n", SignalName(stopSignal),
-                 rt.time().frameCount);
+    std::fprintf(stderr, "game: %s ended the run after %d frames\n",
+                 app::SignalName(stopSignal).c_str(), rt.time().frameCount);
   }
   if (o.summary) {
     summary.Print(rt, stdout);

@@ -429,7 +429,8 @@ def case_signals():
     ring = ring_course()
     n = int(ARGS[0]) if ARGS else 600
     settle = settle_time(ring)
-    for sig, status, name in ((signal.SIGTERM, 143, "SIGTERM"), (signal.SIGINT, 130, "SIGINT")):
+    for sig, status, name in ((signal.SIGTERM, 143, "SIGTERM"), (signal.SIGINT, 130, "SIGINT"),
+                              (signal.SIGHUP, 129, "SIGHUP")):
         report = path(f"stopped_{name}.json")
         p = start("--headless", "--random-input", "--attempts", str(n), "--seed", "1", "--jobs", "2",
                   "--data", ring, "--report", report)
