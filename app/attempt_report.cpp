@@ -161,13 +161,6 @@ std::vector<const AttemptRecord*> All(const std::vector<AttemptRecord>& attempts
   return out;
 }
 
-// A value for people and for JSON: whole numbers without a point, others as short as they read
-// back.
-std::string ValueText(double v, bool integer) {
-  if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
-  return ShortestDecimal(v);
-}
-
 nlohmann::ordered_json ValueJson(double v, bool integer) {
   if (integer) return static_cast<long long>(std::llround(v));
   return v;
@@ -222,7 +215,23 @@ std::string Mib(long kb) {
   return buf;
 }
 
+// "1st", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd".
+std::string Ordinal(int n) {
+  const int tens = n % 100, ones = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : ones == 1              ? "st"
+                       : ones == 2              ? "nd"
+                       : ones == 3              ? "rd"
+                                                : "th";
+  return std::to_string(n) + suffix;
+}
+
 }  // namespace
+
+std::string ValueText(double v, bool integer) {
+  if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
+  return ShortestDecimal(v);
+}
 
 uint32_t HeapBytes() {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
@@ -323,11 +332,7 @@ void AttemptReport::Print(std::FILE* out) const {
   std::string share;
   if (shards > 0) {
     share = ", shard " + std::to_string(shard) + " of " + std::to_string(shards) + " (every " +
-            std::to_string(shards) +
-            (shards == 2   ? "nd"
-             : shards == 3 ? "rd"
-                           : "th") +
-            " attempt of " + std::to_string(runAttempts) + ")";
+            Ordinal(shards) + " attempt of " + std::to_string(runAttempts) + ")";
   }
   if (points.size() > 1) {
     share += ", " + std::to_string(requested / int(points.size())) + " for each of " +

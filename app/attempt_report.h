@@ -126,6 +126,9 @@ std::string UtcNow();
 double ExactFloat(float v);
 // The fewest decimals that read back as `v` exactly ("0.3", "45"), without an exponent.
 std::string ShortestDecimal(double v);
+// A swept value for people, for JSON and for a worker's command line: whole numbers without a
+// point, others as short as they read back as the very same number.
+std::string ValueText(double v, bool integer);
 // "17", "17 and 21", "17, 21 and 25-40": ranges of attempt numbers for people.
 std::string AttemptList(const std::vector<std::pair<int, int>>& ranges);
 // The numbers as ranges, in order.

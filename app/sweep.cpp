@@ -50,12 +50,6 @@ std::string Pointer(const SweepSpec& s) {
   return p;
 }
 
-// The value text a worker's command line gives: it reads back as the very same number.
-std::string ExactText(double v, bool integer) {
-  if (integer) return std::to_string(static_cast<long long>(std::llround(v)));
-  return ShortestDecimal(v);
-}
-
 double RoundTo(double v, int decimals) {
   const double k = std::pow(10.0, decimals);
   return std::round(v * k) / k;
@@ -261,7 +255,7 @@ bool Sweep::Check(const std::vector<SweepSpec>& specs, const std::vector<std::st
       std::string at;
       for (size_t m = 0; m < members_.size(); ++m) {
         at += (at.empty() ? "" : ", ") + members_[m].member + " = " +
-              ExactText(points_[p][m], members_[m].integer);
+              ValueText(points_[p][m], members_[m].integer);
       }
       std::string named;
       for (const SweepSpec& spec : specs_)
@@ -303,7 +297,7 @@ std::vector<std::string> Sweep::PointArguments(size_t point) const {
   for (size_t m = 0; m < members_.size(); ++m) {
     args.push_back("--sweep");
     args.push_back(specs_[m].file + ":" + specs_[m].path + "=" +
-                   ExactText(points_.at(point).at(m), members_[m].integer));
+                   ValueText(points_.at(point).at(m), members_[m].integer));
   }
   return args;
 }
