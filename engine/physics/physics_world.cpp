@@ -387,6 +387,8 @@ void PhysicsWorld::ChooseAxis() {
   }
   if (axis == axis_) return;
   axis_ = axis;
+  // Moves this step queued along the old axis mean nothing now: every key is written anew.
+  moved_.clear();
   for (const Proxy& p : proxies_) {
     if (p.collider) WriteKey(p);
   }

@@ -575,6 +575,32 @@ TEST_F(PhysicsTest, NewContactsOfOneStepArriveInCreationOrderOfTheirColliders) {
 
 // ---------------------------------------------------------------- the broadphase
 
+// A body that moves in the very step the sweep turns to another axis is swept where it is now,
+// also when it begins along the new axis where it began along the old one (x = 0 and z = 0 here).
+TEST_F(PhysicsTest, ABodyMovedAsTheSweepTurnsIsSweptWhereItIsNow) {
+  GameObject* player = nullptr;
+  Build([&] {
+    for (int i = 0; i < 4; ++i)
+      Make({.name = Format("z{}", i), .position = {0, 0, 30.0f * float(i + 1)}, .trigger = true});
+    player = &Make({.name = "player", .body = true});
+    Make({.name = "gate", .position = {0, 0, 20}, .trigger = true});
+  });
+  Steps(1);
+  ASSERT_TRUE(g_events.empty());
+  // In one step the player walks along z to the gate and many colliders come far along x, so
+  // the sweep turns from z to x.
+  player->transform().SetPosition({0, 0, 20});
+  Build([&] {
+    for (int i = 0; i < 20; ++i)
+      Make({.name = Format("x{}", i),
+            .position = {200.0f + 100.0f * float(i), 0, 0},
+            .trigger = true});
+  });
+  Steps(1);
+  EXPECT_EQ(Count("player<gate"), 1);
+  EXPECT_EQ(Count("gate<player"), 1);
+}
+
 // Many colliders over a course, moving bodies, colliders switching on and off: every step's new
 // contacts must be exactly those a test of every pair finds.
 TEST_F(PhysicsTest, TheSweepFindsExactlyThePairsThatEveryPairTestFinds) {
