@@ -43,10 +43,12 @@ void SeedEachAttempt(engine::Runtime& rt, uint64_t seed,
   });
 }
 
-AttemptRunner::AttemptRunner(std::shared_ptr<AttemptPlan> plan, AttemptReport heading)
-    : plan_(std::move(plan)), heading_(std::move(heading)) {
-  // Written once here so that every page of it is part of the process from the start.
-  records_.assign(static_cast<size_t>(std::max(plan_->Capacity(), 0)), AttemptRecord{});
+AttemptRunner::AttemptRunner(std::shared_ptr<AttemptPlan> plan, AttemptReport heading,
+                             RecordSink sink)
+    : plan_(std::move(plan)), heading_(std::move(heading)), sink_(std::move(sink)) {
+  // Written once here so that every page of it is part of the process from the start (a runner
+  // that streams its records keeps none).
+  if (!sink_) records_.assign(static_cast<size_t>(std::max(plan_->Capacity(), 0)), AttemptRecord{});
 }
 
 AttemptRunner::~AttemptRunner() { Detach(); }
@@ -163,11 +165,6 @@ void AttemptRunner::Drive(engine::RunOptions& run, int frames, std::shared_ptr<b
     std::fprintf(stderr, "[%s] %.*s\n", engine::LogLevelName(level), static_cast<int>(text.size()),
                  text.data());
   });
-}
-
-void AttemptRunner::StreamRecords(RecordSink sink) {
-  sink_ = std::move(sink);
-  records_ = {};
 }
 
 bool AttemptRunner::Finish(engine::Runtime& rt,

@@ -80,9 +80,15 @@ class AttemptRunner {
   static constexpr int kMaxAttemptFrames = 36000;  // ten minutes
   static constexpr int kResultGraceFrames = 900;   // for a fight lost in the last moments
 
+  // Instead of keeping each attempt's record for the report, a runner given a sink hands it the
+  // record when the attempt has ended (a worker sends it on to the first process), with the
+  // causes it indexes.
+  using RecordSink = std::function<void(const AttemptRecord&, const std::vector<std::string>&)>;
+
   // Plays `plan`'s attempts; `heading` says what the report is of (the player, the seed, the
   // attempts asked for, the data, the shard).
-  AttemptRunner(std::shared_ptr<AttemptPlan> plan, AttemptReport heading);
+  AttemptRunner(std::shared_ptr<AttemptPlan> plan, AttemptReport heading,
+                RecordSink sink = nullptr);
   ~AttemptRunner();
   AttemptRunner(const AttemptRunner&) = delete;
   AttemptRunner& operator=(const AttemptRunner&) = delete;
@@ -98,10 +104,6 @@ class AttemptRunner {
   bool AfterFrame(engine::Runtime& rt);
   // Frames enough for every attempt to run to its limit.
   int frameLimit() const;
-  // Instead of keeping each attempt's record for the report, hands it to `sink` when the attempt
-  // has ended (a worker sends it on to the first process), with the causes it indexes.
-  using RecordSink = std::function<void(const AttemptRecord&, const std::vector<std::string>&)>;
-  void StreamRecords(RecordSink sink);
   // Stops listening and hands the report to `publish` (PublishReport prints it and writes it
   // out). False when `publish` says it failed.
   bool Finish(engine::Runtime& rt, const std::function<bool(AttemptReport&)>& publish);

@@ -501,16 +501,16 @@ static int Play(int argc, char** argv) {
 #ifndef GAME_HAS_WEB
   // Many attempts are headless only: the browser build goes without them.
   if (player && o.attempts > 0) {
-    attempts = std::make_shared<app::AttemptRunner>(setup.plan, setup.heading);
+    app::AttemptRunner::RecordSink sink;
     if (setup.worker) {
-      attempts->StreamRecords(
-          [worker = setup.worker, heading = setup.heading](const app::AttemptRecord& a,
-                                                           const std::vector<std::string>& causes) {
-            app::AttemptReport of = heading;
-            of.causes = causes;
-            worker->Ended(a, of);
-          });
+      sink = [worker = setup.worker, heading = setup.heading](
+                 const app::AttemptRecord& a, const std::vector<std::string>& causes) {
+        app::AttemptReport of = heading;
+        of.causes = causes;
+        worker->Ended(a, of);
+      };
     }
+    attempts = std::make_shared<app::AttemptRunner>(setup.plan, setup.heading, std::move(sink));
     attempts->Attach(rt);
     attempts->Drive(run, o.frames, playedOut);
   }
