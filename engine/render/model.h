@@ -267,7 +267,7 @@ struct RenderSettings {
 // Each entry knows where it stands, so one leaves in constant time: its place is emptied and the
 // lists close up in one pass at the end of the frame (or before the next one joins), keeping
 // their order; a scene torn down costs a pass, not a search per entry. Between a removal and the
-// end of its frame a list may hold null entries.
+// end of its frame a list may hold null entries; the renderer closes them up before it draws.
 class RenderRegistry : public Subsystem {
  public:
   RenderSettings settings;

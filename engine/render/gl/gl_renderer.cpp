@@ -106,6 +106,8 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {
 void GlRenderer::Draw(Runtime& rt, int width, int height) {
   if (!ready_ || width <= 0 || height <= 0) return;
   stats_ = {};
+  // A frame drawn between a removal and the end of its frame (a tool, a test) meets no gaps.
+  if (auto* reg = rt.FindSystem<RenderRegistry>()) reg->Tidy();
   batch_->ResetStats();
   cache_->Sweep();
   cache_->MakeMipChains();
