@@ -38,6 +38,16 @@ std::string HowItEnded(int status) {
 }
 
 // One worker process and what it has in hand.
+// The attempts this process plays: every `stride`-th from `first` (attempt i belongs to shard
+// i mod N + 1), `count` of them for each value of a sweep.
+struct Share {
+  int first = 0, stride = 1, count = 0;
+};
+Share ShareOf(const Options& o) {
+  if (o.shards <= 0) return {0, 1, o.attempts};
+  return {o.shard - 1, o.shards, (o.attempts - o.shard + o.shards) / o.shards};
+}
+
 struct Worker {
   pid_t pid = -1;
   LabLink link;
@@ -59,8 +69,8 @@ class Lab {
  private:
   // The next attempt of `point`'s share not yet handed out, or -1.
   int Peek(int point) const {
-    const int first = o_.shards > 0 ? o_.shard - 1 : 0, stride = std::max(o_.shards, 1);
-    const long long i = first + static_cast<long long>(stride) * next_[size_t(point)];
+    const Share share = ShareOf(o_);
+    const long long i = share.first + static_cast<long long>(share.stride) * next_[size_t(point)];
     return i < o_.attempts ? static_cast<int>(i) : -1;
   }
   int Take(int point) {
@@ -283,9 +293,8 @@ int Lab::Run(const volatile std::sig_atomic_t* stop) {
   report_ = setup.heading;
   reading_.seed = seed_;
   next_.assign(points, 0);
-  const long long share =
-      o_.shards > 0 ? (o_.attempts - o_.shard + o_.shards) / o_.shards : o_.attempts;
-  const long long jobs = std::min<long long>(o_.jobs, share * static_cast<long long>(points));
+  const long long jobs =
+      std::min<long long>(o_.jobs, ShareOf(o_).count * static_cast<long long>(points));
 
   while (true) {
     if (stop && *stop && !stopping_) {
@@ -382,8 +391,8 @@ bool SetUpAttempts(const Options& o, const RunData& data, uint64_t seed, Attempt
   h.shard = o.shard;
   h.shards = o.shards;
   h.exact = o.shards > 0;
-  const int share = o.shards > 0 ? (o.attempts - o.shard + o.shards) / o.shards : o.attempts;
-  h.requested = share * static_cast<int>(std::max<size_t>(data.sweep.points(), 1));
+  const Share share = ShareOf(o);
+  h.requested = share.count * static_cast<int>(std::max<size_t>(data.sweep.points(), 1));
   h.started = UtcNow();
   h.data = data.ids;
   if (o.labWorker.empty()) {
@@ -395,8 +404,7 @@ bool SetUpAttempts(const Options& o, const RunData& data, uint64_t seed, Attempt
     out.plan = out.worker;
     return out.worker != nullptr;
   }
-  out.plan = std::make_shared<EveryNthAttempt>(o.shards > 0 ? o.shard - 1 : 0,
-                                               std::max(o.shards, 1), o.attempts);
+  out.plan = std::make_shared<EveryNthAttempt>(share.first, share.stride, o.attempts);
   return true;
 }
 
