@@ -29,11 +29,9 @@ bool PublishReport(AttemptReport& report, const ReportOutputs& outputs) {
   // before the peak memory is read, so that the figure printed and written counts them.
   nlohmann::ordered_json json;
   std::string jsonText, page;
-  if (!outputs.jsonPath.empty()) {
-    json = report.Json();
-    jsonText = JsonText(json);
-  }
-  if (!outputs.htmlPath.empty()) page = ReportPage(report, content::Data());
+  if (!outputs.jsonPath.empty() || !outputs.htmlPath.empty()) json = report.Json();
+  if (!outputs.jsonPath.empty()) jsonText = JsonText(json);
+  if (!outputs.htmlPath.empty()) page = ReportPage(report, json, content::Data());
   report.peakResidentKb = std::max(report.peakResidentKb, PeakResidentKb());
   if (!outputs.jsonPath.empty()) {
     json["memory"]["peak_resident_kb"] = report.peakResidentKb;

@@ -617,7 +617,10 @@ footer code{font-size:12px}
 }  // namespace
 
 std::string ReportPage(const AttemptReport& r, const content::GameData& data) {
-  const Json j = r.Json();
+  return ReportPage(r, r.Json(), data);
+}
+
+std::string ReportPage(const AttemptReport& r, const Json& j, const content::GameData& data) {
   const long n = static_cast<long>(r.attempts.size());
   const double total = std::max(1.0, double(n));
   std::string course = "course.json", tuning = "tuning.json";

@@ -6,6 +6,7 @@
 // failures by cause; the levels reached and the walls broken as histograms; and for a sweep the
 // clear rate against the swept value (a grid: a coloured table).
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/attempt_report.h"
@@ -13,7 +14,10 @@
 
 namespace app {
 
-// The page, from the report and the data the course is drawn from (the run's, before a sweep).
+// The page, from the report and the data the course is drawn from (the run's, before a sweep);
+// `json` is the report's own JSON (AttemptReport::Json), when the caller has made it already.
 std::string ReportPage(const AttemptReport& report, const content::GameData& data);
+std::string ReportPage(const AttemptReport& report, const nlohmann::ordered_json& json,
+                       const content::GameData& data);
 
 }  // namespace app
