@@ -162,8 +162,16 @@ GameObject& GetDumbbell(Transform* parent) {
 // the camera comes, a star looks no larger than a twentieth of the screen's height.
 GameObject& ChangeDumbbellColor(Transform* parent) {
   constexpr float kLargest = 0.05f;
+  // Made by the thousand in one frame: its curves and gradients are built once and copied.
+  static const AnimationCurve kTwinkle({{0, 0.3f, 6, 6}, {0.2f, 1, 0, 0}, {1, 0, -1.2f, -1.2f}});
+  static const Gradient kStarsFade = FadeOut(0.4f);
+  static const Gradient kBitsFade = FadeOut(0.6f);
   PS& root = System("FxChangeDumbbellColor", parent, Sparks());
   root.stopAction = PS::StopAction::Disable;
+  // A burst makes at most 8 stars and 4 bits: room for twice as many, not the 64 of a system
+  // that emits over time (at 3.8 KB of particles each, a burst on 10,000 dumbbells reserved
+  // 77 MB and paid for it in fresh pages).
+  root.maxParticles = 16;
   root.maxParticleSize = kLargest;
   root.bursts = {{0.0f, 6, 8}};
   root.shape.type = PS::ShapeType::Sphere;
@@ -177,10 +185,11 @@ GameObject& ChangeDumbbellColor(Transform* parent) {
   root.startColor2 = Color(0.35f, 0.85f, 1.0f);
   root.drag = 2.5f;
   root.gravityModifier = -0.05f;  // the stars drift up a little
-  root.sizeOverLifetime = AnimationCurve({{0, 0.3f, 6, 6}, {0.2f, 1, 0, 0}, {1, 0, -1.2f, -1.2f}});
-  root.colorOverLifetime = FadeOut(0.4f);
+  root.sizeOverLifetime = kTwinkle;
+  root.colorOverLifetime = kStarsFade;
 
   PS& bits = System("Bits", &root.transform(), Chips());
+  bits.maxParticles = 16;
   bits.maxParticleSize = kLargest;
   bits.bursts = {{0.0f, 4}};
   bits.shape.type = PS::ShapeType::Hemisphere;
@@ -192,7 +201,7 @@ GameObject& ChangeDumbbellColor(Transform* parent) {
   bits.startColor = Color(1.0f, 0.9f, 0.3f);
   bits.startColor2 = Color(0.6f, 1.0f, 0.5f);
   bits.gravityModifier = 0.6f;
-  bits.colorOverLifetime = FadeOut(0.6f);
+  bits.colorOverLifetime = kBitsFade;
   return root.gameObject();
 }
 

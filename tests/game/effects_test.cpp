@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "content/effects/effects.h"
 #include "engine/audio/audio_source.h"
@@ -199,6 +201,31 @@ TEST_F(EffectsTest, EachOfTheGamesEffectsPlaysThenSwitchesItselfOffForReuse) {
     EXPECT_FALSE(ps->gameObject().activeSelf());
     pm.StartParticle(type, {0, 1, 5}, Vector3(1));
     EXPECT_EQ(pm.Pool(type).size(), 1u);
+  }
+}
+
+TEST_F(EffectsTest, EachOfTheGamesEffectsHasRoomForEveryParticleItsBurstsMake) {
+  // Effects are made with just the room their bursts need (thousands of colour bursts at once):
+  // a burst larger than the room would lose particles.
+  content::Effects fx;
+  Build([&] { fx = content::BuildEffects(nullptr); });
+  ParticleMain& pm = *fx.particles;
+  for (int t = 0; t < ParticleMain::TYPE_COUNT; ++t) {
+    SCOPED_TRACE(t);
+    const Type type = static_cast<Type>(t);
+    pm.StartParticle(type, {0, 1, 5}, Vector3(1));
+    ParticleSystem* root = pm.Pool(type).at(0).get();
+    std::vector<ParticleSystem*> systems = root->ChildSystems();
+    systems.insert(systems.begin(), root);
+    Frames(1);
+    for (ParticleSystem* ps : systems) {
+      SCOPED_TRACE(ps->gameObject().name());
+      int most = 0;
+      for (const ParticleBurst& b : ps->bursts) most += std::max(b.count, b.maxCount) * b.cycles;
+      EXPECT_LE(most, ps->maxParticles);
+      EXPECT_LT(ps->particleCount(), ps->maxParticles);  // the burst is whole, not cut at the cap
+      EXPECT_GT(ps->particleCount(), 0);
+    }
   }
 }
 
