@@ -287,7 +287,10 @@ void Runtime::IndexList(int kind) {
   auto& l = lists_[kind];
   auto& bits = mayRun_[kind];
   const uint32_t step = 1u << kind;  // kHookUpdate, kHookLateUpdate, kHookFixedUpdate
-  bits.assign((l.size() + 63) / 64, 0);
+  // Grown as the list is (doubling), so that a list growing in play seldom allocates.
+  const size_t words = (l.size() + 63) / 64;
+  if (bits.capacity() < words) bits.reserve(std::max(words, bits.capacity() * 2));
+  bits.assign(words, 0);
   for (size_t i = 0; i < l.size(); ++i) {
     Component* c = l[i].c;
     c->slot_[kind] = static_cast<uint32_t>(i);
