@@ -20,6 +20,18 @@ void Behaviour::SetEnabled(bool value) {
   Runtime::Current().EnabledChanged(*this);
 }
 
+void Behaviour::Rest(uint32_t step) {
+  if ((resting_ & step) || !(hooks() & step)) return;
+  resting_ |= step;
+  Runtime::Current().Rested(*this);
+}
+
+void Behaviour::Wake() {
+  if (!resting_) return;
+  resting_ = 0;
+  Runtime::Current().MayRun(*this);
+}
+
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {

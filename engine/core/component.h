@@ -62,10 +62,14 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Runtime;
+  friend class Behaviour;
+  static constexpr uint32_t kNoSlot = ~0u;
   GameObject* gameObject_ = nullptr;
   uint64_t serial_ = 0;
   uint32_t hooks_ = 0;
   int order_ = 0;
+  uint32_t slot_[3] = {kNoSlot, kNoSlot, kNoSlot};  // where it stands in each step list
+  uint32_t resting_ = 0;                            // the steps it rests (kHookUpdate, ...)
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable has run and OnDisable has not since
@@ -84,6 +88,15 @@ class Behaviour : public Component {
   Coroutine StartCoroutine(Routine routine);
   void StopCoroutine(Coroutine& routine);
   void StopAllCoroutines();
+
+  // A per-frame or late step that would change nothing until something it reads changes may
+  // rest: the runtime leaves it out of the frame, at no cost, until Wake(). The behaviour wakes
+  // itself wherever what its step reads is changed (its own setters, a watcher); woken by a step
+  // that runs earlier in the same frame, it runs in that frame, as it would have.
+  void RestUpdate() { Rest(kHookUpdate); }
+  void RestLateUpdate() { Rest(kHookLateUpdate); }
+  void Wake();
+  bool resting() const { return resting_ != 0; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -104,6 +117,7 @@ class Behaviour : public Component {
 
  private:
   friend class Runtime;
+  void Rest(uint32_t step);
   bool enabled_ = true;
 };
 

@@ -24,6 +24,7 @@ Runtime::Runtime() {
   assert(current_ == nullptr && "one runtime at a time");
   current_ = this;
   for (auto& l : lists_) l.reserve(256);
+  for (auto& m : mayRun_) m.reserve(256 / 64);
   toStart_.reserve(256);
   awakeQueue_.reserve(256);
   destroyQueue_.reserve(64);
@@ -131,6 +132,9 @@ GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
 void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
   if (nowActive) ++startEpoch_;  // a first-frame step may wait for this object
   for (size_t i = 0; i < go.components_.size(); ++i) go.components_[i]->OnActiveChanged();
+  if (nowActive) {
+    for (size_t i = 0; i < go.components_.size(); ++i) MayRun(*go.components_[i]);
+  }
   for (size_t i = 0; i < go.components_.size(); ++i) {
     Component& c = *go.components_[i];
     if (nowActive) {
@@ -158,7 +162,10 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
 }
 
 void Runtime::EnabledChanged(Behaviour& b) {
-  if (b.enabled_) ++startEpoch_;  // a first-frame step may wait for this behaviour
+  if (b.enabled_) {
+    ++startEpoch_;  // a first-frame step may wait for this behaviour
+    MayRun(b);
+  }
   if (!b.awoken_ || !b.gameObject().activeInHierarchy()) return;
   if (b.enabled_ && !b.enabledCalled_) {
     b.enabledCalled_ = true;
@@ -246,6 +253,7 @@ void Runtime::RunStarts() {
       continue;
     }
     c->started_ = true;
+    MayRun(*c);
     toStart_[i] = nullptr;
     GuardCall(*c, "Start", [&] { static_cast<Behaviour*>(c)->Start(); });
   }
@@ -271,19 +279,67 @@ void Runtime::MergePending() {
     std::merge(l.begin(), l.end(), p.begin(), p.end(), mergeScratch_.begin(), less);
     l.assign(mergeScratch_.begin(), mergeScratch_.end());
     p.clear();
+    IndexList(k);
+  }
+}
+
+void Runtime::IndexList(int kind) {
+  auto& l = lists_[kind];
+  auto& bits = mayRun_[kind];
+  const uint32_t step = 1u << kind;  // kHookUpdate, kHookLateUpdate, kHookFixedUpdate
+  // Grown as the list is (doubling), so that a list growing in play seldom allocates.
+  const size_t words = (l.size() + 63) / 64;
+  if (bits.capacity() < words) bits.reserve(std::max(words, bits.capacity() * 2));
+  bits.assign(words, 0);
+  for (size_t i = 0; i < l.size(); ++i) {
+    Component* c = l[i].c;
+    c->slot_[kind] = static_cast<uint32_t>(i);
+    if (!(c->resting_ & step)) bits[i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
+void Runtime::MayRun(Component& c) {
+  for (int k = 0; k < kListCount; ++k) {
+    const uint32_t i = c.slot_[k];
+    // Not yet merged: the merge looks at it.
+    if (i == Component::kNoSlot || (c.resting_ & (1u << k))) continue;
+    mayRun_[k][i / 64] |= uint64_t{1} << (i % 64);
+  }
+}
+
+void Runtime::Rested(Component& c) {
+  for (int k = 0; k < kListCount; ++k) {
+    const uint32_t i = c.slot_[k];
+    if (i == Component::kNoSlot || !(c.resting_ & (1u << k))) continue;
+    mayRun_[k][i / 64] &= ~(uint64_t{1} << (i % 64));
   }
 }
 
 void Runtime::RunList(ListKind kind) {
   MergePending();
   auto& l = lists_[kind];
-  const size_t n = l.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = l[i].c;
+  // Only the entries that may run are looked at. A step may wake or rest others: the walk reads
+  // the bits again after every step, so one woken further on runs in this frame, as it would
+  // have; one woken behind it waits for the next frame, as its rest said it had nothing to do.
+  auto& bits = mayRun_[kind];
+  const size_t words = bits.size();
+  for (size_t w = 0; w < words; ++w) {
+    for (uint64_t word = bits[w]; word;) {
+      const int j = __builtin_ctzll(word);
+      const uint64_t below = j == 63 ? ~uint64_t{0} : (uint64_t{2} << j) - 1;
+      // Unready until it is started, switched on or shown: each of those sets its bit again.
+      if (!RunEntry(kind, *l[w * 64 + static_cast<size_t>(j)].c)) bits[w] &= ~(uint64_t{1} << j);
+      word = bits[w] & ~below;
+    }
+  }
+}
+
+bool Runtime::RunEntry(ListKind kind, Component& c) {
+  {
     // Only behaviours carry these steps.
-    auto* b = static_cast<Behaviour*>(c);
-    if (!c || !c->started_ || !c->alive() || !b->enabled_ || !c->gameObject().activeInHierarchy())
-      continue;
+    auto* b = static_cast<Behaviour*>(&c);
+    if (!c.started_ || !c.alive() || !b->enabled_ || !c.gameObject().activeInHierarchy())
+      return false;
     try {
       switch (kind) {
         case kListUpdate:
@@ -299,11 +355,12 @@ void Runtime::RunList(ListKind kind) {
           break;
       }
     } catch (...) {
-      ReportException(*c, kind == kListUpdate ? "Update"
-                          : kind == kListLate ? "LateUpdate"
-                                              : "FixedUpdate");
+      ReportException(c, kind == kListUpdate ? "Update"
+                         : kind == kListLate ? "LateUpdate"
+                                             : "FixedUpdate");
     }
   }
+  return true;
 }
 
 void Runtime::PhysicsSteps() {
@@ -479,6 +536,7 @@ void Runtime::CompactLists() {
     lists_[k].erase(std::remove_if(lists_[k].begin(), lists_[k].end(), deadS), lists_[k].end());
     pending_[k].erase(std::remove_if(pending_[k].begin(), pending_[k].end(), deadS),
                       pending_[k].end());
+    IndexList(k);
   }
   auto deadC = [](Component* c) { return !c || !c->alive(); };
   toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(), deadC), toStart_.end());

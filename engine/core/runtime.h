@@ -168,7 +168,14 @@ class Runtime {
   void EnabledChanged(Behaviour& b);
   void RunStarts();
   void RunList(ListKind kind);
+  // Runs the entry's step; false when it is not ready for it (not started, off, hidden, dead).
+  bool RunEntry(ListKind kind, Component& c);
   void MergePending();
+  // The entries of a step list that may run: cleared where a walk found the entry unready (not
+  // started, switched off, hidden) and where it rests; set again by whatever could make it ready.
+  void MayRun(Component& c);
+  void Rested(Component& c);
+  void IndexList(int kind);
   void PhysicsSteps();
   void ForEachSystem(void (Subsystem::*step)());
   void AdvanceRoutines();
@@ -191,6 +198,7 @@ class Runtime {
   uint64_t nextSerial_ = 1;
 
   std::vector<Scheduled> lists_[kListCount];
+  std::vector<uint64_t> mayRun_[kListCount];  // a bit per entry of lists_
   std::vector<Scheduled> pending_[kListCount];
   std::vector<Scheduled> mergeScratch_;
   std::vector<Component*> toStart_;

@@ -67,7 +67,22 @@ void Enemy::Awake() {
             &Enemy::Goal};
 }
 
-void Enemy::Update() { _Update(); }
+void Enemy::Update() {
+  _Update();
+  // Standing (Move, Battle, Success, Goal, or no state) the state's function only says "stay"
+  // and touches nothing: the step rests until the state changes (SetState wakes it).
+  switch (m_state) {
+    case State::none:
+    case State::Move:
+    case State::Battle:
+    case State::Success:
+    case State::Goal:
+      if (m_state == State::none || m_beforeState == m_state) RestUpdate();
+      break;
+    default:
+      break;
+  }
+}
 
 void Enemy::_Update() {
   const State next = StepStateTable(*this, m_func, m_state, m_beforeState);
@@ -78,6 +93,7 @@ void Enemy::SetState(State next) {
   if (next == m_state) return;
   ReportStateChange("Enemy", gameObject().name(), StateName(m_state), StateName(next));
   m_state = next;
+  Wake();
 }
 
 void Enemy::ChangeState(State state) {

@@ -23,7 +23,11 @@ void AnimController::Start() {
   if (Animator* a = AnimatorOrLog("Start")) a->applyRootMotion = false;
 }
 
-void AnimController::Update() { AnimStateComplateCheck(); }
+void AnimController::Update() {
+  AnimStateComplateCheck();
+  // Without a locked state to wait for the check does nothing: it rests until a lock is set.
+  if (m_eStateCompleteWait == AnimState::None) RestUpdate();
+}
 
 void AnimController::SetAnimation(AnimState _animState, bool _isAnimCompleteStateLock, bool isForce,
                                   float _fixedTransitionDuration, std::function<void()> _callback,
@@ -50,6 +54,7 @@ void AnimController::SetAnimation(AnimState _animState, bool _isAnimCompleteStat
 
   if (_isAnimCompleteStateLock) {
     m_eStateCompleteWait = _animState;
+    Wake();
     m_nextStateTransitionDuration = _fixedTransitionDuration;
     // The lock this callback belonged to is being replaced: it is called now, and only once.
     std::function<void()> replaced = std::move(callback_anim);

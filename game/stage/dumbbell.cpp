@@ -113,6 +113,7 @@ void DumbbellGenerator::Generate(int CreateCount) {
     if (Dumbbell* d = ref.get()) engine::Destroy(d->gameObject());
   }
   m_endPosed = false;  // the new ones take the pose of an act that has ended
+  Wake();
 
   int x = 0, z = 0;
   if (const engine::Transform* area = m_GenerateArea.get()) {
@@ -195,6 +196,7 @@ void DumbbellGenerator::ChangeAct(const engine::Color& color, float duration) {
   m_endPosed = false;
   m_changeActCount = 0.0f;
   eagerToEnd_ = false;
+  Wake();
 }
 
 engine::Color DumbbellGenerator::GetColor() const {
@@ -204,7 +206,11 @@ engine::Color DumbbellGenerator::GetColor() const {
 
 void DumbbellGenerator::Update() {
   // Nothing else poses the visuals: once the end pose stands, posing it again changes nothing.
-  if (!m_changeAct || m_endPosed) return;
+  // Without an act to pose the step rests until one starts or the cluster is laid out anew.
+  if (!m_changeAct || m_endPosed) {
+    RestUpdate();
+    return;
+  }
   // An act of no length (or less) is over at once rather than dividing by zero.
   if (m_changeActTime > 0.0f) {
     m_changeActCount += engine::Time::deltaTime() / m_changeActTime;

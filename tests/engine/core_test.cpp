@@ -437,6 +437,93 @@ TEST_F(CoreTest, DisablingAComponentStopsItsStepsAndCallsOnDisable) {
   EXPECT_EQ(Count("r.Update"), 1);
 }
 
+// Rests its per-frame step after every call; counts the calls.
+class Sleeper : public Behaviour {
+ public:
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    RestUpdate();
+  }
+};
+
+// Each frame runs `act` (wakes, rests, shows or hides something) once, in its turn.
+class Actor : public Behaviour {
+ public:
+  std::function<void()> act;
+  void Update() override {
+    if (act) act();
+  }
+};
+
+TEST_F(CoreTest, ARestingStepWakesInTheFrameWhenWokenByAnEarlierStepAndTheNextOneOtherwise) {
+  // Over two words of the walk's bits: a waker early in the list, sleepers in both words, a
+  // waker behind them.
+  Actor *early = nullptr, *late = nullptr;
+  std::vector<Sleeper*> sleepers;
+  Build([&] {
+    early = &GameObject::Create("early").AddComponent<Actor>();
+    for (int i = 0; i < 70; ++i) {
+      sleepers.push_back(&GameObject::Create("s" + std::to_string(i)).AddComponent<Sleeper>());
+    }
+    late = &GameObject::Create("late").AddComponent<Actor>();
+  });
+  Frames(3);
+  for (Sleeper* s : sleepers) EXPECT_EQ(s->updates, 1);  // once, then at rest
+
+  Sleeper* first = sleepers[2];
+  Sleeper* second = sleepers[66];
+  early->act = [&] { second->Wake(); };  // ahead of it: runs in this frame
+  late->act = [&] { first->Wake(); };    // behind it: runs in the next frame
+  Frames(1);
+  EXPECT_EQ(second->updates, 2);
+  EXPECT_EQ(first->updates, 1);
+  early->act = nullptr;
+  late->act = nullptr;
+  Frames(1);
+  EXPECT_EQ(first->updates, 2);
+  EXPECT_EQ(second->updates, 2);
+
+  // The same within one word of the walk's bits: ahead of the waker, and behind it.
+  early->act = [&] { first->Wake(); };
+  late->act = [&] { second->Wake(); };
+  Frames(1);
+  EXPECT_EQ(first->updates, 3);
+  EXPECT_EQ(second->updates, 2);
+  early->act = nullptr;
+  late->act = nullptr;
+  Frames(2);
+  EXPECT_EQ(second->updates, 3);
+  for (size_t i = 0; i < sleepers.size(); ++i) {
+    if (i != 2 && i != 66) {
+      EXPECT_EQ(sleepers[i]->updates, 1) << i;
+    }
+  }
+}
+
+TEST_F(CoreTest, AnObjectShownOrSwitchedOnAgainRunsItsStepsAsBefore) {
+  Recorder* r = nullptr;
+  Actor* before = nullptr;
+  Build([&] {
+    before = &GameObject::Create("before").AddComponent<Actor>();
+    r = &MakeRecorder("r");
+  });
+  Frames(1);
+  r->gameObject().SetActive(false);
+  Frames(2);  // the walk finds it hidden and leaves it out
+  g_calls.clear();
+  before->act = [&] { r->gameObject().SetActive(true); };  // shown by an earlier step
+  Frames(1);
+  EXPECT_EQ(Count("r.Update"), 1);
+  EXPECT_EQ(Count("r.LateUpdate"), 1);
+  before->act = [&] { r->SetEnabled(!r->enabled()); };  // off, then on again
+  Frames(2);
+  EXPECT_EQ(Count("r.Update"), 2);
+  before->act = nullptr;
+  Frames(1);
+  EXPECT_EQ(Count("r.Update"), 3);
+}
+
 TEST_F(CoreTest, ASubsystemMadeDuringAnotherSubsystemsStepIsSafe) {
   struct Late : Subsystem {
     int steps = 0;

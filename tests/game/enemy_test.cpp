@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "opponents_scene.h"
 
 namespace {
@@ -194,6 +197,32 @@ TEST_F(EnemyTest, TheModelSnapsToTheRootsFacingThenTurnsToTheCharacterWithinOneS
   player->transform().SetPosition({-3, 0, 1});
   Frames(1);
   EXPECT_LT(FacingError(model, e.transform().position(), player->transform().position()), 0.1f);
+}
+
+// Runs `act` in its per-frame step, ahead of the enemies made after it (as the character does).
+class StepAhead : public Behaviour {
+ public:
+  std::function<void()> act;
+  void Update() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+TEST_F(EnemyTest, AnEnemyStandingForLongTurnsToAFightSetEarlierInTheFrameInThatFrame) {
+  StepAhead* ahead = &GameObject::Create("Ahead").AddComponent<StepAhead>();
+  EnemyRig r = MakeEnemy("Enemy_1", 8, {0, 0, 0});
+  Enemy& e = *r.enemy;
+  e.transform().SetEulerAngles({0, 90, 0});
+  e._Reset(-1);
+  Frames(120);  // standing all along
+  Transform& model = r.model.root->transform();
+  ahead->act = [&] { Fight(e, 1); };
+  Frames(1);
+  EXPECT_EQ(e.CurrentState(), EState::BattleAttack);
+  EXPECT_EQ(r.model.animController->m_eAnimState(), Anim::Attack_1);
+  EXPECT_NEAR(FacingError(model, e.transform().position(), player->transform().position()),
+              90.0f * (1.0f - 1.0f / 60.0f), 0.2f)
+      << "one frame of the turn, in the frame the fight was set";
 }
 
 TEST_F(EnemyTest, AResetAfterADrawBringsTheEnemyBackWithTheUsualDeathDelay) {
