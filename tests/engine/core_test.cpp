@@ -464,7 +464,9 @@ TEST_F(CoreTest, ARestingStepWakesInTheFrameWhenWokenByAnEarlierStepAndTheNextOn
   Build([&] {
     early = &GameObject::Create("early").AddComponent<Actor>();
     for (int i = 0; i < 70; ++i) {
-      sleepers.push_back(&GameObject::Create("s" + std::to_string(i)).AddComponent<Sleeper>());
+      std::string name = "s";
+      name += std::to_string(i);  // not "s" + ...: GCC 12 warns of an overlap that cannot be
+      sleepers.push_back(&GameObject::Create(name).AddComponent<Sleeper>());
     }
     late = &GameObject::Create("late").AddComponent<Actor>();
   });
