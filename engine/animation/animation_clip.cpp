@@ -41,8 +41,8 @@ const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
 
 namespace {
 
-Vector3 Hermite(const VectorKey& k0, const VectorKey& k1, const VectorKey& k2, const VectorKey& k3,
-                float time, KeyInterpolation mode) {
+inline Vector3 Hermite(const VectorKey& k0, const VectorKey& k1, const VectorKey& k2,
+                       const VectorKey& k3, float time, KeyInterpolation mode) {
   float h = k2.time - k1.time;
   if (h <= 1e-6f) return k2.value;
   float s = (time - k1.time) / h;
@@ -67,14 +67,19 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
   const float len = safeLength();
 
   if (!loop) {
-    if (time <= keys.front().time) return keys.front().value;
-    if (time >= keys.back().time) return keys.back().value;
-    size_t j = 0;
-    while (j + 1 < n && keys[j + 1].time <= time) ++j;
-    const VectorKey& k1 = keys[j];
-    const VectorKey& k2 = keys[j + 1];
-    const VectorKey& k0 = j > 0 ? keys[j - 1] : k1;
-    const VectorKey& k3 = j + 2 < n ? keys[j + 2] : k2;
+    const VectorKey* const k = keys.data();
+    if (time <= k[0].time) return k[0].value;
+    if (time >= k[n - 1].time) return k[n - 1].value;
+    // The first key after `time` from the second on, whatever their order: the last key lies
+    // after it (or `time` is no number, which no key lies at or before), so the scan stops there
+    // at the latest and needs no bound.
+    const VectorKey* after = k + 1;
+    while (after->time <= time) ++after;
+    const VectorKey& k1 = after[-1];
+    const VectorKey& k2 = after[0];
+    if (mode == KeyInterpolation::Linear) return Hermite(k1, k1, k2, k2, time, mode);
+    const VectorKey& k0 = after - 1 > k ? after[-2] : k1;
+    const VectorKey& k3 = after + 1 < k + n ? after[1] : k2;
     return Hermite(k0, k1, k2, k3, time, mode);
   }
 

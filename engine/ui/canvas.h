@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/render/screen_draw.h"
+#include "engine/ui/layout.h"
 
 namespace engine {
 
@@ -37,7 +38,10 @@ class Canvas : public Behaviour, public ScreenDrawSource {
   void OnDetach() override;
 
  private:
+  friend class PointerRouter;
   float scale_ = 1.0f;
+  // What the runtime's last layout pass over the canvas read.
+  LayoutInputs laidOut_;
 };
 
 // Makes a screen-space canvas root.

@@ -1,8 +1,10 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/ui/layout_index.h"
@@ -14,21 +16,37 @@ namespace engine {
 
 namespace {
 
+// Writes a pass made that changed what a field held (to the bit); a pass that makes none leaves
+// everything as it found it.
+uint64_t changes = 0;
+
+template <typename T>
+void Put(T& field, const T& value) {
+  if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+  field = value;
+  ++changes;
+}
+
+// An element's value for one property weighed against the best so far: the highest priority
+// that gives a value (>= 0) wins, and among equal priorities the largest value.
+void Offer(float v, const ILayoutElement& e, float& best, int& bestPriority) {
+  if (!(v >= 0.0f)) return;
+  const int p = e.layoutPriority();
+  if (p > bestPriority) {
+    best = v;
+    bestPriority = p;
+  } else if (p == bestPriority && v > best) {
+    best = v;
+  }
+}
+
 template <typename Getter>
 float LayoutProperty(const LayoutIndex::Entry& entry, Getter get, float fallback) {
   float best = fallback;
   int bestPriority = INT_MIN;
   for (const LayoutIndex::Element& el : entry.elements) {
     if (el.owner->destroyRequested() || !el.owner->enabled()) continue;
-    float v = get(*el.element);
-    if (!(v >= 0.0f)) continue;
-    int p = el.element->layoutPriority();
-    if (p > bestPriority) {
-      best = v;
-      bestPriority = p;
-    } else if (p == bestPriority && v > best) {
-      best = v;
-    }
+    Offer(get(*el.element), *el.element, best, bestPriority);
   }
   return best;
 }
@@ -58,6 +76,31 @@ LayoutSizes GetLayoutSizes(const GameObject& go, int axis) {
   s.preferred = std::max(s.min, s.preferred);
   return s;
 }
+
+namespace {
+
+// GetLayoutSizes of an object in the index on both axes, in one look at its elements: each value
+// is chosen among them exactly as LayoutProperty chooses it.
+std::array<LayoutSizes, 2> BothAxes(const LayoutIndex::Entry& entry) {
+  float best[6] = {0, 0, 0, 0, 0, 0};
+  int priority[6] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+  for (const LayoutIndex::Element& el : entry.elements) {
+    if (el.owner->destroyRequested() || !el.owner->enabled()) continue;
+    const ILayoutElement& e = *el.element;
+    const float v[6] = {e.minWidth(),  e.preferredWidth(),  e.flexibleWidth(),
+                        e.minHeight(), e.preferredHeight(), e.flexibleHeight()};
+    for (int i = 0; i < 6; ++i) Offer(v[i], e, best[i], priority[i]);
+  }
+  std::array<LayoutSizes, 2> s;
+  for (int axis = 0; axis < 2; ++axis) {
+    s[axis].min = best[axis * 3];
+    s[axis].preferred = std::max(best[axis * 3], best[axis * 3 + 1]);
+    s[axis].flexible = best[axis * 3 + 2];
+  }
+  return s;
+}
+
+}  // namespace
 
 bool IgnoresLayout(const GameObject& go) {
   if (!go.activeInHierarchy()) return true;
@@ -99,7 +142,10 @@ void LayoutGroup::GatherChildren() {
 }
 
 void LayoutGroup::SetTotals(int axis, float min, float preferred, float flexible) {
-  totals_[axis] = {min, std::max(min, preferred), flexible};
+  const LayoutSizes t{min, std::max(min, preferred), flexible};
+  Put(totals_[axis].min, t.min);
+  Put(totals_[axis].preferred, t.preferred);
+  Put(totals_[axis].flexible, t.flexible);
 }
 
 float LayoutGroup::alignmentOnAxis(int axis) const {
@@ -127,10 +173,12 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
   // Measured from the group's top-left corner: x grows right, pos on y grows down.
-  child.anchorMin[axis] = child.anchorMax[axis] = axis == 0 ? 0.0f : 1.0f;
-  child.sizeDelta[axis] = size;
-  child.anchoredPosition[axis] =
-      axis == 0 ? pos + size * child.pivot.x : -pos - size * (1.0f - child.pivot.y);
+  const float anchor = axis == 0 ? 0.0f : 1.0f;
+  Put(child.anchorMin[axis], anchor);
+  Put(child.anchorMax[axis], anchor);
+  Put(child.sizeDelta[axis], size);
+  Put(child.anchoredPosition[axis],
+      axis == 0 ? pos + size * child.pivot.x : -pos - size * (1.0f - child.pivot.y));
 }
 
 // ---------------------------------------------------------------- rows and columns
@@ -287,8 +335,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   // Sizes first (on the width pass), places once both are known (on the height pass).
   if (axis == 0) {
     for (RectTransform* child : children_) {
-      child->anchorMin = child->anchorMax = {0.0f, 1.0f};
-      child->sizeDelta = cellSize;
+      Put(child->anchorMin, Vector2(0.0f, 1.0f));
+      Put(child->anchorMax, Vector2(0.0f, 1.0f));
+      Put(child->sizeDelta, cellSize);
     }
     return;
   }
@@ -354,7 +403,9 @@ void ContentSizeFitter::SetLayout(int axis) {
   auto* rt = AsRect(&transform());
   if (!rt) return;
   LayoutSizes s = GetLayoutSizes(gameObject(), axis);
+  const Vector2 before = rt->sizeDelta;
   rt->SetSizeWithCurrentAnchors(axis, fit == FitMode::MinSize ? s.min : s.preferred);
+  if (std::memcmp(&before, &rt->sizeDelta, sizeof before) != 0) ++changes;
 }
 
 // ---------------------------------------------------------------- the pass
@@ -379,14 +430,79 @@ void CollectDrivers(const LayoutIndex& idx, Transform& t, std::vector<Driver>& o
   for (Transform* child : t.children()) CollectDrivers(idx, *child, out);
 }
 
-}  // namespace
+// Appends what a pass over `drivers` reads (see RebuildLayoutIfChanged).
+class InputWriter {
+ public:
+  explicit InputWriter(std::vector<uint32_t>& out) : out_(out) {}
+  template <typename T>
+  void Bits(const T& v) {
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0);
+    uint32_t w[sizeof(T) / sizeof(uint32_t)];
+    std::memcpy(w, &v, sizeof(T));
+    for (uint32_t x : w) out_.push_back(x);
+  }
+  void Flag(bool b) { out_.push_back(b ? 1u : 0u); }
+  void Pointer(const void* p) { Bits(reinterpret_cast<uintptr_t>(p)); }
+  void Placing(const RectTransform& rt) {
+    Bits(rt.anchorMin);
+    Bits(rt.anchorMax);
+    Bits(rt.pivot);
+    Bits(rt.sizeDelta);
+    Bits(rt.anchoredPosition);
+  }
+  // GetLayoutSizes on both axes.
+  void Sizes(const LayoutIndex& idx, const GameObject& go) {
+    const LayoutIndex::Entry* entry = idx.Lookup(go);
+    if (!entry) {
+      for (int i = 0; i < 6; ++i) Bits(0.0f);
+      return;
+    }
+    for (const LayoutSizes& s : BothAxes(*entry)) {
+      Bits(s.min);
+      Bits(s.preferred);
+      Bits(s.flexible);
+    }
+  }
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
-  LayoutIndex* idx = LayoutIndex::Find();
-  if (!idx || idx->drivers() == 0 || !idx->DrivesUnder(root)) return;
-  static std::vector<Driver> drivers;  // reused: no allocation once warmed up
-  drivers.clear();
-  CollectDrivers(*idx, root, drivers);
+ private:
+  std::vector<uint32_t>& out_;
+};
+
+void DescribeInputs(const LayoutIndex& idx, const std::vector<Driver>& drivers,
+                    std::vector<uint32_t>& out) {
+  out.clear();
+  InputWriter w(out);
+  for (const Driver& d : drivers) {
+    w.Pointer(d.group);
+    w.Pointer(d.fitter);
+    if (d.group) {
+      d.group->AppendSettings(out);
+      const RectTransform* own = AsRect(&d.group->transform());
+      w.Bits(own ? own->rect() : Rect{});
+      for (Transform* t : d.group->transform().children()) {
+        w.Pointer(t);
+        const RectTransform* child = AsRect(t);
+        if (!child) continue;
+        const bool ignored = IgnoresLayout(child->gameObject());
+        w.Flag(ignored);
+        w.Placing(*child);
+        if (!ignored) w.Sizes(idx, child->gameObject());
+      }
+    }
+    if (d.fitter) {
+      w.Bits(d.fitter->horizontalFit);
+      w.Bits(d.fitter->verticalFit);
+      const RectTransform* own = AsRect(&d.fitter->transform());
+      w.Flag(own != nullptr);
+      if (!own) continue;
+      w.Placing(*own);
+      w.Bits(own->parentSize());
+      w.Sizes(idx, d.fitter->gameObject());
+    }
+  }
+}
+
+void Rebuild(const std::vector<Driver>& drivers) {
   for (int axis = 0; axis < 2; ++axis) {
     // Children before parents: reverse pre-order. Only groups gather anything; images, texts
     // and layout elements answer from what they hold.
@@ -410,6 +526,64 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
       }
     }
   }
+}
+
+std::vector<Driver>& DriversUnder(const LayoutIndex& idx, RectTransform& root) {
+  static std::vector<Driver> drivers;  // reused: no allocation once warmed up
+  drivers.clear();
+  CollectDrivers(idx, root, drivers);
+  return drivers;
+}
+
+}  // namespace
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
+  LayoutIndex* idx = LayoutIndex::Find();
+  if (!idx || idx->drivers() == 0 || !idx->DrivesUnder(root)) return;
+  Rebuild(DriversUnder(*idx, root));
+}
+
+void LayoutRebuilder::RebuildLayoutIfChanged(RectTransform& root, LayoutInputs& kept) {
+  LayoutIndex* idx = LayoutIndex::Find();
+  if (!idx || idx->drivers() == 0 || !idx->DrivesUnder(root)) {
+    kept.settled = false;
+    return;
+  }
+  const std::vector<Driver>& drivers = DriversUnder(*idx, root);
+  static std::vector<uint32_t> now;  // swapped with what is kept: no allocation once warmed up
+  DescribeInputs(*idx, drivers, now);
+  if (kept.settled && now == kept.words) return;
+  const uint64_t before = changes;
+  Rebuild(drivers);
+  kept.settled = changes == before;
+  kept.words.swap(now);
+}
+
+void LayoutGroup::AppendSettings(std::vector<uint32_t>& out) const {
+  InputWriter w(out);
+  w.Bits(padding);
+  w.Bits(childAlignment);
+}
+
+void HorizontalOrVerticalLayoutGroup::AppendSettings(std::vector<uint32_t>& out) const {
+  LayoutGroup::AppendSettings(out);
+  InputWriter w(out);
+  w.Bits(spacing);
+  w.Flag(childControlWidth);
+  w.Flag(childControlHeight);
+  w.Flag(childForceExpandWidth);
+  w.Flag(childForceExpandHeight);
+}
+
+void GridLayoutGroup::AppendSettings(std::vector<uint32_t>& out) const {
+  LayoutGroup::AppendSettings(out);
+  InputWriter w(out);
+  w.Bits(cellSize);
+  w.Bits(spacing);
+  w.Bits(startCorner);
+  w.Bits(startAxis);
+  w.Bits(constraint);
+  w.Bits(constraintCount);
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // Children that are hidden or carry a LayoutElement with ignoreLayout are skipped. A placed child
 // is anchored to its group's top-left corner; its pivot is kept.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -46,6 +47,9 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
   // The children the group places, in order.
   const std::vector<RectTransform*>& rectChildren() const { return children_; }
 
+  // Appends every setting the group places its children by, as bits.
+  virtual void AppendSettings(std::vector<uint32_t>& out) const;
+
  protected:
   void OnAttach() override;
   void OnDetach() override;
@@ -64,6 +68,7 @@ class LayoutGroup : public Behaviour, public ILayoutElement {
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
+  void AppendSettings(std::vector<uint32_t>& out) const override;
   float spacing = 0.0f;
   // Whether the group sets its children's sizes (else it only places them at their own size).
   bool childControlWidth = true;
@@ -110,6 +115,8 @@ class GridLayoutGroup : public LayoutGroup {
   Constraint constraint = Constraint::Flexible;
   int constraintCount = 2;  // columns or rows for the fixed constraints (at least 1)
 
+  void AppendSettings(std::vector<uint32_t>& out) const override;
+
   void CalculateLayoutInputHorizontal() override;
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override;
@@ -132,10 +139,23 @@ class ContentSizeFitter : public Behaviour {
   void OnDetach() override;
 };
 
+// What a layout pass over a rectangle read, kept for the next pass over it.
+struct LayoutInputs {
+  std::vector<uint32_t> words;
+  bool settled = false;  // the pass they were read for changed nothing
+};
+
 class LayoutRebuilder {
  public:
   // One full layout pass over `root` and everything under it.
   static void ForceRebuildLayoutImmediate(RectTransform& root);
+  // The same pass, left out when everything it reads is, to the bit, what the last pass over
+  // `root` read, and that pass changed nothing: it would change nothing again. What it reads:
+  // which groups and fitters are shown and live, their settings, each group's rectangle and its
+  // children (each one's placing fields, whether it is laid out, the sizes it asks for on both
+  // axes), each fitter's placing fields, its parent's size and the sizes it fits to. `kept`
+  // holds them from one pass to the next.
+  static void RebuildLayoutIfChanged(RectTransform& root, LayoutInputs& kept);
 };
 
 }  // namespace engine

@@ -114,6 +114,16 @@ void PointerRouter::UpdateLayouts() {
   }
 }
 
+void PointerRouter::LayOutChanged() {
+  for (Canvas* c : canvases) {
+    c->Refresh();
+    if (!c->gameObject().activeInHierarchy()) continue;
+    if (auto* rt = AsRect(&c->transform())) {
+      LayoutRebuilder::RebuildLayoutIfChanged(*rt, c->laidOut_);
+    }
+  }
+}
+
 bool PointerRouter::RefreshCanvases() {
   bool changed = false;
   for (Canvas* c : canvases) {
@@ -134,7 +144,7 @@ bool PointerRouter::PointerNeedsLayout(const Input& in) const {
 }
 
 void PointerRouter::OnEndOfFrame() {
-  UpdateLayouts();
+  LayOutChanged();
   laidOut_ = {true, GameObject::structureVersion(), GameObject::switchCount()};
   // The layout may have grown or shrunk a view's content.
   for (ScrollRect* s : scrollRects_) {
@@ -191,7 +201,7 @@ void PointerRouter::OnInputPhase() {
                     laidOut_.switches == GameObject::switchCount();
   laidOut_.atEnd = false;
   const bool resized = RefreshCanvases();
-  if (resized || !same || PointerNeedsLayout(in)) UpdateLayouts();
+  if (resized || !same || PointerNeedsLayout(in)) LayOutChanged();
   Vector2 pos = in.pointerPosition();
   data_.delta = pos - data_.position;
   data_.position = pos;

@@ -60,6 +60,9 @@ class PointerRouter : public Subsystem {
     uint64_t structure = 0, switches = 0;
   };
   LaidOut laidOut_;
+  // Fits every canvas to the screen and lays out those under which anything the layout reads
+  // may have changed since their last pass (LayoutRebuilder::RebuildLayoutIfChanged).
+  void LayOutChanged();
   // The canvases' roots fitted to the screen again; whether any of them changed.
   bool RefreshCanvases();
   // Whether the input phase needs the layout as it stands: a press, a release, a drag or the

@@ -404,6 +404,11 @@ def case_whole_files():
                 fail("the new recording does not begin with its seed")
 
 
+# What the dynamic loader says when it cannot load the program at all (before the game runs):
+# which one comes first as the address space shrinks depends on the program's size.
+LOADER_FAILURES = ("error while loading shared libraries", "cannot allocate TLS data structures")
+
+
 def case_out_of_memory():
     """An allocation that fails anywhere ends the run with exit 1 and a message, never an abort;
     one that fails during play still ends the trace with its last line. Limits of address space
@@ -431,7 +436,7 @@ def case_out_of_memory():
         during_play = 0
         for kb in range(high - 64, high - 8192, -64):
             r, ev = attempt(kb, d)
-            if r.returncode == 127 and "error while loading shared libraries" in r.stderr:
+            if r.returncode == 127 and any(m in r.stderr for m in LOADER_FAILURES):
                 break  # not even the program could be loaded
             if r.returncode != 1 or not any(l.startswith("game: out of memory") for l in r.stderr.splitlines()):
                 fail(f"{kb} KiB: exit {r.returncode}, {r.stderr[-600:]!r}")

@@ -359,3 +359,88 @@ TEST_F(UiLayoutTest, WhatChangesBetweenFramesIsLaidOutBeforeTheFrameReadsIt) {
     EXPECT_EQ(probe->seen, column->screenRect()) << "seen in the update as it now stands";
   }
 }
+
+namespace {
+
+// Runs `change` once, in its update, on the frame it is armed for.
+struct ChangeInUpdate : Behaviour {
+  std::function<void()> change;
+  void Update() override {
+    if (!change) return;
+    change();
+    change = nullptr;
+  }
+};
+
+}  // namespace
+
+// The frame's end lays a canvas out again only when something the layout reads differs from what
+// its last pass read; whatever a behaviour changes during the frame (sizes asked for, settings,
+// texts, fields the layout writes, elements switched off), the frame ends laid out exactly as a
+// full pass lays it out, and frames where nothing changed keep it so.
+TEST_F(UiLayoutTest, WhatChangesDuringAFrameIsLaidOutByItsEnd) {
+  RectTransform* column = nullptr;
+  RectTransform* first = nullptr;
+  RectTransform* row = nullptr;
+  Text* label = nullptr;
+  ChangeInUpdate* changer = nullptr;
+  Build([&] {
+    column = &Panel({600, 0});
+    auto& group = column->gameObject().AddComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    column->gameObject().AddComponent<ContentSizeFitter>().verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
+    first = &Child(*column, 100, 200, -1, "First");
+    Child(*column, 100, 150, -1, "Middle");
+    GameObject& r = CreateUIObject("Row", &column->transform());
+    row = static_cast<RectTransform*>(&r.transform());
+    r.AddComponent<HorizontalLayoutGroup>().childForceExpandWidth = false;
+    GameObject& l = CreateUIObject("Label", &r.transform());
+    label = &l.AddComponent<Text>();
+    label->text = "Lv 1";
+    changer = &canvas->AddComponent<ChangeInUpdate>();
+  });
+  auto* group = column->GetComponent<VerticalLayoutGroup>();
+  auto* element = first->GetComponent<LayoutElement>();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool putBack = false;  // a field the layout writes: the frame's end writes it back
+  } changes[] = {
+      {"a size asked for", [&] { element->m_preferredHeight = 260; }},
+      {"a group's spacing", [&] { group->spacing = 12; }},
+      {"a group's padding", [&] { group->padding.top = 30; }},
+      {"a text in a row", [&] { label->text = "Lv 100"; }},
+      {"a text's size", [&] { label->fontSize = 80; }},
+      {"a placed field moved", [&] { first->anchoredPosition.y -= 40; }, true},
+      {"a placed size", [&] { row->sizeDelta.y = 999; }, true},
+      {"an element switched off", [&] { element->SetEnabled(false); }},
+      {"and on", [&] { element->SetEnabled(true); }},
+      {"the group switched off", [&] { group->SetEnabled(false); }},
+      {"and on", [&] { group->SetEnabled(true); }},
+  };
+  Frames(2);
+  struct Seen {
+    Rect column, first, row, label;
+    bool operator==(const Seen& o) const {
+      return column == o.column && first == o.first && row == o.row && label == o.label;
+    }
+  };
+  auto look = [&] {
+    return Seen{column->screenRect(), first->screenRect(), row->screenRect(),
+                AsRect(&label->transform())->screenRect()};
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    const Seen before = look();
+    changer->change = c.change;
+    Frames(1);
+    const Seen ended = look();
+    EXPECT_EQ(ended == before, c.putBack)
+        << (c.putBack ? "put back" : "the change moved something");
+    Layout();
+    EXPECT_TRUE(look() == ended) << "the frame ended laid out as a full pass lays it out";
+    Frames(2);
+    EXPECT_TRUE(look() == ended) << "frames without a change keep it";
+  }
+}
