@@ -850,7 +850,8 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
     turn = travel.turned - trackTravel_.turned;
     move = travel.moved - trackTravel_.moved;
   }
-  for (uint64_t j = trackSteps_; j < stepCount_; ++j) step = std::max(step, double(steps_[j % kSteps]));
+  for (uint64_t j = trackSteps_; j < stepCount_; ++j)
+    step = std::max(step, double(steps_[j % kSteps]));
   if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
   // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
   // a little less than before: a bound that shrinks only wakes effects sooner, and one that grows

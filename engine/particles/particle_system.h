@@ -271,9 +271,9 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 // Those looks are not made every frame for every effect: after a look, an effect waits for the
 // look by which the camera could have turned or travelled its margin, its particles could have
 // reached their end, or its steps could fill the kept ones, each worked out with what the camera
-// and the clock may do in a look (a little more than the most they have lately done). A look in which either
-// did more looks at every effect, as a frame did before; so an effect is caught up, or ends, on the
-// very frame a look every frame would have found it.
+// and the clock may do in a look (a little more than the most they have lately done). A look in
+// which either did more looks at every effect, as a frame did before; so an effect is caught up, or
+// ends, on the very frame a look every frame would have found it.
 class ParticleSimulation : public Subsystem {
  public:
   ParticleSimulation();

@@ -520,3 +520,57 @@ TEST(UnseenParticlesTest, OnlyOneShotWorldBurstsOutOfViewRunUnseen) {
     EXPECT_EQ(s.burst->runsUnseen(), c.unseen);
   }
 }
+
+// Effects running unseen are not looked at every frame: each waits for the frame by which the
+// camera could have come round to it or it could have ended. The camera here turns ever faster,
+// then walks, past bursts played one after another around it: none that could be seen runs
+// unseen on any frame, and each ends, seen or not.
+TEST(UnseenParticlesTest, BurstsAroundACameraTurningEverFasterRunUnseenOnlyWhileOutOfView) {
+  constexpr int kBursts = 12, kFrames = 120;
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  Camera* camera = nullptr;
+  std::vector<ParticleSystem*> bursts;
+  rt.Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
+    cam.transform().SetRotation(math::Euler(0, 180.0f, 0));
+    for (int k = 0; k < kBursts; ++k) {
+      const float a = math::kDeg2Rad * (15.0f + 30.0f * float(k));
+      const float d = 6.0f + 9.0f * float(k % 5);
+      bursts.push_back(&WorldBurst({d * std::sin(a), 0.0f, d * std::cos(a)}));
+    }
+  });
+  rt.Frame(1.0 / 60.0);
+  int unseenFrames = 0, seenFrames = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    for (int k = 0; k < kBursts; ++k) {
+      if (f == 5 * k) bursts[size_t(k)]->Play();
+    }
+    if (f < 80) {
+      const float yaw = 180.0f + 0.03f * float(f) * float(f);  // up to 4.8 degrees a frame
+      camera->transform().SetRotation(math::Euler(0, yaw, 0));
+    } else {
+      camera->transform().SetPosition({0.5f * float(f - 80), 0.0f, 0.0f});
+    }
+    rt.Frame(1.0 / 60.0);
+    const ViewVolume view = camera->viewVolume(1080.0f / 1920.0f);
+    for (int k = 0; k < kBursts; ++k) {
+      const ParticleSystem& b = *bursts[size_t(k)];
+      if (!b.runsUnseen()) {
+        seenFrames += b.visible() ? 1 : 0;
+        continue;
+      }
+      ++unseenFrames;
+      EXPECT_FALSE(view.Sees(b.transform().position(), 0.0f))
+          << "frame " << f << ", burst " << k << ": in view, yet running unseen";
+    }
+  }
+  EXPECT_GT(unseenFrames, 100) << "bursts ran unseen";
+  EXPECT_GT(seenFrames, 50) << "and were seen running";
+  for (int k = 0; k < kBursts; ++k) {
+    EXPECT_FALSE(bursts[size_t(k)]->runsUnseen()) << "burst " << k;
+    EXPECT_FALSE(bursts[size_t(k)]->gameObject().activeSelf()) << "burst " << k << " ended";
+  }
+}
