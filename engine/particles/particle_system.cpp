@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -461,7 +462,10 @@ void ParticleSystem::OnDetach() {
 
 // ---------------------------------------------------------------- the simulation
 
-ParticleSimulation::ParticleSimulation() { steps_.assign(kSteps, 0.0f); }
+ParticleSimulation::ParticleSimulation() {
+  steps_.assign(kSteps, 0.0f);
+  wakes_.assign(kSteps, kNoSlot);
+}
 
 void ParticleSimulation::Add(ParticleSystem& ps) {
   ps.simulationIndex_ = static_cast<uint32_t>(systems_.size());
@@ -720,6 +724,7 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   }
   root.unseenSlot_ = static_cast<uint32_t>(unseen_.size());
   unseen_.push_back(u);
+  Wake(root.unseenSlot_, NextLook(u, double(u.out.margin), u.from));
   return true;
 }
 
@@ -733,10 +738,43 @@ void ParticleSimulation::Forget(ParticleSystem& root) {
   }
   const uint32_t slot = root.unseenSlot_;
   if (slot < unseen_.size() && unseen_[slot].root == &root) {
-    unseen_[slot] = unseen_.back();
-    unseen_[slot].root->unseenSlot_ = slot;
+    Unwake(slot);
+    const uint32_t last = static_cast<uint32_t>(unseen_.size() - 1);
+    if (slot != last) {
+      // The last one moves into its place, and its neighbours in its look's list with it.
+      const bool waits = unseen_[last].waits;
+      if (waits) Unwake(last);
+      unseen_[slot] = unseen_.back();
+      unseen_[slot].root->unseenSlot_ = slot;
+      if (waits) Wake(slot, unseen_[slot].wake);
+    }
     unseen_.pop_back();
   }
+}
+
+void ParticleSimulation::Wake(uint32_t slot, uint64_t look) {
+  Unseen& u = unseen_[slot];
+  if (u.waits) Unwake(slot);
+  // Never further ahead than the kept steps: a list for each look number modulo kSteps.
+  u.wake = std::min(look, looks_ + kSteps - 1);
+  u.waits = true;
+  uint32_t& head = wakes_[u.wake % kSteps];
+  u.before = kNoSlot;
+  u.after = head;
+  if (head != kNoSlot) unseen_[head].before = slot;
+  head = slot;
+}
+
+void ParticleSimulation::Unwake(uint32_t slot) {
+  Unseen& u = unseen_[slot];
+  if (!u.waits) return;
+  u.waits = false;
+  if (u.before != kNoSlot) {
+    unseen_[u.before].after = u.after;
+  } else {
+    wakes_[u.wake % kSteps] = u.after;
+  }
+  if (u.after != kNoSlot) unseen_[u.after].before = u.before;
 }
 
 void ParticleSimulation::CatchUp(ParticleSystem& root, uint64_t through) {
@@ -776,7 +814,8 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
     // Its draws, as the emitting step draws them (a burst's count, then each particle's), and
     // its clock as its steps would have moved it; its particles have all died.
     const uint64_t each = ps.DrawsPerParticle();
-    for (uint64_t j = from; j < through; ++j) {
+    // Once it has stopped emitting, a step draws nothing and leaves its clock where it stands.
+    for (uint64_t j = from; j < through && ps.emitting_; ++j) {
       ps.EmitDue(steps_[j % kSteps], [&](int count) {
         if (count > 0) ps.SkipDraws(uint64_t(count) * each);
       });
@@ -799,33 +838,118 @@ void ParticleSimulation::Age(Unseen& u, uint64_t played) {
   }
 }
 
+bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel) {
+  // The least an effect's wait allows for each look: a camera that walks and turns a little, and
+  // a frame of a slow screen.
+  constexpr double kLeastTurn = 1e-3, kLeastMove = 0.05, kLeastStep = 1e-4;
+  ++looks_;
+  bool all = camera != trackCamera_ || (camera && travel.settings != trackTravel_.settings) ||
+             stepCount_ - trackSteps_ > 1;
+  double turn = 0.0, move = 0.0, step = 0.0;
+  if (!all && camera) {
+    turn = travel.turned - trackTravel_.turned;
+    move = travel.moved - trackTravel_.moved;
+  }
+  for (uint64_t j = trackSteps_; j < stepCount_; ++j)
+    step = std::max(step, double(steps_[j % kSteps]));
+  if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
+  // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
+  // a little less than before: a bound that shrinks only wakes effects sooner, and one that grows
+  // has looked at them all.
+  const double keep = unseen_.empty() ? 0.0 : 0.99;
+  if (std::isfinite(turn) && std::isfinite(move) && std::isfinite(step)) {
+    turnBound_ = std::max({kLeastTurn, 2.0 * turn, turnBound_ * keep});
+    moveBound_ = std::max({kLeastMove, 2.0 * move, moveBound_ * keep});
+    stepBound_ = std::max({kLeastStep, 1.25 * step, stepBound_ * keep});
+  }
+  trackCamera_ = camera;
+  trackTravel_ = travel;
+  trackSteps_ = stepCount_;
+  return all;
+}
+
+uint64_t ParticleSimulation::NextLook(const Unseen& u, double left, uint64_t played) const {
+  // Each look plays at most one more step: the kept step lengths fill up no sooner than this.
+  double looks = double(kSteps - 3 - (played - u.from));
+  // Each look turns the camera by at most turnBound_ and moves it by at most moveBound_.
+  if (left < std::numeric_limits<double>::infinity()) {
+    const double per = turnBound_ * double(u.out.distance) + moveBound_;
+    looks = std::min(looks, left > 0.0 ? std::floor(0.999 * left / per) : 0.0);
+  }
+  if (u.dead) {
+    looks = 0.0;
+  } else {
+    // Each step adds at most stepBound_ to the age, and the sum its rounding over the kept steps.
+    const double end = double(u.end);
+    const double toGo = end - double(u.age) - 3e-4 * std::fabs(end) - 1e-6;
+    looks = std::min(looks, toGo > 0.0 ? std::floor(toGo / stepBound_) : 0.0);
+  }
+  if (!(looks > 0.0)) looks = 0.0;
+  return looks_ + uint64_t(looks) + 1;
+}
+
+uint64_t ParticleSimulation::FinishLook() {
+  // An effect that is over stays over: it waits for the first later look with room for it.
+  if (finishLook_ <= looks_) {
+    finishLook_ = looks_ + 1;
+    finishesThere_ = 0;
+  }
+  if (finishesThere_ == kFinishesPerLook) {
+    ++finishLook_;
+    finishesThere_ = 0;
+  }
+  ++finishesThere_;
+  return finishLook_;
+}
+
 void ParticleSimulation::LookAtUnseen(const Camera* camera, const ViewVolume* view,
                                       uint64_t played) {
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
-  constexpr int kFinishesPerLook = 256;
+  if (Track(camera, travel)) {
+    // Every effect is due now.
+    for (uint32_t slot = 0; slot < unseen_.size(); ++slot) Wake(slot, looks_);
+  }
+  constexpr double kNoCamera = std::numeric_limits<double>::infinity();
   int finished = 0;
-  for (size_t i = 0; i < unseen_.size();) {
-    Unseen& u = unseen_[i];
+  uint32_t& due = wakes_[looks_ % kSteps];
+  while (due != kNoSlot) {
+    const uint32_t slot = due;
+    Unwake(slot);
+    Unseen& u = unseen_[slot];
     ParticleSystem& root = *u.root;
     Age(u, played);
     bool seen = false;
-    if (camera && !u.out.Holds(*camera, travel)) {
-      seen = view->Sees(u.center, u.radius);
-      if (!seen) u.out.Record(*camera, *view, u.center, u.radius);
+    double left = kNoCamera;
+    if (camera) {
+      if (u.out.Holds(*camera, travel)) {
+        left = double(u.out.margin) - ((travel.turned - u.out.at.turned) * double(u.out.distance) +
+                                       (travel.moved - u.out.at.moved));
+      } else {
+        seen = view->Sees(u.center, u.radius);
+        if (!seen) {
+          u.out.Record(*camera, *view, u.center, u.radius);
+          left = double(u.out.margin);
+        }
+      }
     }
+    const bool over = u.dead && played > u.deadStep + 1;
     if (seen || played - u.from >= kSteps - 2) {
       CatchUp(root, played);
-    } else if (u.dead && played > u.deadStep + 1 && finished < kFinishesPerLook) {
+    } else if (over && finished < kFinishesPerLook) {
       // Its root has looked at its children's end one step later: certainly over by now. When a
       // great many end at once (a burst on every dumbbell), they take their end states a few
-      // hundred a frame: nobody sees when.
+      // hundred a frame, in turn: nobody sees when (nothing of one that is over shows, and a pool
+      // brings its instances up to date before it looks for an idle one).
       Finish(root, played);
       ++finished;
     } else {
-      ++i;
+      Wake(slot, over ? FinishLook() : NextLook(u, left, played));
       continue;
     }
-    // The one that stood here has gone from the list; another may have taken its place.
+    // Gone from the list; should it still stand there, it is looked at again next time.
+    if (slot < unseen_.size() && unseen_[slot].root == &root) {
+      Wake(slot, looks_ + 1);
+    }
   }
 }
 
@@ -837,9 +961,19 @@ void ParticleSimulation::OnLatePhase() {
   if (steppedNow_) steps_[stepCount_++ % kSteps] = dt;
 
   ViewVolume view;
-  lateCamera_ = MainView(view, lateView_);
-  // The steps before this frame's: those an unseen effect has had while nobody looked.
-  if (!unseen_.empty()) LookAtUnseen(lateCamera_, &view, stepCount_ - (steppedNow_ ? 1 : 0));
+  bool viewKnown = false;
+  if (!unseen_.empty()) {
+    lateCamera_ = MainView(view, lateView_);
+    viewKnown = true;
+    // The steps before this frame's: those an unseen effect has had while nobody looked.
+    LookAtUnseen(lateCamera_, &view, stepCount_ - (steppedNow_ ? 1 : 0));
+  } else {
+    // Nothing runs unseen: the view is worked out only for a burst that may begin to. The
+    // camera's moves are still measured, look by look.
+    lateCamera_ = Camera::main();
+    lateView_ = Matrix4(0.0f);
+    Track(lateCamera_, lateCamera_ ? lateCamera_->travel() : CameraTravel{});
+  }
 
   // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
   // step waits on memory more than it computes: each system's particles lie apart from the
@@ -872,8 +1006,12 @@ void ParticleSimulation::OnLatePhase() {
     cursor_ = ps->simulationIndex_;
     if (!ps->isActiveAndEnabled() || ps->destroyRequested()) continue;
     if (ps->unseenRoot_) continue;  // its effect runs unseen
-    if (steppedNow_ && lateCamera_ && ps->JustPlayed() && TryRunUnseen(*ps, *lateCamera_, view)) {
-      continue;
+    if (steppedNow_ && lateCamera_ && ps->JustPlayed()) {
+      if (!viewKnown) {
+        MainView(view, lateView_);
+        viewKnown = true;
+      }
+      if (TryRunUnseen(*ps, *lateCamera_, view)) continue;
     }
     ps->Step(dt, nullptr);
   }

@@ -267,6 +267,13 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
 // end state (no particles, its clock and generator where its steps would have left them) and
 // switches its object off. The step lengths are kept for 4096 steps; an effect unseen for longer
 // plays its steps then.
+//
+// Those looks are not made every frame for every effect: after a look, an effect waits for the
+// look by which the camera could have turned or travelled its margin, its particles could have
+// reached their end, or its steps could fill the kept ones, each worked out with what the camera
+// and the clock may do in a look (a little more than the most they have lately done). A look in
+// which either did more looks at every effect, as a frame did before; so an effect is caught up, or
+// ends, on the very frame a look every frame would have found it.
 class ParticleSimulation : public Subsystem {
  public:
   ParticleSimulation();
@@ -324,8 +331,39 @@ class ParticleSimulation : public Subsystem {
     Vector3 center{0.0f};  // every particle of the effect stays within this sphere
     float radius = 0.0f;
     OutOfView out;  // the sphere is out of the main camera's view while this holds
+    // The look that looks at it next, and its neighbours in that look's list.
+    uint64_t wake = 0;
+    uint32_t before = 0, after = 0;
+    bool waits = false;
   };
   std::vector<Unseen> unseen_;
+  // When each effect is next looked at, in units of looks (`looks_`): for each look number
+  // modulo kSteps, the first of a list of the effects (slots in unseen_) it looks at; none waits
+  // longer than kSteps looks. A look in which the camera turned or travelled more than
+  // `turnBound_` or `moveBound_`, the clock stepped more than `stepBound_`, or the camera or its
+  // settings changed, looks at them all.
+  static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+  std::vector<uint32_t> wakes_;
+  uint64_t looks_ = 0;
+  const Camera* trackCamera_ = nullptr;
+  CameraTravel trackTravel_;
+  uint64_t trackSteps_ = 0;
+  double turnBound_ = 0.0, moveBound_ = 0.0, stepBound_ = 0.0;
+  // Counts this look and measures what the camera and the clock did since the last; true when it
+  // did more than an effect's wait allowed for (every effect is looked at then).
+  bool Track(const Camera* camera, const CameraTravel& travel);
+  // The look by which `u`, just looked at by look `looks_` that found it out of view by `left`
+  // units (infinity without a camera) with `played` steps played, must be looked at again.
+  uint64_t NextLook(const Unseen& u, double left, uint64_t played) const;
+  // Effects that are over take their end states at most this many a look; the look that has
+  // room for one more, and how many it has.
+  static constexpr int kFinishesPerLook = 256;
+  uint64_t FinishLook();
+  uint64_t finishLook_ = 0;
+  int finishesThere_ = 0;
+  // Files the effect in slot `slot` under look `look`, or takes it out of its look's list.
+  void Wake(uint32_t slot, uint64_t look);
+  void Unwake(uint32_t slot);
   // Advances an unseen effect's clock through the steps before `played`.
   void Age(Unseen& u, uint64_t played);
   const Unseen& UnseenOf(const ParticleSystem& root) const { return unseen_[root.unseenSlot_]; }

@@ -520,3 +520,142 @@ TEST(UnseenParticlesTest, OnlyOneShotWorldBurstsOutOfViewRunUnseen) {
     EXPECT_EQ(s.burst->runsUnseen(), c.unseen);
   }
 }
+
+// Effects running unseen are not looked at every frame: each waits for the frame by which the
+// camera could have come round to it or it could have ended. The camera here turns ever faster,
+// then walks, past bursts played one after another around it: none that could be seen runs
+// unseen on any frame, and each ends, seen or not.
+TEST(UnseenParticlesTest, BurstsAroundACameraTurningEverFasterRunUnseenOnlyWhileOutOfView) {
+  constexpr int kBursts = 12, kFrames = 120;
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  Camera* camera = nullptr;
+  std::vector<ParticleSystem*> bursts;
+  rt.Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    camera = &cam.AddComponent<Camera>();
+    cam.transform().SetRotation(math::Euler(0, 180.0f, 0));
+    for (int k = 0; k < kBursts; ++k) {
+      const float a = math::kDeg2Rad * (15.0f + 30.0f * float(k));
+      const float d = 6.0f + 9.0f * float(k % 5);
+      bursts.push_back(&WorldBurst({d * std::sin(a), 0.0f, d * std::cos(a)}));
+    }
+  });
+  rt.Frame(1.0 / 60.0);
+  int unseenFrames = 0, seenFrames = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    for (int k = 0; k < kBursts; ++k) {
+      if (f == 5 * k) bursts[size_t(k)]->Play();
+    }
+    if (f < 80) {
+      const float yaw = 180.0f + 0.03f * float(f) * float(f);  // up to 4.8 degrees a frame
+      camera->transform().SetRotation(math::Euler(0, yaw, 0));
+    } else {
+      camera->transform().SetPosition({0.5f * float(f - 80), 0.0f, 0.0f});
+    }
+    rt.Frame(1.0 / 60.0);
+    const ViewVolume view = camera->viewVolume(1080.0f / 1920.0f);
+    for (int k = 0; k < kBursts; ++k) {
+      const ParticleSystem& b = *bursts[size_t(k)];
+      if (!b.runsUnseen()) {
+        seenFrames += b.visible() ? 1 : 0;
+        continue;
+      }
+      ++unseenFrames;
+      EXPECT_FALSE(view.Sees(b.transform().position(), 0.0f))
+          << "frame " << f << ", burst " << k << ": in view, yet running unseen";
+    }
+  }
+  EXPECT_GT(unseenFrames, 100) << "bursts ran unseen";
+  EXPECT_GT(seenFrames, 50) << "and were seen running";
+  for (int k = 0; k < kBursts; ++k) {
+    EXPECT_FALSE(bursts[size_t(k)]->runsUnseen()) << "burst " << k;
+    EXPECT_FALSE(bursts[size_t(k)]->gameObject().activeSelf()) << "burst " << k << " ended";
+  }
+}
+
+// However the camera turns or walks, a burst it can see is never left running unseen: bursts all
+// round a camera, played at once, watched frame by frame under steady, sudden and slow turns and a
+// walk; and each of them, asked now and then, shows what it shows when asked every frame.
+TEST(UnseenParticlesTest, NoBurstInViewRunsUnseenAndEachShowsWhatItWouldWatchedAllAlong) {
+  constexpr int kBursts = 24, kFrames = 100;
+  struct Case {
+    const char* what;
+    float (*yaw)(int frame);  // degrees, from behind the bursts' first
+    float (*walk)(int frame);
+  } cases[] = {
+      {"a steady turn", [](int f) { return 2.0f * float(f); }, [](int) { return 0.0f; }},
+      {"a slow turn", [](int f) { return 0.4f * float(f); }, [](int) { return 0.0f; }},
+      {"slow, then at once fast",
+       [](int f) { return f < 30 ? 0.2f * float(f) : 6.0f + 5.0f * float(f - 30); },
+       [](int) { return 0.0f; }},
+      {"turning back and forth", [](int f) { return 40.0f * std::sin(0.15f * float(f)); },
+       [](int) { return 0.0f; }},
+      {"a walk", [](int) { return 0.0f; }, [](int f) { return 0.3f * float(f); }},
+  };
+  auto run = [&](const Case& c, int askEvery, std::vector<std::string>* lines) {
+    Runtime rt;
+    rt.screen().SetResolution(1080, 1920);
+    Camera* camera = nullptr;
+    std::vector<ParticleSystem*> bursts;
+    rt.Build([&] {
+      GameObject& cam = GameObject::Create("Camera");
+      cam.SetTag("MainCamera");
+      camera = &cam.AddComponent<Camera>();
+      for (int k = 0; k < kBursts; ++k) {
+        const float a = math::kDeg2Rad * (7.5f + 15.0f * float(k));
+        const float d = 14.0f + 6.0f * float(k % 4);
+        ParticleSystem& b = WorldBurst({d * std::sin(a), 0.0f, d * std::cos(a)});
+        for (ParticleSystem* ps : {&b, b.ChildSystems()[0]}) {
+          ps->startLifetime = {2.5f, 3.0f};  // alive while the camera comes round, and near
+          ps->startSpeed = {0.2f, 0.5f};
+          ps->gravityModifier = 0.0f;
+        }
+        bursts.push_back(&b);
+      }
+    });
+    auto place = [&](int f) {
+      camera->transform().SetRotation(math::Euler(0, 180.0f + c.yaw(f), 0));
+      camera->transform().SetPosition({c.walk(f), 0.0f, 0.0f});
+    };
+    place(0);
+    rt.Frame(1.0 / 60.0);
+    int unseen = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      if (f < 2 * kBursts && f % 2 == 0) bursts[size_t(f / 2)]->Play();
+      place(f);
+      rt.Frame(1.0 / 60.0);
+      const ViewVolume view = camera->viewVolume(1080.0f / 1920.0f);
+      for (int k = 0; k < kBursts; ++k) {
+        ParticleSystem& b = *bursts[size_t(k)];
+        if (b.runsUnseen()) {
+          ++unseen;
+          EXPECT_FALSE(view.Sees(b.transform().position(), 0.0f))
+              << "frame " << f << ", burst " << k << ": in view, yet running unseen";
+        }
+        if (askEvery == 0 || f % askEvery != askEvery - 1) continue;
+        std::vector<ParticleQuad> q;
+        b.CollectQuads(q);
+        b.ChildSystems()[0]->CollectQuads(q);
+        std::string line = std::to_string(f) + "/" + std::to_string(k) +
+                           (b.gameObject().activeSelf() ? " on" : " off");
+        for (const ParticleQuad& p : q) {
+          line += " " + std::to_string(p.position.x) + "," + std::to_string(p.position.z) + "," +
+                  std::to_string(p.size);
+        }
+        if (f % 9 == 8) lines->push_back(line);
+      }
+    }
+    return unseen;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> now, always;
+    EXPECT_GT(run(c, 0, nullptr), 100) << "bursts ran unseen";
+    run(c, 9, &now);
+    run(c, 1, &always);
+    ASSERT_EQ(now.size(), always.size());
+    for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], always[i]);
+  }
+}
