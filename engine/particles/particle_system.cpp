@@ -724,6 +724,7 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   }
   root.unseenSlot_ = static_cast<uint32_t>(unseen_.size());
   unseen_.push_back(u);
+  ++unseenStarts_;
   Wake(root.unseenSlot_, NextLook(u, double(u.out.margin), u.from));
   return true;
 }

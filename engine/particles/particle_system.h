@@ -281,6 +281,9 @@ class ParticleSimulation : public Subsystem {
   void OnEndOfFrame() override;
   // Effects running unseen now.
   size_t unseenCount() const { return unseen_.size(); }
+  // How many effects have begun to run unseen so far: while it stays the same, no system brought
+  // up to date (Settle) can be running unseen again.
+  uint64_t unseenStarts() const { return unseenStarts_; }
 
  private:
   friend class ParticleSystem;
@@ -337,6 +340,7 @@ class ParticleSimulation : public Subsystem {
     bool waits = false;
   };
   std::vector<Unseen> unseen_;
+  uint64_t unseenStarts_ = 0;
   // When each effect is next looked at, in units of looks (`looks_`): for each look number
   // modulo kSteps, the first of a list of the effects (slots in unseen_) it looks at; none waits
   // longer than kSteps looks. A look in which the camera turned or travelled more than

@@ -39,6 +39,7 @@ void ParticleMain::Awake() {
 void ParticleMain::Init() {
   for (auto& list : m_particleSystems) list = {};
   m_searchFrom = {};
+  m_settledBy = {};
 }
 
 const std::vector<engine::Ref<ParticleSystem>>& ParticleMain::Pool(ParticleType type) const {
@@ -79,12 +80,17 @@ ParticleSystem* ParticleMain::Particle(ParticleType type) {
 ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
   auto& list = m_particleSystems[size_t(type)];
   // Instances running unseen may have ended unseen: each is brought up to date first, so that
-  // one that has ended shows as idle, as it would have.
+  // one that has ended shows as idle, as it would have. Once the pool has been brought up to
+  // date, none of it runs unseen until some effect begins to again (a late phase), so a burst on
+  // many dumbbells at once looks over the pool once, not once per burst.
   if (auto* sim = engine::Runtime::Current().FindSystem<engine::ParticleSimulation>();
-      sim && sim->unseenCount() > 0) {
+      sim && sim->unseenCount() > 0 &&
+      (m_settledBy[size_t(type)] != sim || m_settledAt[size_t(type)] != sim->unseenStarts())) {
     for (const auto& ref : list) {
       if (ParticleSystem* ps = ref.get(); ps && ps->runsUnseen()) ps->Settle();
     }
+    m_settledBy[size_t(type)] = sim;
+    m_settledAt[size_t(type)] = sim->unseenStarts();
   }
   // An instance goes idle only by its object being switched off.
   size_t& from = m_searchFrom[size_t(type)];

@@ -68,6 +68,10 @@ class ParticleMain : public SingletonBehaviour<ParticleMain> {
   // dumbbells at once looks at each instance once, not once per burst.
   std::array<size_t, TYPE_COUNT> m_searchFrom{};
   std::array<uint64_t, TYPE_COUNT> m_hidesSeen{};
+  // Per type: the simulation, and its count of effects begun unseen, when the pool was last
+  // brought up to date (none of it running unseen).
+  std::array<const engine::ParticleSimulation*, TYPE_COUNT> m_settledBy{};
+  std::array<uint64_t, TYPE_COUNT> m_settledAt{};
 };
 
 }  // namespace game

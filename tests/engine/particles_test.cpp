@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -638,13 +639,12 @@ TEST(UnseenParticlesTest, NoBurstInViewRunsUnseenAndEachShowsWhatItWouldWatchedA
         std::vector<ParticleQuad> q;
         b.CollectQuads(q);
         b.ChildSystems()[0]->CollectQuads(q);
-        std::string line = std::to_string(f) + "/" + std::to_string(k) +
-                           (b.gameObject().activeSelf() ? " on" : " off");
-        for (const ParticleQuad& p : q) {
-          line += " " + std::to_string(p.position.x) + "," + std::to_string(p.position.z) + "," +
-                  std::to_string(p.size);
-        }
-        if (f % 9 == 8) lines->push_back(line);
+        std::ostringstream line;
+        line.precision(9);  // every bit of a float
+        line << f << "/" << k << (b.gameObject().activeSelf() ? " on" : " off");
+        for (const ParticleQuad& p : q)
+          line << " " << p.position.x << "," << p.position.z << "," << p.size;
+        if (f % 9 == 8) lines->push_back(line.str());
       }
     }
     return unseen;

@@ -138,6 +138,63 @@ TEST_F(EffectsTest, AnInstanceSwitchedOffBetweenStartsOfOneFrameIsTheNextHandedO
   EXPECT_EQ(pool.size(), 5u);
 }
 
+// Bursts that end out of the camera's view are brought up to date when the pool looks for an
+// idle instance: with more ending at once than a frame finishes, the earliest are still handed
+// out first, in order, on every start of the frame, and the pool does not grow.
+TEST_F(EffectsTest, BurstsThatEndedUnseenAreHandedOutAgainInOrder) {
+  rt->screen().SetResolution(1080, 1920);
+  Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetPosition({0, 3, -10});
+    cam.transform().SetRotation(math::Euler(0, 180, 0));  // away from the pool
+    cam.AddComponent<Camera>();
+  });
+  ParticleMain& pm = MakePool();
+  auto unseenEffect = [](const char* name) -> Template {
+    return {name, [name](Transform* parent) -> GameObject& {
+              GameObject& go = GameObject::Create(name, parent);
+              auto& ps = go.AddComponent<ParticleSystem>();
+              ps.simulationSpace = ParticleSystem::SimulationSpace::World;
+              ps.bursts = {{0.0f, 2}};
+              ps.startLifetime = 0.1f;
+              ps.duration = 0.05f;
+              ps.randomSeed = 5;
+              ps.stopAction = ParticleSystem::StopAction::Disable;
+              return go;
+            }};
+  };
+  pm.m_changeDumbbellColor = unseenEffect("Colour");
+  pm.m_getDumbbell = unseenEffect("Pickup");
+  constexpr int kMany = 700;  // more than a frame finishes
+  const auto& colours = pm.Pool(Type::ChangeDumbbellColor);
+  for (int i = 0; i < kMany; ++i)
+    pm.StartParticle(Type::ChangeDumbbellColor, {0, 0, 50}, Vector3(1));
+  Frames(1);
+  auto* sim = rt->FindSystem<ParticleSimulation>();
+  ASSERT_NE(sim, nullptr);
+  ASSERT_EQ(sim->unseenCount(), size_t(kMany)) << "all run unseen";
+  // Until all have died and some are still to take their end state; another effect starts
+  // unseen meanwhile.
+  int busy = kMany;
+  for (int f = 0; f < 60 && busy == kMany; ++f) {
+    pm.StartParticle(Type::GetDumbbell, {0, 0, 50}, Vector3(1));
+    Frames(1);
+    busy = int(std::count_if(colours.begin(), colours.end(),
+                             [](const auto& ps) { return ps->gameObject().activeSelf(); }));
+  }
+  ASSERT_GT(busy, 0);
+  ASSERT_LT(busy, kMany);
+  for (int i = 0; i < kMany; ++i) {
+    pm.StartParticle(Type::ChangeDumbbellColor, {float(i), 0, 50}, Vector3(1));
+    ASSERT_EQ(colours.size(), size_t(kMany)) << "start " << i;
+    EXPECT_EQ(colours[size_t(i)]->transform().position(), Vector3(float(i), 0, 50));
+    EXPECT_TRUE(colours[size_t(i)]->isEmitting());
+  }
+  pm.StartParticle(Type::ChangeDumbbellColor, {0, 0, 50}, Vector3(1));
+  EXPECT_EQ(colours.size(), size_t(kMany) + 1) << "all busy again: the pool grows";
+}
+
 TEST_F(EffectsTest, TheRotationFormTurnsTheInstanceAndThePlainFormKeepsItsLastTurn) {
   ParticleMain& pm = MakePool();
   Quaternion facing = math::Euler(0, 90, 0);
