@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -37,6 +38,18 @@ class Object {
     bool alive() const;
   };
   Life life() const { return life_; }
+
+  // Objects and components come and go by the thousand when a scene is loaded: their memory is
+  // kept, size by size, for the next ones, so that building a scene again takes back what the old
+  // one gave up instead of asking the heap once per object (object.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
 
  protected:
   explicit Object(std::string name = {});
