@@ -14,8 +14,9 @@ std::vector<uint32_t>& FreeSlots() {
 
 // Blocks of one size, kept after their objects are deleted. Sizes are rounded up to the grain;
 // larger objects go to the heap as they come. A size's blocks are taken from the heap in chunks
-// that double from a few blocks, so a size few objects have costs little, and are never given
-// back: a scene built again fits in what the last one left. Objects are made and deleted on the
+// that double from one block (up to a chunk of 32 KB or 256 blocks), so a size few objects have
+// costs no more than it did, and are never given back: a scene built again fits in what the last
+// one left. Objects are made and deleted on the
 // runtime's thread only, as their table of lives already requires. Under the address sanitizer
 // every object comes from the heap, so that a use after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -31,9 +32,9 @@ std::vector<uint32_t>& FreeSlots() {
 
 #if ENGINE_OBJECT_POOL
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kLargest = 2048;
-constexpr std::size_t kFirstChunk = 4;  // blocks
-constexpr std::size_t kLargestChunk = 256;
+constexpr std::size_t kLargest = 16384;
+constexpr std::size_t kLargestChunkBytes = 32768;
+constexpr std::size_t kLargestChunk = 256;  // blocks
 
 struct FreeBlock {
   FreeBlock* next;
@@ -41,7 +42,7 @@ struct FreeBlock {
 
 struct SizeClass {
   FreeBlock* free = nullptr;
-  std::size_t nextChunk = kFirstChunk;
+  std::size_t nextChunk = 1;  // blocks
 };
 
 // Never freed: objects deleted at exit, after every static, still give their blocks back here.
@@ -63,7 +64,8 @@ void* TakeBlock(std::size_t size) {
       b->next = c.free;
       c.free = b;
     }
-    c.nextChunk = std::min(kLargestChunk, n * 2);
+    c.nextChunk =
+        std::max<std::size_t>(1, std::min({kLargestChunk, n * 2, kLargestChunkBytes / block}));
   }
   FreeBlock* b = c.free;
   c.free = b->next;
@@ -80,14 +82,16 @@ void GiveBlock(void* p, std::size_t size) {
 
 }  // namespace
 
-void* Object::operator new(std::size_t size) {
+namespace detail {
+
+void* TakeObjectBlock(std::size_t size) {
 #if ENGINE_OBJECT_POOL
   if (size <= kLargest) return TakeBlock(size);
 #endif
   return ::operator new(size);
 }
 
-void Object::operator delete(void* p, std::size_t size) noexcept {
+void GiveObjectBlock(void* p, std::size_t size) noexcept {
   if (!p) return;
 #if ENGINE_OBJECT_POOL
   if (size <= kLargest) {
@@ -96,6 +100,14 @@ void Object::operator delete(void* p, std::size_t size) noexcept {
   }
 #endif
   ::operator delete(p);
+}
+
+}  // namespace detail
+
+void* Object::operator new(std::size_t size) { return detail::TakeObjectBlock(size); }
+
+void Object::operator delete(void* p, std::size_t size) noexcept {
+  detail::GiveObjectBlock(p, size);
 }
 
 Object::Object(std::string name) : name_(std::move(name)) {
