@@ -99,6 +99,7 @@ void GiveObjectBlock(void* p, std::size_t size) noexcept {
     return;
   }
 #endif
+  static_cast<void>(size);
   ::operator delete(p);
 }
 
