@@ -13,12 +13,13 @@ std::vector<uint32_t>& FreeSlots() {
 }
 
 // Blocks of one size, kept after their objects are deleted. Sizes are rounded up to the grain;
-// larger objects go to the heap as they come. A size's blocks are taken from the heap in chunks
-// that double from one block (up to a chunk of 32 KB or 256 blocks), so a size few objects have
-// costs no more than it did, and are never given back: a scene built again fits in what the last
-// one left. Objects are made and deleted on the
-// runtime's thread only, as their table of lives already requires. Under the address sanitizer
-// every object comes from the heap, so that a use after free is still caught.
+// larger objects (an effect's system, which is made in play) go to the heap as they come, so
+// that what a torn-down scene gave up serves them too. A size's blocks are taken from the heap in
+// chunks that double from one block up to 4 KB or 64 blocks, so a size few objects have costs no
+// more than it did, and are never given back: a scene built again fits in what the last one
+// left. Objects are made and deleted on the runtime's thread only, as their table of lives
+// already requires. Under the address sanitizer every object comes from the heap, so that a use
+// after free is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_OBJECT_POOL 0
 #elif defined(__has_feature)
@@ -32,9 +33,9 @@ std::vector<uint32_t>& FreeSlots() {
 
 #if ENGINE_OBJECT_POOL
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kLargest = 16384;
-constexpr std::size_t kLargestChunkBytes = 32768;
-constexpr std::size_t kLargestChunk = 256;  // blocks
+constexpr std::size_t kLargest = 512;
+constexpr std::size_t kLargestChunkBytes = 4096;
+constexpr std::size_t kLargestChunk = 64;  // blocks
 
 struct FreeBlock {
   FreeBlock* next;
