@@ -78,8 +78,14 @@ template <int kTimes>
 __attribute__((noinline)) void ComparedFrame(Runtime& rt) {
   rt.Frame(HeadlessPlatform::kFrameTime);
 }
+// The same for the two frames of the measured reload (--toggle-collect='*ReloadFrame<16>*').
+template <int kTimes>
+__attribute__((noinline)) void ReloadFrame(Runtime& rt) {
+  rt.Frame(HeadlessPlatform::kFrameTime);
+}
 using FrameFn = void (*)(Runtime&);
 constexpr FrameFn kComparedFrame[] = {ComparedFrame<1>, ComparedFrame<4>, ComparedFrame<16>};
+constexpr FrameFn kReloadFrame[] = {ReloadFrame<1>, ReloadFrame<4>, ReloadFrame<16>};
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -103,7 +109,8 @@ struct AttemptFigures {
 };
 
 // One course in a runtime of its own: a warm-up attempt, then the measured one and its reload.
-AttemptFigures PlayCourse(const content::GameData& data, FrameFn comparedFrame) {
+AttemptFigures PlayCourse(const content::GameData& data, FrameFn comparedFrame,
+                          FrameFn reloadFrame) {
   content::SetData(data);
   Random::InitState(1);
   AttemptFigures f;
@@ -147,7 +154,7 @@ AttemptFigures PlayCourse(const content::GameData& data, FrameFn comparedFrame) 
         // Next or Retry: this frame built the scene again; its first frame follows.
         bot.Step(rt);
         const auto t2 = Clock::now();
-        rt.Frame(HeadlessPlatform::kFrameTime);
+        reloadFrame(rt);
         if (measured) f.reloadMs = (Seconds(t0, t1) + Seconds(t2, Clock::now())) * 1e3;
         break;
       }
@@ -173,7 +180,7 @@ void BM_CourseGrowth(benchmark::State& state) {
     for (int round = 0; round < rounds && !failed; ++round) {
       AttemptFigures f[kCourses];
       for (int c = 0; c < kCourses; ++c) {
-        f[c] = PlayCourse(courses[static_cast<size_t>(c)], kComparedFrame[c]);
+        f[c] = PlayCourse(courses[static_cast<size_t>(c)], kComparedFrame[c], kReloadFrame[c]);
         if (f[c].reloadMs < 0.0) failed = true;
         firstUs[c].push_back(f[c].firstFramesUs);
         reloadMs[c].push_back(f[c].reloadMs);

@@ -1,6 +1,8 @@
 #include "content/models/humanoid.h"
 
+#include <cstring>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "content/models/humanoid_clips.h"
@@ -24,6 +26,8 @@ struct PartMesh {
   std::string bone;
   Slot slot;
   std::shared_ptr<Mesh> mesh;
+  std::string objectName;  // the bone's name and "Mesh"
+  int boneIndex = 0;       // in the skeleton it is placed on
 };
 
 struct BoneSpec {
@@ -31,7 +35,17 @@ struct BoneSpec {
   std::string parent;  // empty: the model's root
   Vector3 position;
   Quaternion rotation{1, 0, 0, 0};
+  int parentIndex = -1;  // the parent's place in the skeleton; -1 for the model's root
 };
+
+constexpr size_t kMaxBones = 32;
+
+int BoneIndex(const std::vector<BoneSpec>& bones, const std::string& name) {
+  for (size_t i = 0; i < bones.size(); ++i) {
+    if (bones[i].name == name) return static_cast<int>(i);
+  }
+  throw std::out_of_range("no bone '" + name + "' in the humanoid's skeleton");
+}
 
 float AnkleHeight(const BodyShape& s) { return s.hipHeight - 0.05f - s.thighLength - s.shinLength; }
 
@@ -54,6 +68,9 @@ std::vector<BoneSpec> Skeleton(const BodyShape& s) {
     b.push_back({"Thigh" + k, "Hips", {x * s.hipX, -0.05f, 0}});
     b.push_back({"Shin" + k, "Thigh" + k, {0, -s.thighLength, 0}});
     b.push_back({"Foot" + k, "Shin" + k, {0, -s.shinLength, 0}});
+  }
+  for (BoneSpec& bone : b) {
+    if (!bone.parent.empty()) bone.parentIndex = BoneIndex(b, bone.parent);
   }
   return b;
 }
@@ -222,17 +239,35 @@ std::vector<PartMesh> MakeParts(const BodyShape& s, const BodyLook& look) {
   for (auto& [key, builder] : parts) {
     if (builder.empty()) continue;
     out.push_back({key.first, static_cast<Slot>(key.second),
-                   builder.Build(key.first + "/" + std::to_string(key.second))});
+                   builder.Build(key.first + "/" + std::to_string(key.second)),
+                   key.first + "Mesh"});
   }
   return out;
 }
 
-const std::vector<PartMesh>& PartsFor(const std::string& key, const BodyShape& s,
-                                      const BodyLook& look) {
-  static std::map<std::string, std::vector<PartMesh>> cache;
+// What a body of one mesh key is made of, worked out once: its skeleton, with each bone's parent
+// as an index, and its parts, each with the index of the bone it hangs on. The parts are kept
+// for the key's first shape, as the meshes always were; the skeleton follows the shape asked for,
+// and is worked out again whenever a shape differs (to the bit) from the one it was made for.
+struct Body {
+  BodyShape shape;
+  std::vector<BoneSpec> bones;
+  std::vector<PartMesh> parts;
+};
+
+const Body& BodyFor(const std::string& key, const BodyShape& s, const BodyLook& look) {
+  static std::map<std::string, Body> cache;
   auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, MakeParts(s, look)).first;
-  return it->second;
+  const bool made = it == cache.end();
+  if (made) it = cache.emplace(key, Body{s, {}, MakeParts(s, look)}).first;
+  Body& body = it->second;
+  if (made || std::memcmp(&body.shape, &s, sizeof(BodyShape)) != 0) {
+    body.shape = s;
+    body.bones = Skeleton(s);
+    if (body.bones.size() > kMaxBones) throw std::length_error("too many bones in the skeleton");
+    for (PartMesh& part : body.parts) part.boneIndex = BoneIndex(body.bones, part.bone);
+  }
+  return body;
 }
 
 }  // namespace
@@ -246,13 +281,15 @@ HumanoidModel BuildHumanoid(const std::string& name, Transform* parent, const Bo
 
   GameObject& rig = GameObject::Create("Rig", &root.transform());
   rig.transform().SetLocalScale(Vector3(shape.scale));
-  std::map<std::string, Transform*> bones;
-  for (const BoneSpec& b : Skeleton(shape)) {
-    Transform* p = b.parent.empty() ? &rig.transform() : bones.at(b.parent);
+  const Body& body = BodyFor(meshKey, shape, look);
+  Transform* boneAt[kMaxBones];
+  for (size_t i = 0; i < body.bones.size(); ++i) {
+    const BoneSpec& b = body.bones[i];
+    Transform* p = b.parentIndex < 0 ? &rig.transform() : boneAt[b.parentIndex];
     GameObject& go = GameObject::Create(b.name, p);
     go.transform().SetLocalPosition(b.position);
     go.transform().SetLocalRotation(b.rotation);
-    bones[b.name] = &go.transform();
+    boneAt[i] = &go.transform();
   }
 
   const std::shared_ptr<Material> slots[kSlotCount] = {
@@ -263,16 +300,16 @@ HumanoidModel BuildHumanoid(const std::string& name, Transform* parent, const Bo
       look.accent ? look.accent : look.detail,
       look.glow ? look.glow : look.detail,
       look.metal ? look.metal : (look.accent ? look.accent : look.detail)};
-  for (const PartMesh& part : PartsFor(meshKey, shape, look)) {
-    GameObject& go = GameObject::Create(part.bone + "Mesh", bones.at(part.bone));
+  for (const PartMesh& part : body.parts) {
+    GameObject& go = GameObject::Create(part.objectName, boneAt[part.boneIndex]);
     auto& r = go.AddComponent<MeshRenderer>();
     r.mesh = part.mesh;
     r.SetSharedMaterial(slots[part.slot]);
-    if (part.bone == "Hips" && part.slot == kTrunks) {
+    if (part.bone == bones::kHips && part.slot == kTrunks) {
       r.castShadow = true;
       r.shadowRadius = look.shadowRadius;
     }
-    if (part.bone == "Chest" && part.slot == kSkin) model.bodyRenderer = &r;
+    if (part.bone == bones::kChest && part.slot == kSkin) model.bodyRenderer = &r;
   }
 
   GameObject& target = GameObject::Create("LevelUiTarget", &root.transform());

@@ -61,7 +61,7 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponentInParent() const;
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const detail::ObjectList<std::unique_ptr<Component>>& components() const { return components_; }
 
   int sceneId() const { return sceneId_; }
 
@@ -77,7 +77,7 @@ class GameObject : public Object {
   void BranchChanged();
   void SetSceneRecursive(int sceneId);
 
-  std::vector<std::unique_ptr<Component>> components_;
+  detail::ObjectList<std::unique_ptr<Component>> components_;
   Transform* transform_ = nullptr;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;

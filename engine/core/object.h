@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -38,6 +39,18 @@ class Object {
   };
   Life life() const { return life_; }
 
+  // Objects and components come and go by the thousand when a scene is loaded: their memory is
+  // kept, size by size, for the next ones, so that building a scene again takes back what the old
+  // one gave up instead of asking the heap once per object (object.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(p, align);
+  }
+
  protected:
   explicit Object(std::string name = {});
   void MarkDead();
@@ -57,6 +70,31 @@ inline std::vector<uint32_t>& LifeGenerations() {
   static auto* generations = new std::vector<uint32_t>();
   return *generations;
 }
+// The blocks objects are made in (Object::operator new), also for the lists every object keeps
+// (its components, a transform's children), which a scene's build makes by the thousand.
+void* TakeObjectBlock(std::size_t size);
+void GiveObjectBlock(void* p, std::size_t size) noexcept;
+
+template <typename T>
+struct ObjectListAllocator {
+  using value_type = T;
+  ObjectListAllocator() = default;
+  template <typename U>
+  ObjectListAllocator(const ObjectListAllocator<U>&) {}  // NOLINT: rebinding, as std::allocator
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(TakeObjectBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { GiveObjectBlock(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const ObjectListAllocator<U>&) const {
+    return true;
+  }
+};
+
+// A list an object keeps, in the objects' blocks.
+template <typename T>
+using ObjectList = std::vector<T, ObjectListAllocator<T>>;
 }  // namespace detail
 
 inline bool Object::Life::alive() const {

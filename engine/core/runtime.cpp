@@ -568,7 +568,16 @@ void Runtime::CompactLists() {
     if (lost) go->BranchChanged();
   }
   lostComponents_.clear();
-  std::sort(dead_.begin(), dead_.end(), byCreation);
+  if (dead_.size() * 4 >= objects_.size()) {
+    // Much of the scene went (a scene torn down): its objects in creation order are the dead
+    // ones of the object list, found in one pass; a sort would cost more.
+    dead_.clear();
+    for (const auto& go : objects_) {
+      if (go && !go->alive()) dead_.push_back(go.get());
+    }
+  } else {
+    std::sort(dead_.begin(), dead_.end(), byCreation);
+  }
   // Living parents losing children, grouped parent by parent in creation order: each closes up
   // its list once, however many it loses.
   detach_.clear();

@@ -85,7 +85,7 @@ class Transform : public Component {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const detail::ObjectList<Transform*>& children() const { return children_; }
   int GetSiblingIndex() const;
   void SetAsLastSibling();
   Transform& root();
@@ -147,7 +147,7 @@ class Transform : public Component {
   void CountWatchers(int64_t n);
 
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  detail::ObjectList<Transform*> children_;
   std::vector<PlacementWatcher*> watchers_;  // on this transform
   int64_t watchedBelow_ = 0;                 // watchers on this transform and its descendants
   // localToWorldMatrix as last worked out, while nothing above or here has changed since (never

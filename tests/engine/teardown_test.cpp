@@ -22,6 +22,16 @@ using namespace engine;
 
 namespace {
 
+// Tells, when deleted, which object it was made on: the order objects go in.
+struct DeletionOrder : Component {
+  static std::vector<int>& deleted() {
+    static std::vector<int> list;
+    return list;
+  }
+  int made = 0;
+  ~DeletionOrder() override { deleted().push_back(made); }
+};
+
 class TeardownTest : public testsupport::RuntimeTest {
  protected:
   // A crowded course: clusters of pickups with renderers and colliders, characters with
@@ -129,6 +139,48 @@ TEST_F(TeardownTest, ObjectsGoingInPlayLeaveTheirParentsAndTheListsInOrder) {
   EXPECT_EQ(reg.renderers.back(), late->GetComponent<MeshRenderer>());
   EXPECT_EQ(row->transform().children().back(), &late->transform());
   EXPECT_EQ(rt->objectCount(), 10u);
+}
+
+// A scene built again is made in the memory the old one gave up: a reference to an old object
+// reads as gone even where a new object now stands, and the old objects are deleted in the order
+// they were made, branch by branch as the tree was built.
+TEST_F(TeardownTest, ObjectsMadeWhereATornDownSceneWasAreNewToEveryReference) {
+  static std::vector<Ref<GameObject>> made;
+  rt->RegisterScene("Rows", [](Runtime&) {
+    int n = 0;
+    for (int r = 0; r < 40; ++r) {
+      GameObject& row = GameObject::Create("Row" + std::to_string(r));
+      row.AddComponent<DeletionOrder>().made = n++;
+      made.emplace_back(row);
+      for (int i = 0; i < 6; ++i) {
+        GameObject& item = GameObject::Create("Item", &row.transform());
+        item.AddComponent<DeletionOrder>().made = n++;
+        item.AddComponent<SphereCollider>();
+        made.emplace_back(item);
+      }
+    }
+  });
+  rt->LoadSceneNow("Rows");
+  const std::vector<Ref<GameObject>> old = made;
+  made.clear();
+  DeletionOrder::deleted().clear();
+
+  rt->LoadScene("Rows");
+  Frames(1);
+  std::vector<int> expected(old.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+  EXPECT_EQ(DeletionOrder::deleted(), expected);
+  ASSERT_EQ(made.size(), old.size());
+  for (size_t i = 0; i < old.size(); ++i) {
+    EXPECT_FALSE(old[i]) << "object " << i << " of the old scene";
+    EXPECT_FALSE(old[i] == made[i].get());
+    ASSERT_TRUE(made[i]);
+  }
+  // The new scene works as the old one did: its items collide as children of their rows.
+  EXPECT_EQ(rt->objectCount(), old.size());
+  EXPECT_EQ(rt->System<PhysicsWorld>().colliderCount(), 40u * 6u);
+  EXPECT_EQ(made[1]->transform().parent(), &made[0]->transform());
+  made.clear();
 }
 
 }  // namespace

@@ -173,6 +173,36 @@ TEST_F(ModelsTest, CopiesOfAModelShareTheirMeshes) {
   EXPECT_NE(a[3].skin, b[3].skin) << "each enemy copy colours its own skin";
 }
 
+// Bodies of one mesh key share their parts, and each stands on the skeleton of its own shape:
+// a longer thigh puts the knee lower, whichever body of the key was made first.
+TEST_F(ModelsTest, BodiesOfOneMeshKeyStandOnTheSkeletonOfTheirOwnShape) {
+  content::BodyLook look;
+  look.skin = look.trunks = look.shoes = look.detail = Material::Create(Color::White(), "Skin");
+  const content::BodyShape shape = content::EnemyBodyShape();
+  content::BodyShape tall = shape;
+  tall.thighLength += 0.25f;
+  tall.armSpread += 20.0f;
+  std::vector<HumanoidModel> m;
+  Build([&] {
+    const content::BodyShape* const shapes[] = {&shape, &tall, &shape};
+    for (const content::BodyShape* s : shapes) {
+      m.push_back(content::BuildHumanoid("Body", nullptr, *s, look, "test-shapes"));
+    }
+  });
+  const auto knee = [](const HumanoidModel& h) {
+    return FindDeep(h.root->transform(), "ShinL")->localPosition();
+  };
+  const auto shoulder = [](const HumanoidModel& h) {
+    return FindDeep(h.root->transform(), "ShoulderR")->localRotation();
+  };
+  EXPECT_FLOAT_EQ(knee(m[0]).y, -shape.thighLength);
+  EXPECT_FLOAT_EQ(knee(m[1]).y, -tall.thighLength);
+  EXPECT_FLOAT_EQ(knee(m[2]).y, -shape.thighLength);
+  EXPECT_EQ(shoulder(m[0]), shoulder(m[2]));
+  EXPECT_NE(shoulder(m[0]), shoulder(m[1]));
+  EXPECT_EQ(m[0].bodyRenderer->mesh, m[1].bodyRenderer->mesh) << "one key, one set of parts";
+}
+
 TEST_F(ModelsTest, EnablingTheWallsAnimatorBreaksItApart) {
   content::BreakWallModel wall;
   Build([&] { wall = content::BuildBreakWall(nullptr); });
