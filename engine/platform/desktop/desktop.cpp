@@ -174,8 +174,8 @@ bool SaveScreenshot(const RunOptions& options, int width, int height) {
 
 // Brings the GL driver up without a window, on the calling thread: an EGL display of the
 // surfaceless platform (the machine's own driver), a context of its own, and the renderer's
-// programs compiled and each drawn once into a small target. Leaves the display and the context
-// in `display` and `context` (null where it stopped), no longer current.
+// programs compiled and each drawn once into a small target; the context then goes. Leaves the
+// display in `display` (and `context`, where it stopped before the end), no longer current.
 void WarmUpDriver(void*& display, void*& context) {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -245,6 +245,12 @@ void WarmUpDriver(void*& display, void*& context) {
     glDeleteFramebuffers(1, &target[0]);
   }
   eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  // What the driver keeps per context (the compiled programs and their variants) is no help to
+  // the window's context, which compiles its own: it goes now, before the first frame is built
+  // beside it. What the process keeps (the driver loaded, its compiler started, its cache of
+  // compiled shaders read) stays with the display until the first frame is shown.
+  eglDestroyContext(d, c);
+  context = nullptr;
   eglReleaseThread();
 }
 
