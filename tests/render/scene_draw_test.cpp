@@ -175,6 +175,38 @@ TEST_F(GlTest, EditedMeshesAndTexturesAreUploadedAgain) {
       << At(cam->WorldToScreenPoint({1.5f, 0, 0}));
 }
 
+// Drawn a few times smaller than its texels, a texture is sampled from its smaller levels once its
+// chain is up: those show what the texture holds now, never what it held before it was edited.
+TEST_F(GlTest, ATextureDrawnSmallShowsItsEditsInEveryLevel) {
+  engine::Camera* cam = nullptr;
+  auto tex = std::make_shared<engine::Texture2D>(100, 60);  // sides of no power of two
+  auto paint = [&](const Color& c) {
+    for (int y = 0; y < tex->height(); ++y)
+      for (int x = 0; x < tex->width(); ++x) tex->SetPixel(x, y, c);
+  };
+  paint(Color(1, 0, 0));
+  auto mat = Material::Create(Color::White());
+  mat->mainTexture = tex;
+  mat->unlit = true;
+  Build([&] {
+    cam = &MakeCamera({0, 0, -5}, {0, 0, 0});
+    MakeMesh("Quad", Mesh::Quad(1, 1), {0, 0, 0}, mat);
+  });
+  Frames(1);
+  const Vector3 middle = cam->WorldToScreenPoint({0, 0, 0});
+  for (const Color& c : {Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1)}) {
+    if (c.r < 1.0f) {
+      paint(c);
+      tex->Touch();
+    }
+    const Rgb want{int(c.r * 255), int(c.g * 255), int(c.b * 255)};
+    for (int frame = 0; frame < 3; ++frame) {  // uploaded, then its chain made from it
+      Draw();
+      EXPECT_TRUE(Near(At(middle), want)) << "frame " << frame << ": " << At(middle);
+    }
+  }
+}
+
 TEST_F(GlTest, TransparentObjectsBlendBackToFront) {
   engine::Camera* cam = nullptr;
   engine::MeshRenderer *nearQuad = nullptr, *farQuad = nullptr;

@@ -174,9 +174,10 @@ bool SaveScreenshot(const RunOptions& options, int width, int height) {
 
 // Brings the GL driver up without a window, on the calling thread: an EGL display of the
 // surfaceless platform (the machine's own driver), a context of its own, and the renderer's
-// programs compiled and each drawn once into a small target. Leaves the display and the context
-// in `display` and `context` (null where it stopped), no longer current.
-void WarmUpDriver(void*& display, void*& context) {
+// programs compiled and each drawn once into a small target; the context then goes. Leaves the
+// display in `display` (and `context`, where it stopped before the end), no longer current.
+// Stops compiling and drawing once `windowUp` is set.
+void WarmUpDriver(void*& display, void*& context, const std::atomic<bool>& windowUp) {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getPlatformDisplay) return;
@@ -207,12 +208,18 @@ void WarmUpDriver(void*& display, void*& context) {
     glBindRenderbuffer(GL_RENDERBUFFER, target[2]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 16, 16);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target[2]);
+    // One program at a time, and none once the window's context is up: from then on the window
+    // compiles its own, and a compile here would only take the processor from it.
     GlProgram programs[3];
-    programs[0].Start("lit", shaders::kLitVertex, shaders::kLitFragment);
-    programs[1].Start("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-    programs[2].Start("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+    const char* sources[3][3] = {{"lit", shaders::kLitVertex, shaders::kLitFragment},
+                                 {"sky", shaders::kSkyVertex, shaders::kSkyFragment},
+                                 {"quad", shaders::kQuadVertex, shaders::kQuadFragment}};
+    int compiled = 0;
     std::string error;
-    for (GlProgram& p : programs) p.Finish(&error);
+    for (; compiled < 3 && !windowUp.load(std::memory_order_relaxed); ++compiled) {
+      programs[compiled].Start(sources[compiled][0], sources[compiled][1], sources[compiled][2]);
+      programs[compiled].Finish(&error);
+    }
     const float vertices[3 * 12] = {-1, -1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1,  //
                                     3,  -1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1,  //
                                     -1, 3,  0, 0, 0, 1, 0, 1, 1, 1, 1, 1};
@@ -232,8 +239,8 @@ void WarmUpDriver(void*& display, void*& context) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glEnable(GL_DEPTH_TEST);
-    for (GlProgram& p : programs) {
-      p.Use();
+    for (int i = 0; i < compiled && !windowUp.load(std::memory_order_relaxed); ++i) {
+      programs[i].Use();
       glDrawArrays(GL_TRIANGLES, 0, 3);
       glEnable(GL_BLEND);
     }
@@ -245,6 +252,12 @@ void WarmUpDriver(void*& display, void*& context) {
     glDeleteFramebuffers(1, &target[0]);
   }
   eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  // What the driver keeps per context (the compiled programs and their variants) is no help to
+  // the window's context, which compiles its own: it goes now, before the first frame is built
+  // beside it. What the process keeps (the driver loaded, its compiler started, its cache of
+  // compiled shaders read) stays with the display until the first frame is shown.
+  eglDestroyContext(d, c);
+  context = nullptr;
   eglReleaseThread();
 }
 
@@ -254,10 +267,12 @@ DesktopPlatform::~DesktopPlatform() { EndDriverWarmUp(); }
 
 void DesktopPlatform::StartDriverWarmUp() {
   if (warmUp_.joinable() || warmDisplay_ || !DisplayAvailable()) return;
-  warmUp_ = std::thread([this] { WarmUpDriver(warmDisplay_, warmContext_); });
+  windowUp_ = false;
+  warmUp_ = std::thread([this] { WarmUpDriver(warmDisplay_, warmContext_, windowUp_); });
 }
 
 void DesktopPlatform::EndDriverWarmUp() {
+  windowUp_ = true;
   if (warmUp_.joinable()) warmUp_.join();
   if (warmDisplay_) {
     auto display = static_cast<EGLDisplay>(warmDisplay_);
@@ -302,6 +317,7 @@ int DesktopPlatform::Run(Runtime& rt, const RunOptions& options) {
   glfwWindowHint(GLFW_VISIBLE, settings_.hidden ? GLFW_FALSE : GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(settings_.width, settings_.height, settings_.title.c_str(),
                                         nullptr, nullptr);
+  windowUp_ = true;  // from here on the window compiles its own programs
   if (!window) {
     glfwTerminate();
     if (screenshot || settings_.hidden) return RunOffscreen(rt, options);

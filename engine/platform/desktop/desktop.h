@@ -7,6 +7,7 @@
 // Screenshots (RunOptions::screenshotPath) step frames of exactly 1/60 s so that frame N is the
 // same picture every time; without any display they are drawn in an offscreen EGL context.
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -34,8 +35,8 @@ class DesktopPlatform : public Platform {
   // goes on starting and the window system starts: what a process does once (loading the
   // driver's libraries, starting its shader compiler and its code generator, reading its cache of
   // compiled shaders) is then done by the time the window's context needs it. The warm-up draws
-  // in a context of its own, released once the first frame is shown, so nothing that is drawn
-  // changes.
+  // in a context of its own, released as soon as it has drawn, so nothing that is drawn changes;
+  // it compiles and draws no more once the window's context is up.
   void StartDriverWarmUp();
 
   // Whether GLFW can open a window here (a display is reachable).
@@ -46,9 +47,12 @@ class DesktopPlatform : public Platform {
   void EndDriverWarmUp();
   DesktopSettings settings_;
   std::thread warmUp_;
-  // The warm-up's EGL display and context, kept until the first frame is shown.
+  // The warm-up's EGL display, kept until the first frame is shown, and its context where the
+  // warm-up stopped before releasing it.
   void* warmDisplay_ = nullptr;
   void* warmContext_ = nullptr;
+  // Set once the window's own context is up (or the warm-up is ended): the warm-up stops there.
+  std::atomic<bool> windowUp_{false};
 };
 
 }  // namespace engine

@@ -47,6 +47,14 @@ bool HasAnisotropicFiltering() {
 #endif
 }
 
+// How many levels GL counts for a picture of `width` x `height` down to 1 x 1, each half the one
+// above, rounded down (as HalveTexels makes them).
+GLsizei LevelCount(int width, int height) {
+  GLsizei levels = 1;
+  for (int most = std::max(width, height); most > 1; most /= 2) ++levels;
+  return levels;
+}
+
 }  // namespace
 
 GpuCache::GpuCache() {
@@ -136,13 +144,20 @@ GLuint GpuCache::TextureFor(const std::shared_ptr<Texture2D>& tex) {
     e.version = 0;
   }
   if (e.id && e.version == tex->version) return e.id;
-  if (!e.id) glGenTextures(1, &e.id);
+  const bool fresh = !e.id;
+  if (fresh) glGenTextures(1, &e.id);
   glBindTexture(GL_TEXTURE_2D, e.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // Rows bottom-up on both sides: the first row uploaded is v = 0. The smaller levels follow at
-  // the next frame (MakeMipChains); until then the texture is drawn from this one.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, tex->pixels().data());
+  // The whole chain's storage is made at once, for the texture's life (its size never changes):
+  // levels added one by one would have the driver move the texture into a larger store as each
+  // comes, holding both meanwhile. Rows bottom-up on both sides: the first row uploaded is v = 0.
+  // The smaller levels follow at the next frame (MakeMipChains); until then the texture is drawn
+  // from this one.
+  if (fresh)
+    glTexStorage2D(GL_TEXTURE_2D, LevelCount(tex->width(), tex->height()), GL_RGBA8, tex->width(),
+                   tex->height());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tex->width(), tex->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                  tex->pixels().data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   e.chained = false;
   unchained_.push_back(tex.get());
@@ -177,8 +192,7 @@ void GpuCache::MakeMipChains() {
     while (w > 1 || h > 1) {
       std::vector<uint8_t>& below = scratch_[level % 2];
       HalveTexels(above, w, h, below, w, h);
-      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   below.data());
+      glTexSubImage2D(GL_TEXTURE_2D, ++level, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
       above = below.data();
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
