@@ -10,7 +10,7 @@ void LevelUi::Init(engine::Transform* target, int startLevel) {
   transform().SetLocalScale({1.0f, 1.0f, 1.0f});
   m_camera = engine::Camera::main();
   m_level = 1;
-  m_target = target;
+  SetTarget(target);
   missingLogged_ = false;
   if (NumberUi* number = m_number.get()) {
     number->SetNum(startLevel);
@@ -45,6 +45,33 @@ void LevelUi::MeasureReach() {
   reachPerScale_ = scale > 0.0f && std::isfinite(reach) ? reach / scale : 0.0f;
 }
 
+void LevelUi::SetTarget(engine::Transform* target) {
+  m_target = target;
+  Watch(target);
+}
+
+void LevelUi::Watch(engine::Transform* target) {
+  engine::Transform* old = watched_.get();
+  targetMoved_ = true;
+  if (old == target) return;
+  if (old) old->RemovePlacementWatcher(*this);
+  watched_ = target;
+  if (target) target->AddPlacementWatcher(*this);
+}
+
+void LevelUi::MakeRoomToFollow(engine::Transform* target) {
+  // Taking a watcher off leaves its room.
+  if (!target || target == watched_.get()) return;
+  target->AddPlacementWatcher(*this);
+  target->RemovePlacementWatcher(*this);
+}
+
+void LevelUi::OnDestroy() {
+  // A target that is gone took its watchers with it.
+  if (engine::Transform* t = watched_.get()) t->RemovePlacementWatcher(*this);
+  watched_ = nullptr;
+}
+
 void LevelUi::ChangeLevel(int level) {
   if (level == m_level) return;
   m_level = level;
@@ -70,10 +97,13 @@ void LevelUi::UpdatePos() {
     }
     return;
   }
-  const engine::Vector3 point = target->position();
   // A pop grows what the margin was measured for: it looks every frame while it runs.
-  if (placedFar_ && !m_isScaleAnim && farWatch_.margin > 0.0f && farWatch_.camera == cam &&
-      point == farWatch_.point) {
+  const bool watching =
+      placedFar_ && !m_isScaleAnim && farWatch_.margin > 0.0f && farWatch_.camera == cam;
+  // Told of every move of the target since its point was taken: it stands there still.
+  const bool still = watching && !targetMoved_ && targetTracked_ && watched_.get() == target;
+  const engine::Vector3 point = still ? farWatch_.point : target->position();
+  if (watching && (still || point == farWatch_.point)) {
     const engine::CameraTravel now = cam->travel();
     if (now.settings == farWatch_.at.settings &&
         (now.turned - farWatch_.at.turned) * farWatch_.distance + (now.moved - farWatch_.at.moved) <
@@ -121,6 +151,10 @@ void LevelUi::WatchFar(const engine::Camera& camera, const engine::Vector3& poin
   const float wLength = glm::length(engine::Vector3(row3));
   const float ahead = wLength > 0.0f ? glm::dot(row3, at) / wLength : -1.0f;
   const engine::Vector3 eye = camera.transform().position();
+  if (const engine::Transform* target = watched_.get()) {
+    targetMoved_ = false;
+    targetTracked_ = target->placementTracked();
+  }
   farWatch_.camera = &camera;
   farWatch_.at = camera.travel();
   farWatch_.point = point;

@@ -12,7 +12,7 @@
 
 namespace game {
 
-class LevelUi : public engine::Behaviour {
+class LevelUi : public engine::Behaviour, private engine::Transform::PlacementWatcher {
  public:
   // Design time.
   engine::AnimationCurve m_scaleAnimCurve =
@@ -27,11 +27,15 @@ class LevelUi : public engine::Behaviour {
   // Shows `level` and pops, unless it is the level of the last ChangeLevel (or 1 after Init).
   void ChangeLevel(int level);
   void StartScaleAnim();
-  void SetTarget(engine::Transform* target) { m_target = target; }
+  void SetTarget(engine::Transform* target);
+  // Makes room on `target` for the badge's watch, so that following it later (a change of body
+  // in play) allocates nothing.
+  void MakeRoomToFollow(engine::Transform* target);
   // To the camera's projection of the target: x, y in screen pixels, z the distance.
   void UpdatePos();
 
   void LateUpdate() override;
+  void OnDestroy() override;
 
   // For tools and tests.
   bool isScaleAnim() const { return m_isScaleAnim; }
@@ -60,6 +64,14 @@ class LevelUi : public engine::Behaviour {
     float margin = -1.0f;
   } farWatch_;
   void WatchFar(const engine::Camera& camera, const engine::Vector3& point, float marginPixels);
+  // The target is watched, so that a far badge need not work out its point again while the
+  // target stands where it stood (a target placed unseen, under a canvas rectangle, is looked
+  // at every time).
+  engine::Ref<engine::Transform> watched_;
+  bool targetMoved_ = true;  // since farWatch_.point was taken
+  bool targetTracked_ = false;
+  void Watch(engine::Transform* target);
+  void OnPlacementChanged() override { targetMoved_ = true; }
 };
 
 }  // namespace game

@@ -360,6 +360,33 @@ TEST_F(BadgeTest, AFarOffBadgeIsLeftOffTheScreenAndPlacedExactlyWhenItComesNear)
       << "back in view";
 }
 
+// A far badge does not work out its point while its target stands still; a target moved by
+// itself, or put under another parent, is seen at once.
+TEST_F(BadgeTest, AFarBadgeSeesItsTargetMovedDirectlyOrGivenAnotherParent) {
+  badge->Init(target, 3);
+  character->SetPosition({60, 0, 4});  // far off to the side: placed there once,
+  Frames(2);
+  character->SetPosition({70, 0, 4});  // and left there when it goes further
+  Frames(5);
+  const Vector3 left = badge->transform().position();
+  EXPECT_GT(glm::length(Vector2(left) - Vector2(Projected())), 1.0f) << "left far off";
+  target->SetLocalPosition({-70, 2.2f, 0});  // straight back in front of the camera
+  Frames(1);
+  EXPECT_LT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 0.01f);
+
+  character->SetPosition({0, 0, 4});
+  target->SetLocalPosition({60, 2.2f, 0});
+  Frames(2);
+  target->SetLocalPosition({70, 2.2f, 0});
+  Frames(5);
+  EXPECT_GT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 1.0f);
+  Transform* stand = &GameObject::Create("Stand").transform();
+  stand->SetPosition({-70, 0, 4});
+  target->SetParent(stand, false);
+  Frames(1);
+  EXPECT_LT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 0.01f);
+}
+
 TEST_F(BadgeTest, ABadgeWithoutItsTargetSaysSoOnce) {
   LogCapture log;
   badge->Init(target, 1);
