@@ -147,7 +147,9 @@ void CameraMain::LateUpdate() {
     TargetCamera();
   }
 
-  // The badge is projected with the camera's final placement of the frame.
+  // The badge is projected with the camera's final placement of the frame; far badges resting
+  // on the camera learn of it before their turns.
+  if (engine::Camera* cam = m_camera.get()) LevelUi::CameraPlaced(*cam);
   if (LevelUi* badge = m_levelUi.get()) {
     badge->UpdatePos();
   } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace game {
 
@@ -53,6 +54,7 @@ void LevelUi::SetTarget(engine::Transform* target) {
 void LevelUi::Watch(engine::Transform* target) {
   engine::Transform* old = watched_.get();
   targetMoved_ = true;
+  LeaveRest();
   if (old == target) return;
   if (old) old->RemovePlacementWatcher(*this);
   watched_ = target;
@@ -67,6 +69,7 @@ void LevelUi::MakeRoomToFollow(engine::Transform* target) {
 }
 
 void LevelUi::OnDestroy() {
+  LeaveRest();
   // A target that is gone took its watchers with it.
   if (engine::Transform* t = watched_.get()) t->RemovePlacementWatcher(*this);
   watched_ = nullptr;
@@ -83,9 +86,12 @@ void LevelUi::ChangeLevel(int level) {
 void LevelUi::StartScaleAnim() {
   m_scaleAnimCount = 0.0f;
   m_isScaleAnim = true;
+  LeaveRest();
 }
 
-void LevelUi::UpdatePos() {
+void LevelUi::UpdatePos() { Place(false); }
+
+void LevelUi::Place(bool lateStep) {
   engine::Camera* cam = m_camera.get();
   engine::Transform* target = m_target.get();
   if (!cam || !target) {
@@ -108,6 +114,7 @@ void LevelUi::UpdatePos() {
     if (now.settings == farWatch_.at.settings &&
         (now.turned - farWatch_.at.turned) * farWatch_.distance + (now.moved - farWatch_.at.moved) <
             farWatch_.margin) {
+      if (lateStep) MayRest(*cam, *target);
       return;
     }
   }
@@ -122,8 +129,10 @@ void LevelUi::UpdatePos() {
   const bool far = p.x < -margin || p.x > w + margin || p.y < -margin || p.y > h + margin;
   if (far && placedFar_ && reachPerScale_ > 0.0f) {
     WatchFar(*cam, point, margin);
+    if (lateStep) MayRest(*cam, *target);
     return;
   }
+  LeaveRest();  // placed from outside the late step while resting
   transform().SetPosition(p);
   placedFar_ = far;
 }
@@ -179,7 +188,104 @@ void LevelUi::LateUpdate() {
     float f = m_scaleAnimCurve.Evaluate(m_scaleAnimCount);
     transform().SetLocalScale({f, f, f});
   }
-  if (!m_fixedPos) UpdatePos();
+  if (!m_fixedPos) Place(true);
+}
+
+// ---------------------------------------------------------------- far badges at rest
+
+namespace {
+
+// The far badges resting, with what their watch holds (kept here, side by side, so that a frame
+// looks at them in one pass) and the camera the rig last placed, in which runtime and frame.
+struct FarBoard {
+  struct Entry {
+    LevelUi* badge = nullptr;
+    const engine::Camera* camera = nullptr;
+    engine::Object::Life cameraLife, targetLife;
+    engine::CameraTravel at;
+    float distance = 0.0f;
+    float margin = -1.0f;
+  };
+  std::vector<Entry> entries;
+  size_t badges = 0;  // alive, made: the room the board keeps
+  const engine::Camera* camera = nullptr;
+  const engine::Runtime* runtime = nullptr;
+  int frame = -1;
+};
+
+FarBoard& Board() {
+  static FarBoard board;
+  return board;
+}
+
+}  // namespace
+
+LevelUi::~LevelUi() {
+  LeaveRest(false);
+  FarBoard& board = Board();
+  if (board.badges > 0) --board.badges;
+}
+
+void LevelUi::Awake() {
+  // Room for every badge made, so that resting never allocates in play.
+  FarBoard& board = Board();
+  ++board.badges;
+  if (board.entries.capacity() < board.badges) {
+    board.entries.reserve(std::max(board.badges, board.entries.capacity() * 2));
+  }
+}
+
+void LevelUi::MayRest(const engine::Camera& cam, const engine::Transform& target) {
+  // Only while told of every move of the target, with the rig looking at the board this frame
+  // (before the badges' late steps) for the camera it follows.
+  if (boardSlot_ != kNotResting || targetMoved_ || !targetTracked_ || watched_.get() != &target ||
+      farWatch_.margin <= 0.0f || farWatch_.camera != &cam) {
+    return;
+  }
+  FarBoard& board = Board();
+  if (board.camera != &cam || board.runtime != &engine::Runtime::Current() ||
+      board.frame != engine::Time::frameCount() ||
+      board.entries.size() >= board.entries.capacity()) {
+    return;
+  }
+  boardSlot_ = static_cast<uint32_t>(board.entries.size());
+  board.entries.push_back(
+      {this, &cam, cam.life(), target.life(), farWatch_.at, farWatch_.distance, farWatch_.margin});
+  RestLateUpdate();
+}
+
+void LevelUi::LeaveRest(bool wake) {
+  if (boardSlot_ == kNotResting) return;
+  auto& entries = Board().entries;
+  const uint32_t slot = boardSlot_;
+  boardSlot_ = kNotResting;
+  if (slot + 1 < entries.size()) {
+    entries[slot] = entries.back();
+    entries[slot].badge->boardSlot_ = slot;
+  }
+  entries.pop_back();
+  if (wake) Wake();
+}
+
+void LevelUi::CameraPlaced(const engine::Camera& camera) {
+  FarBoard& board = Board();
+  board.camera = &camera;
+  board.runtime = &engine::Runtime::Current();
+  board.frame = engine::Time::frameCount();
+  if (board.entries.empty()) return;
+  // The question each of them would ask at its turn, asked once: the camera stands here until
+  // the late steps are over.
+  const engine::CameraTravel now = camera.travel();
+  for (size_t i = 0; i < board.entries.size();) {
+    const FarBoard::Entry& e = board.entries[i];
+    if (e.camera == &camera && now.settings == e.at.settings &&
+        (now.turned - e.at.turned) * e.distance + (now.moved - e.at.moved) < e.margin &&
+        e.cameraLife.alive() && e.targetLife.alive()) {
+      ++i;
+    } else {
+      e.badge->LeaveRest();  // the last entry takes slot i
+    }
+  }
 }
 
 }  // namespace game

@@ -34,8 +34,15 @@ class LevelUi : public engine::Behaviour, private engine::Transform::PlacementWa
   // To the camera's projection of the target: x, y in screen pixels, z the distance.
   void UpdatePos();
 
+  void Awake() override;
   void LateUpdate() override;
   void OnDestroy() override;
+  ~LevelUi() override;
+
+  // The camera rig has placed `camera` where it stands for the rest of the frame's late steps
+  // (it runs before the badges): far badges resting on it wake, in time for their turns, where
+  // the camera may have moved enough to bring them near, or their target or camera is gone.
+  static void CameraPlaced(const engine::Camera& camera);
 
   // For tools and tests.
   bool isScaleAnim() const { return m_isScaleAnim; }
@@ -71,7 +78,18 @@ class LevelUi : public engine::Behaviour, private engine::Transform::PlacementWa
   bool targetMoved_ = true;  // since farWatch_.point was taken
   bool targetTracked_ = false;
   void Watch(engine::Transform* target);
-  void OnPlacementChanged() override { targetMoved_ = true; }
+  void OnPlacementChanged() override {
+    targetMoved_ = true;
+    LeaveRest();
+  }
+  // A far badge whose target it hears of and that the rig looks at rests its late step (see
+  // CameraPlaced) until its target moves, it pops, it is given a target or the camera may have
+  // come near: its late step would only have found it still far.
+  static constexpr uint32_t kNotResting = ~0u;
+  uint32_t boardSlot_ = kNotResting;
+  void Place(bool lateStep);
+  void MayRest(const engine::Camera& cam, const engine::Transform& target);
+  void LeaveRest(bool wake = true);
 };
 
 }  // namespace game
