@@ -236,10 +236,10 @@ void LevelUi::Awake() {
 }
 
 void LevelUi::MayRest(const engine::Camera& cam, const engine::Transform& target) {
-  // Only while told of every move of the target, with the rig looking at the board this frame
-  // (before the badges' late steps) for the camera it follows.
-  if (boardSlot_ != kNotResting || targetMoved_ || !targetTracked_ || watched_.get() != &target ||
-      farWatch_.margin <= 0.0f || farWatch_.camera != &cam) {
+  // Not while it pops; only while told of every move of the target, with the rig looking at the
+  // board this frame (before the badges' late steps) for the camera it follows.
+  if (boardSlot_ != kNotResting || m_isScaleAnim || targetMoved_ || !targetTracked_ ||
+      watched_.get() != &target || farWatch_.margin <= 0.0f || farWatch_.camera != &cam) {
     return;
   }
   FarBoard& board = Board();
