@@ -5,7 +5,8 @@
 //
 // A badge whose point lies far off the screen (further out than its pictures reach, with room to
 // spare) and that was last placed far off the screen too is left where it is: both places show
-// nothing, and placing it costs more than projecting the point.
+// nothing, and placing it costs more than projecting the point. While its target stands and the
+// camera rig says the camera cannot have come near enough, its late step rests.
 
 #include "engine/engine.h"
 #include "game/screens/number_ui.h"
