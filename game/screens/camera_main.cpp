@@ -117,6 +117,11 @@ bool CameraMain::StartChangeTarget(float duration) {
   return true;
 }
 
+void CameraMain::OnDisable() {
+  // No longer looked at each frame: far badges resting on it look for themselves again.
+  LevelUi::WakeResting();
+}
+
 void CameraMain::LateUpdate() {
   if (m_cameraMode != m_beforeCameraMode && StartChangeTarget(1.0f)) {
     ReportEvent("camera_mode", {{"mode", std::string_view(ModeName(m_cameraMode))}});

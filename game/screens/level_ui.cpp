@@ -267,6 +267,12 @@ void LevelUi::LeaveRest(bool wake) {
   if (wake) Wake();
 }
 
+void LevelUi::WakeResting() {
+  FarBoard& board = Board();
+  board.camera = nullptr;
+  while (!board.entries.empty()) board.entries.back().badge->LeaveRest();
+}
+
 void LevelUi::CameraPlaced(const engine::Camera& camera) {
   FarBoard& board = Board();
   board.camera = &camera;

@@ -44,6 +44,8 @@ class LevelUi : public engine::Behaviour, private engine::Transform::PlacementWa
   // (it runs before the badges): far badges resting on it wake, in time for their turns, where
   // the camera may have moved enough to bring them near, or their target or camera is gone.
   static void CameraPlaced(const engine::Camera& camera);
+  // The rig will not look any more: every resting badge wakes.
+  static void WakeResting();
 
   // For tools and tests.
   bool isScaleAnim() const { return m_isScaleAnim; }
