@@ -203,6 +203,10 @@ void Player::_Reset() {
   m_timeCount = 0.0f;
   m_moveVector = Vector3(0.0f);
   m_level = 1;
+  // Every body's badge target can take the badge's watch without allocating in play.
+  if (LevelUi* badge = m_levelUi.get()) {
+    for (const auto& entry : m_modelParam) badge->MakeRoomToFollow(entry.levelUiTarget.get());
+  }
   // Back in the first body; after a death the character and its badge show again.
   ModelChange(0);
   gameObject().SetActive(true);

@@ -117,6 +117,11 @@ bool CameraMain::StartChangeTarget(float duration) {
   return true;
 }
 
+void CameraMain::OnDisable() {
+  // No longer looked at each frame: far badges resting on it look for themselves again.
+  LevelUi::WakeResting();
+}
+
 void CameraMain::LateUpdate() {
   if (m_cameraMode != m_beforeCameraMode && StartChangeTarget(1.0f)) {
     ReportEvent("camera_mode", {{"mode", std::string_view(ModeName(m_cameraMode))}});
@@ -147,7 +152,9 @@ void CameraMain::LateUpdate() {
     TargetCamera();
   }
 
-  // The badge is projected with the camera's final placement of the frame.
+  // The badge is projected with the camera's final placement of the frame; far badges resting
+  // on the camera learn of it before their turns.
+  if (engine::Camera* cam = m_camera.get()) LevelUi::CameraPlaced(*cam);
   if (LevelUi* badge = m_levelUi.get()) {
     badge->UpdatePos();
   } else {

@@ -65,6 +65,7 @@ class CameraMain : public engine::Behaviour {
   engine::Transform* Target() const { return m_target.get(); }
 
   void Awake() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
  private:

@@ -5,14 +5,15 @@
 //
 // A badge whose point lies far off the screen (further out than its pictures reach, with room to
 // spare) and that was last placed far off the screen too is left where it is: both places show
-// nothing, and placing it costs more than projecting the point.
+// nothing, and placing it costs more than projecting the point. While its target stands and the
+// camera rig says the camera cannot have come near enough, its late step rests.
 
 #include "engine/engine.h"
 #include "game/screens/number_ui.h"
 
 namespace game {
 
-class LevelUi : public engine::Behaviour {
+class LevelUi : public engine::Behaviour, private engine::Transform::PlacementWatcher {
  public:
   // Design time.
   engine::AnimationCurve m_scaleAnimCurve =
@@ -27,11 +28,24 @@ class LevelUi : public engine::Behaviour {
   // Shows `level` and pops, unless it is the level of the last ChangeLevel (or 1 after Init).
   void ChangeLevel(int level);
   void StartScaleAnim();
-  void SetTarget(engine::Transform* target) { m_target = target; }
+  void SetTarget(engine::Transform* target);
+  // Makes room on `target` for the badge's watch, so that following it later (a change of body
+  // in play) allocates nothing.
+  void MakeRoomToFollow(engine::Transform* target);
   // To the camera's projection of the target: x, y in screen pixels, z the distance.
   void UpdatePos();
 
+  void Awake() override;
   void LateUpdate() override;
+  void OnDestroy() override;
+  ~LevelUi() override;
+
+  // The camera rig has placed `camera` where it stands for the rest of the frame's late steps
+  // (it runs before the badges): far badges resting on it wake, in time for their turns, where
+  // the camera may have moved enough to bring them near, or their target or camera is gone.
+  static void CameraPlaced(const engine::Camera& camera);
+  // The rig will not look any more: every resting badge wakes.
+  static void WakeResting();
 
   // For tools and tests.
   bool isScaleAnim() const { return m_isScaleAnim; }
@@ -60,6 +74,25 @@ class LevelUi : public engine::Behaviour {
     float margin = -1.0f;
   } farWatch_;
   void WatchFar(const engine::Camera& camera, const engine::Vector3& point, float marginPixels);
+  // The target is watched, so that a far badge need not work out its point again while the
+  // target stands where it stood (a target placed unseen, under a canvas rectangle, is looked
+  // at every time).
+  engine::Ref<engine::Transform> watched_;
+  bool targetMoved_ = true;  // since farWatch_.point was taken
+  bool targetTracked_ = false;
+  void Watch(engine::Transform* target);
+  void OnPlacementChanged() override {
+    targetMoved_ = true;
+    LeaveRest();
+  }
+  // A far badge whose target it hears of and that the rig looks at rests its late step (see
+  // CameraPlaced) until its target moves, it pops, it is given a target or the camera may have
+  // come near: its late step would only have found it still far.
+  static constexpr uint32_t kNotResting = ~0u;
+  uint32_t boardSlot_ = kNotResting;
+  void Place(bool lateStep);
+  void MayRest(const engine::Camera& cam, const engine::Transform& target);
+  void LeaveRest(bool wake = true);
 };
 
 }  // namespace game

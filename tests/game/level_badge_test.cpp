@@ -360,6 +360,102 @@ TEST_F(BadgeTest, AFarOffBadgeIsLeftOffTheScreenAndPlacedExactlyWhenItComesNear)
       << "back in view";
 }
 
+// A far badge does not work out its point while its target stands still; a target moved by
+// itself, or put under another parent, is seen at once.
+TEST_F(BadgeTest, AFarBadgeSeesItsTargetMovedDirectlyOrGivenAnotherParent) {
+  badge->Init(target, 3);
+  character->SetPosition({60, 0, 4});  // far off to the side: placed there once,
+  Frames(2);
+  character->SetPosition({70, 0, 4});  // and left there when it goes further
+  Frames(5);
+  const Vector3 left = badge->transform().position();
+  EXPECT_GT(glm::length(Vector2(left) - Vector2(Projected())), 1.0f) << "left far off";
+  target->SetLocalPosition({-70, 2.2f, 0});  // straight back in front of the camera
+  Frames(1);
+  EXPECT_LT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 0.01f);
+
+  character->SetPosition({0, 0, 4});
+  target->SetLocalPosition({60, 2.2f, 0});
+  Frames(2);
+  target->SetLocalPosition({70, 2.2f, 0});
+  Frames(5);
+  EXPECT_GT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 1.0f);
+  Transform* stand = &GameObject::Create("Stand").transform();
+  stand->SetPosition({-70, 0, 4});
+  target->SetParent(stand, false);
+  Frames(1);
+  EXPECT_LT(glm::length(Vector2(badge->transform().position()) - Vector2(Projected())), 0.01f);
+}
+
+// A camera rig that moves the camera late in the frame, before the badges, then tells them.
+class PanningRig : public Behaviour {
+ public:
+  Camera* camera = nullptr;
+  Vector3 step{0.0f};
+  void LateUpdate() override {
+    camera->transform().SetPosition(camera->transform().position() + step);
+    LevelUi::CameraPlaced(*camera);
+  }
+};
+
+// A far badge rests while the rig looks at it; it stands exactly where its point projects on the
+// frame the camera brings it near, its target is moved back in front of the camera or it pops.
+TEST_F(BadgeTest, ARestingFarBadgeIsPlacedOnTheFrameItComesNear) {
+  rt->SetExecutionOrder<PanningRig>(-50);
+  PanningRig* rig = nullptr;
+  Build([&] {
+    rig = &GameObject::Create("Rig").AddComponent<PanningRig>();
+    rig->camera = camera;
+  });
+  badge->Init(target, 3);
+  auto offBy = [](const Vector3& p) {
+    return std::max({-p.x, p.x - 1080.0f, -p.y, p.y - 1920.0f});
+  };
+  // Placed exactly, or both where it stands and where it belongs lie well off the screen.
+  auto check = [&](const std::string& when) {
+    const Vector3 p = badge->transform().position(), q = Projected();
+    if (glm::length(Vector2(p) - Vector2(q)) < 0.01f) return true;
+    EXPECT_GT(offBy(p), 100.0f) << when;
+    EXPECT_GT(offBy(q), 100.0f) << when;
+    return false;
+  };
+  character->SetPosition({60, 0, 4});
+  Frames(3);
+  int rested = 0, comeNear = -1;
+  rig->step = {0.5f, 0.0f, 0.0f};  // the camera pans over to it
+  for (int f = 0; f < 140; ++f) {
+    Frames(1);
+    if (badge->resting()) ++rested;
+    if (check("panning, frame " + std::to_string(f)) && comeNear < 0) comeNear = f;
+  }
+  EXPECT_GT(rested, 10) << "far off, its late step rested";
+  EXPECT_GT(comeNear, 10) << "placed again once the camera came near";
+  EXPECT_LT(comeNear, 140);
+
+  rig->step = Vector3(0.0f);
+  character->SetPosition({150, 0, 4});
+  Frames(3);
+  ASSERT_TRUE(badge->resting());
+  ASSERT_FALSE(check("left far off"));
+  target->SetLocalPosition({-80, 2.2f, 0});  // straight back in front of the camera
+  Frames(1);
+  EXPECT_TRUE(check("its target moved back"));
+
+  target->SetLocalPosition({0, 2.2f, 0});
+  Frames(3);
+  ASSERT_TRUE(badge->resting());
+  badge->ChangeLevel(4);  // a pop looks every frame
+  Frames(1);
+  EXPECT_FALSE(badge->resting());
+  EXPECT_TRUE(badge->isScaleAnim());
+  EXPECT_NEAR(badge->transform().localScale().x,
+              badge->m_scaleAnimCurve.Evaluate(badge->scaleAnimCount()), 1e-6f);
+  Frames(30);
+  EXPECT_FALSE(badge->isScaleAnim()) << "the pop ran to its end";
+  EXPECT_NEAR(badge->transform().localScale().x, badge->m_scaleAnimCurve.Evaluate(1.0f), 1e-6f);
+  EXPECT_TRUE(badge->resting()) << "and it rests again";
+}
+
 TEST_F(BadgeTest, ABadgeWithoutItsTargetSaysSoOnce) {
   LogCapture log;
   badge->Init(target, 1);
