@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/math/small_sort.h"
+
 namespace engine {
 
 Gradient::Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas)
     : colors_(std::move(colors)), alphas_(std::move(alphas)) {
-  std::stable_sort(colors_.begin(), colors_.end(),
-                   [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
-  std::stable_sort(alphas_.begin(), alphas_.end(),
-                   [](const AlphaKey& a, const AlphaKey& b) { return a.time < b.time; });
+  SmallStableSort(colors_, [](const ColorKey& a, const ColorKey& b) { return a.time < b.time; });
+  SmallStableSort(alphas_, [](const AlphaKey& a, const AlphaKey& b) { return a.time < b.time; });
 }
 
 Gradient Gradient::Between(const Color& from, const Color& to) {

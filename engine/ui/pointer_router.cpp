@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/game_object.h"
+#include "engine/math/small_sort.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -36,14 +37,11 @@ void PointerRouter::Collect(Transform& t, const Rect* clip, std::vector<Candidat
 }
 
 Graphic* PointerRouter::Raycast(const Vector2& p) const {
-  // Canvases in drawing order; equal orders keep their creation order. An insertion sort: there
-  // are few canvases, and std::stable_sort would allocate a buffer on every press.
+  // Canvases in drawing order; equal orders keep their creation order (few canvases; no buffer
+  // allocated on a press).
   order_ = canvases;
-  for (size_t i = 1; i < order_.size(); ++i) {
-    for (size_t j = i; j > 0 && order_[j - 1]->sortingOrder > order_[j]->sortingOrder; --j) {
-      std::swap(order_[j - 1], order_[j]);
-    }
-  }
+  SmallStableSort(
+      order_, [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   Graphic* hit = nullptr;
   for (Canvas* c : order_) {
     if (!c->isActiveAndEnabled()) continue;

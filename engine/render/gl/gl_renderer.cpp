@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/math/small_sort.h"
 #include "engine/render/font.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/model.h"
@@ -490,15 +491,12 @@ void GlRenderer::DrawText(const TextMesh& t, const Camera& cam, float depth, int
 void GlRenderer::DrawScreen(Runtime& rt, int width, int height) {
   auto* reg = rt.FindSystem<RenderRegistry>();
   if (!reg || reg->screenSources.empty()) return;
-  // Lowest order first, equal orders as they registered. An insertion sort: there are few
-  // sources, and std::stable_sort would allocate a buffer every frame.
+  // Lowest order first, equal orders as they registered (few sources; no buffer allocated in a
+  // frame).
   screenOrder_ = reg->screenSources;
-  for (size_t i = 1; i < screenOrder_.size(); ++i) {
-    for (size_t j = i; j > 0 && screenOrder_[j - 1]->screenOrder() > screenOrder_[j]->screenOrder();
-         --j) {
-      std::swap(screenOrder_[j - 1], screenOrder_[j]);
-    }
-  }
+  SmallStableSort(screenOrder_, [](const ScreenDrawSource* a, const ScreenDrawSource* b) {
+    return a->screenOrder() < b->screenOrder();
+  });
   screenList_.Clear();
   for (ScreenDrawSource* s : screenOrder_) s->CollectScreenQuads(screenList_);
 
