@@ -382,6 +382,13 @@ ParticleSystem& WorldBurst(const Vector3& at) {
   return root;
 }
 
+// The main camera, at the origin and looking along +z.
+Camera& MainCamera() {
+  GameObject& cam = GameObject::Create("Camera");
+  cam.SetTag("MainCamera");
+  return cam.AddComponent<Camera>();
+}
+
 // A camera at the origin and a burst 20 units ahead of it, in a runtime of their own; the camera
 // looks at it or the other way.
 struct UnseenScene {
@@ -391,9 +398,7 @@ struct UnseenScene {
   explicit UnseenScene(bool lookAway) {
     rt.screen().SetResolution(1080, 1920);
     rt.Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      camera = &cam.AddComponent<Camera>();
+      camera = &MainCamera();
       burst = &WorldBurst({0.0f, 0.0f, 20.0f});
     });
     if (lookAway) Look(false);
@@ -533,10 +538,8 @@ TEST(UnseenParticlesTest, BurstsAroundACameraTurningEverFasterRunUnseenOnlyWhile
   Camera* camera = nullptr;
   std::vector<ParticleSystem*> bursts;
   rt.Build([&] {
-    GameObject& cam = GameObject::Create("Camera");
-    cam.SetTag("MainCamera");
-    camera = &cam.AddComponent<Camera>();
-    cam.transform().SetRotation(math::Euler(0, 180.0f, 0));
+    camera = &MainCamera();
+    camera->transform().SetRotation(math::Euler(0, 180.0f, 0));
     for (int k = 0; k < kBursts; ++k) {
       const float a = math::kDeg2Rad * (15.0f + 30.0f * float(k));
       const float d = 6.0f + 9.0f * float(k % 5);
@@ -601,9 +604,7 @@ TEST(UnseenParticlesTest, NoBurstInViewRunsUnseenAndEachShowsWhatItWouldWatchedA
     Camera* camera = nullptr;
     std::vector<ParticleSystem*> bursts;
     rt.Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      camera = &cam.AddComponent<Camera>();
+      camera = &MainCamera();
       for (int k = 0; k < kBursts; ++k) {
         const float a = math::kDeg2Rad * (7.5f + 15.0f * float(k));
         const float d = 14.0f + 6.0f * float(k % 4);

@@ -38,6 +38,18 @@ class UiLayoutTest : public testsupport::RuntimeTest {
     e.m_flexibleWidth = flexW;
     return static_cast<RectTransform&>(go.transform());
   }
+  // A 600-wide column that stacks its children and fits its height to them, with two: "First"
+  // (100 x 200, given back) and "Middle" (100 x 150).
+  RectTransform& FittedColumn(RectTransform*& first) {
+    RectTransform& column = Panel({600, 0});
+    auto& group = column.gameObject().AddComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    column.gameObject().AddComponent<ContentSizeFitter>().verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
+    first = &Child(column, 100, 200, -1, "First");
+    Child(column, 100, 150, -1, "Middle");
+    return column;
+  }
   // Screen rectangle relative to the canvas's top-left corner, y growing down (as designers
   // read a layout): {left, top, width, height}.
   Rect Placed(const RectTransform& rt) const {
@@ -326,13 +338,7 @@ TEST_F(UiLayoutTest, WhatChangesBetweenFramesIsLaidOutBeforeTheFrameReadsIt) {
   RectProbe* probe = nullptr;
   rt->screen().SetResolution(1080, 1920);
   Build([&] {
-    column = &Panel({600, 0});
-    auto& group = column->gameObject().AddComponent<VerticalLayoutGroup>();
-    group.childForceExpandHeight = false;
-    column->gameObject().AddComponent<ContentSizeFitter>().verticalFit =
-        ContentSizeFitter::FitMode::PreferredSize;
-    first = &Child(*column, 100, 200, -1, "First");
-    Child(*column, 100, 150, -1, "Middle");
+    column = &FittedColumn(first);
     probe = &canvas->AddComponent<RectProbe>();
     probe->watched = column;  // as tall as what it holds
   });
@@ -385,13 +391,7 @@ TEST_F(UiLayoutTest, WhatChangesDuringAFrameIsLaidOutByItsEnd) {
   Text* label = nullptr;
   ChangeInUpdate* changer = nullptr;
   Build([&] {
-    column = &Panel({600, 0});
-    auto& group = column->gameObject().AddComponent<VerticalLayoutGroup>();
-    group.childForceExpandHeight = false;
-    column->gameObject().AddComponent<ContentSizeFitter>().verticalFit =
-        ContentSizeFitter::FitMode::PreferredSize;
-    first = &Child(*column, 100, 200, -1, "First");
-    Child(*column, 100, 150, -1, "Middle");
+    column = &FittedColumn(first);
     GameObject& r = CreateUIObject("Row", &column->transform());
     row = static_cast<RectTransform*>(&r.transform());
     r.AddComponent<HorizontalLayoutGroup>().childForceExpandWidth = false;
