@@ -59,7 +59,7 @@ void* TakeBlock(std::size_t size) {
   SizeClass& c = SizeClasses()[block / kGrain];
   if (!c.free) {
     const std::size_t n = c.nextChunk;
-    char* chunk = static_cast<char*>(::operator new(block* n));
+    char* chunk = static_cast<char*>(::operator new(n* block));
     for (std::size_t i = n; i-- > 0;) {
       auto* b = reinterpret_cast<FreeBlock*>(chunk + i * block);
       b->next = c.free;

@@ -335,30 +335,28 @@ void Runtime::RunList(ListKind kind) {
 }
 
 bool Runtime::RunEntry(ListKind kind, Component& c) {
-  {
-    // Only behaviours carry these steps.
-    auto* b = static_cast<Behaviour*>(&c);
-    if (!c.started_ || !c.alive() || !b->enabled_ || !c.gameObject().activeInHierarchy())
-      return false;
-    try {
-      switch (kind) {
-        case kListUpdate:
-          b->Update();
-          break;
-        case kListLate:
-          b->LateUpdate();
-          break;
-        case kListFixed:
-          b->FixedUpdate();
-          break;
-        default:
-          break;
-      }
-    } catch (...) {
-      ReportException(c, kind == kListUpdate ? "Update"
-                         : kind == kListLate ? "LateUpdate"
-                                             : "FixedUpdate");
+  // Only behaviours carry these steps.
+  auto* b = static_cast<Behaviour*>(&c);
+  if (!c.started_ || !c.alive() || !b->enabled_ || !c.gameObject().activeInHierarchy())
+    return false;
+  try {
+    switch (kind) {
+      case kListUpdate:
+        b->Update();
+        break;
+      case kListLate:
+        b->LateUpdate();
+        break;
+      case kListFixed:
+        b->FixedUpdate();
+        break;
+      default:
+        break;
     }
+  } catch (...) {
+    ReportException(c, kind == kListUpdate ? "Update"
+                       : kind == kListLate ? "LateUpdate"
+                                           : "FixedUpdate");
   }
   return true;
 }

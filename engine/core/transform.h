@@ -28,7 +28,7 @@ class Transform : public Component {
     Touch();
   }
   const Vector3& localScale() const { return localScale_; }
-  virtual void SetLocalScale(const Vector3& s) {
+  void SetLocalScale(const Vector3& s) {
     if (SameBits(localScale_, s)) return;
     localScale_ = s;
     Touch();

@@ -102,16 +102,6 @@ void PointerRouter::ClearSelection() {
   if (s) s->OnDeselect();
 }
 
-void PointerRouter::UpdateLayouts() {
-  for (Canvas* c : canvases) {
-    c->Refresh();
-    if (!c->gameObject().activeInHierarchy()) continue;
-    if (auto* rt = AsRect(&c->transform())) {
-      LayoutRebuilder::ForceRebuildLayoutImmediate(*rt);
-    }
-  }
-}
-
 void PointerRouter::LayOutChanged() {
   for (Canvas* c : canvases) {
     c->Refresh();

@@ -49,9 +49,6 @@ class PointerRouter : public Subsystem {
   void Select(ISelectHandler* handler, GameObject* owner);
   void ClearSelection();
 
-  // Lays out every active canvas now.
-  void UpdateLayouts();
-
  private:
   // What the frame's end pass laid out with, so that the input phase can tell whether the frame
   // may have changed any of it since (objects made, taken away, switched, a canvas resized).

@@ -1,7 +1,6 @@
 #include "game/stage/scenery.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace game {
 
@@ -32,19 +31,10 @@ void TillingMaterial::OnDestroy() {
 
 // ---------------------------------------------------------------- PartsScaler
 
-namespace {
-
-// Sets the scale unless the part holds it already, to the bit (setting it would change nothing):
-// most frames every part does.
-void Scale(engine::Transform& t, const engine::Vector3& scale) {
-  if (std::memcmp(&t.localScale(), &scale, sizeof scale) != 0) t.SetLocalScale(scale);
-}
-
-}  // namespace
-
 void PartsScaler::Update() {
   for (const Scaler& s : m_scalers) {
-    if (engine::Transform* t = s.m_target.get()) Scale(*t, engine::Vector3(s.m_scale * m_scale));
+    if (engine::Transform* t = s.m_target.get())
+      t->SetLocalScale(engine::Vector3(s.m_scale * m_scale));
   }
   if (m_lockTarget.empty()) return;
   if (m_scale == 0.0f || !std::isfinite(m_scale)) {
@@ -59,7 +49,7 @@ void PartsScaler::Update() {
   }
   const engine::Vector3 undo(1.0f / m_scale);
   for (const auto& ref : m_lockTarget) {
-    if (engine::Transform* t = ref.get()) Scale(*t, undo);
+    if (engine::Transform* t = ref.get()) t->SetLocalScale(undo);
   }
 }
 
