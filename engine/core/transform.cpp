@@ -177,9 +177,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
+    const Vector3 was = localScale_;
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                           ps.z != 0 ? ws.z / ps.z : ws.z);
     Touch();
+    if (scaleWatch_ && !SameBits(was, localScale_)) TellScaleWatchers();
   }
   GameObject& go = gameObject();
   if (parent_) go.SetSceneRecursive(parent_->gameObject().sceneId());
@@ -229,6 +231,82 @@ Transform* Transform::Find(std::string_view path) const {
     path = path.substr(slash + 1);
   }
   return const_cast<Transform*>(cur);
+}
+
+// ---------------------------------------------------------------- scale watchers
+
+namespace {
+
+// Every transform's scale watches, in one table that never shrinks: a transform's are chained
+// from its scaleWatch_ through `next`; a free entry is chained from entry 0. A watch taken off
+// without its transform keeps its place in the chain, empty, until the transform next looks.
+struct ScaleWatchEntry {
+  Transform::ScaleWatcher* watcher = nullptr;
+  uint32_t next = 0;
+  uint32_t generation = 0;
+};
+
+std::vector<ScaleWatchEntry>& ScaleWatches() {
+  static std::vector<ScaleWatchEntry> table(1);
+  return table;
+}
+
+void FreeScaleWatch(std::vector<ScaleWatchEntry>& table, uint32_t i) {
+  table[i].watcher = nullptr;
+  ++table[i].generation;
+  table[i].next = table[0].next;
+  table[0].next = i;
+}
+
+}  // namespace
+
+Transform::ScaleWatch Transform::AddScaleWatcher(ScaleWatcher& w) {
+  auto& table = ScaleWatches();
+  // Empty watches left in the chain go first.
+  for (uint32_t* link = &scaleWatch_; *link;) {
+    const uint32_t i = *link;
+    if (table[i].watcher) {
+      link = &table[i].next;
+    } else {
+      *link = table[i].next;
+      FreeScaleWatch(table, i);
+    }
+  }
+  uint32_t i = table[0].next;
+  if (i) {
+    table[0].next = table[i].next;
+  } else {
+    i = static_cast<uint32_t>(table.size());
+    table.emplace_back();
+  }
+  table[i].watcher = &w;
+  table[i].next = scaleWatch_;
+  scaleWatch_ = i;
+  return {i, table[i].generation};
+}
+
+void Transform::RemoveScaleWatch(ScaleWatch watch) {
+  auto& table = ScaleWatches();
+  if (watch.index == 0 || watch.index >= table.size()) return;
+  ScaleWatchEntry& e = table[watch.index];
+  if (e.generation == watch.generation) e.watcher = nullptr;
+}
+
+void Transform::TellScaleWatchers() {
+  auto& table = ScaleWatches();
+  for (uint32_t i = scaleWatch_; i; i = table[i].next) {
+    if (ScaleWatcher* w = table[i].watcher) w->OnScaleChanged();
+  }
+}
+
+Transform::~Transform() {
+  if (!scaleWatch_) return;
+  auto& table = ScaleWatches();
+  for (uint32_t i = scaleWatch_; i;) {
+    const uint32_t next = table[i].next;
+    FreeScaleWatch(table, i);
+    i = next;
+  }
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@ class Transform : public Component {
     if (SameBits(localScale_, s)) return;
     localScale_ = s;
     Touch();
+    if (scaleWatch_) TellScaleWatchers();
   }
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(math::Euler(d)); }
@@ -51,6 +52,27 @@ class Transform : public Component {
   // `objectAlive`: false while the watcher's object is being deleted, when the ancestors may be
   // gone already (the runtime takes a dying branch's watchers off its living ancestors itself).
   void RemovePlacementWatcher(PlacementWatcher& w, bool objectAlive = true);
+
+  // Something told whenever this transform's own local scale takes other bits, whoever sets it
+  // (a step that sets the scale may rest until someone else changes it). A watcher must not add
+  // or take off scale watchers from OnScaleChanged.
+  class ScaleWatcher {
+   public:
+    virtual void OnScaleChanged() = 0;
+
+   protected:
+    ~ScaleWatcher() = default;
+  };
+  // What AddScaleWatcher hands back: enough to take the watcher off without the transform, which
+  // may be gone by then (a transform that goes takes its watches with it).
+  struct ScaleWatch {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+  };
+  ScaleWatch AddScaleWatcher(ScaleWatcher& w);
+  static void RemoveScaleWatch(ScaleWatch watch);
+  ~Transform() override;
+
   // False when this transform or an ancestor is placed by something watchers are not told about
   // (canvas rectangles, placed by their anchors): a watcher must then look again every time.
   bool placementTracked() const;
@@ -139,7 +161,9 @@ class Transform : public Component {
   friend class Runtime;
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f};
+  uint32_t scaleWatch_ = 0;  // the first of its scale watches (0: none)
   void TellWatchers();
+  void TellScaleWatchers();
   // Drops the kept world matrix of this transform and of every descendant that keeps one. A
   // transform keeps one only while its parent does, so the walk stops where none is kept.
   void ForgetWorld();

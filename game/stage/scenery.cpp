@@ -31,26 +31,68 @@ void TillingMaterial::OnDestroy() {
 
 // ---------------------------------------------------------------- PartsScaler
 
+void PartsScaler::InputChanged(bool lists) {
+  if (lists) listsChanged_ = true;
+  Wake();
+}
+
+void PartsScaler::Awake() {
+  // Watching from the start: the first rest in play allocates nothing.
+  WatchTargets();
+}
+
+void PartsScaler::WatchTargets() {
+  if (!listsChanged_) return;
+  listsChanged_ = false;
+  DropWatches();
+  const auto& scalers = static_cast<const std::vector<Scaler>&>(m_scalers);
+  const auto& locks = static_cast<const std::vector<engine::Ref<engine::Transform>>&>(m_lockTarget);
+  watches_.reserve(scalers.size() + locks.size());
+  for (const Scaler& s : scalers) {
+    if (engine::Transform* t = s.m_target.get()) watches_.push_back(t->AddScaleWatcher(*this));
+  }
+  for (const auto& ref : locks) {
+    if (engine::Transform* t = ref.get()) watches_.push_back(t->AddScaleWatcher(*this));
+  }
+}
+
+void PartsScaler::DropWatches() {
+  for (const engine::Transform::ScaleWatch& w : watches_) engine::Transform::RemoveScaleWatch(w);
+  watches_.clear();
+}
+
+void PartsScaler::OnDestroy() { DropWatches(); }
+
+PartsScaler::~PartsScaler() { DropWatches(); }
+
 void PartsScaler::Update() {
-  for (const Scaler& s : m_scalers) {
+  const auto& scalers = static_cast<const std::vector<Scaler>&>(m_scalers);
+  const auto& locks = static_cast<const std::vector<engine::Ref<engine::Transform>>&>(m_lockTarget);
+  const float scale = m_scale;
+  for (const Scaler& s : scalers) {
     if (engine::Transform* t = s.m_target.get())
-      t->SetLocalScale(engine::Vector3(s.m_scale * m_scale));
+      t->SetLocalScale(engine::Vector3(s.m_scale * scale));
   }
-  if (m_lockTarget.empty()) return;
-  if (m_scale == 0.0f || !std::isfinite(m_scale)) {
-    if (!zeroLogged_) {
-      zeroLogged_ = true;
-      engine::Log::Error(engine::Format(
-          "PartsScaler '{0}': a common factor of 0 cannot be undone; the locked parts keep their "
-          "size",
-          gameObject().name()));
+  if (!locks.empty()) {
+    if (scale == 0.0f || !std::isfinite(scale)) {
+      if (!zeroLogged_) {
+        zeroLogged_ = true;
+        engine::Log::Error(engine::Format(
+            "PartsScaler '{0}': a common factor of 0 cannot be undone; the locked parts keep "
+            "their size",
+            gameObject().name()));
+      }
+    } else {
+      const engine::Vector3 undo(1.0f / scale);
+      for (const auto& ref : locks) {
+        if (engine::Transform* t = ref.get()) t->SetLocalScale(undo);
+      }
     }
-    return;
   }
-  const engine::Vector3 undo(1.0f / m_scale);
-  for (const auto& ref : m_lockTarget) {
-    if (engine::Transform* t = ref.get()) t->SetLocalScale(undo);
-  }
+  // Every target holds what it was given (a target gone needs nothing): nothing changes until
+  // what it reads does, and each of those wakes it.
+  WatchTargets();
+  RestUpdate();
 }
 
 // ---------------------------------------------------------------- Record and Sphere

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/scenes.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
@@ -95,6 +97,106 @@ TEST_F(SceneryTest, ACommonFactorOfZeroLeavesTheLockTargetsAsTheyAreAndSaysSoOnc
   EXPECT_EQ(part->localScale(), Vector3(0.0f));
   EXPECT_EQ(locked->localScale(), Vector3(0.8f));
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// Sets a part's scale at its turn every frame (as an animator posing it would).
+class ScaleSetter : public Behaviour {
+ public:
+  Transform* part = nullptr;
+  Vector3 scale{1.0f};
+  void Update() override {
+    if (part) part->SetLocalScale(scale);
+  }
+};
+
+// Once the scaler has set its parts it rests, and each thing it reads, changed between frames,
+// shows on the next frame exactly as a scaler working every frame shows it.
+TEST_F(SceneryTest, ARestingScalerShowsEveryChangeOfWhatItReadsOnTheNextFrame) {
+  game::PartsScaler* scaler = nullptr;
+  Transform *model = nullptr, *part = nullptr, *other = nullptr, *locked = nullptr;
+  Build([&] {
+    model = &GameObject::Create("Model").transform();
+    part = &GameObject::Create("Hand", model).transform();
+    other = &GameObject::Create("OtherHand", model).transform();
+    locked = &GameObject::Create("Badge", part).transform();
+    scaler = &model->gameObject().AddComponent<game::PartsScaler>();
+    scaler->m_scalers.push_back({part, 1.5f});
+    scaler->m_lockTarget.emplace_back(locked);
+    scaler->m_scale = 2.0f;
+  });
+  Frames(3);
+  ASSERT_TRUE(scaler->resting());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vector3 part, other, locked;
+  };
+  const Case cases[] = {
+      {"the common factor", [&] { scaler->m_scale = 4.0f; }, Vector3(6.0f), Vector3(1.0f),
+       Vector3(0.25f)},
+      {"a part's own factor", [&] { scaler->m_scalers[0].m_scale = 0.5f; }, Vector3(2.0f),
+       Vector3(1.0f), Vector3(0.25f)},
+      {"a part added",
+       [&] {
+         scaler->m_scalers.push_back({other, 1.0f});
+       },
+       Vector3(2.0f), Vector3(4.0f), Vector3(0.25f)},
+      {"the part's scale set by someone else", [&] { part->SetLocalScale(Vector3(9.0f)); },
+       Vector3(2.0f), Vector3(4.0f), Vector3(0.25f)},
+      {"the lock target's scale set by someone else", [&] { locked->SetLocalScale(Vector3(1.0f)); },
+       Vector3(2.0f), Vector3(4.0f), Vector3(0.25f)},
+      {"a lock target moved under a scaled parent, keeping its world scale",
+       [&] {
+         locked->SetParent(model, true);
+         locked->SetParent(other, true);
+       },
+       Vector3(2.0f), Vector3(4.0f), Vector3(0.25f)},
+      {"the lock target replaced", [&] { scaler->m_lockTarget[0] = other; }, Vector3(2.0f),
+       Vector3(0.25f), Vector3(0.25f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    Frames(1);
+    EXPECT_EQ(part->localScale(), c.part);
+    EXPECT_EQ(other->localScale(), c.other);
+    EXPECT_EQ(locked->localScale(), c.locked);
+    EXPECT_TRUE(scaler->resting());
+  }
+  // A part gone, and a scaler gone before its targets: nothing is set, nothing is told.
+  rt->Destroy(other->gameObject());
+  Frames(1);
+  rt->Destroy(*scaler);
+  Frames(1);
+  part->SetLocalScale(Vector3(7.0f));
+  Frames(1);
+  EXPECT_EQ(part->localScale(), Vector3(7.0f));
+}
+
+// Something setting a part's scale every frame before the scaler's turn wakes it every frame: the
+// part shows the scaler's scale at every frame's end, as it always did.
+TEST_F(SceneryTest, APartSetEveryFrameAheadOfTheScalerIsScaledAgainInTheSameFrame) {
+  rt->SetExecutionOrder<ScaleSetter>(-10);
+  game::PartsScaler* scaler = nullptr;
+  ScaleSetter* setter = nullptr;
+  Transform* part = nullptr;
+  Build([&] {
+    GameObject& model = GameObject::Create("Model");
+    part = &GameObject::Create("Hand", &model.transform()).transform();
+    setter = &GameObject::Create("Animator").AddComponent<ScaleSetter>();
+    setter->part = part;
+    scaler = &model.AddComponent<game::PartsScaler>();
+    scaler->m_scalers.push_back({part, 1.0f});
+    scaler->m_scale = 3.0f;
+  });
+  for (int frame = 0; frame < 4; ++frame) {
+    Frames(1);
+    EXPECT_EQ(part->localScale(), Vector3(3.0f)) << "frame " << frame;
+  }
+  setter->SetEnabled(false);
+  Frames(2);
+  EXPECT_TRUE(scaler->resting());
+  EXPECT_EQ(part->localScale(), Vector3(3.0f));
 }
 
 // Counts the physics steps that saw P held.
