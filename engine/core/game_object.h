@@ -27,7 +27,13 @@ class GameObject : public Object {
   Transform& transform() const { return *transform_; }
 
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    ++tags_;
+  }
+  // Changes whenever any object's tag does.
+  static uint64_t tagVersion() { return tags_; }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -87,6 +93,7 @@ class GameObject : public Object {
   uint64_t branchVersion_ = 0;
   static inline uint64_t hides_ = 0;
   static inline uint64_t switches_ = 0;
+  static inline uint64_t tags_ = 0;
   static inline uint64_t structure_ = 0;
 };
 

@@ -162,6 +162,7 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
 }
 
 void Runtime::EnabledChanged(Behaviour& b) {
+  ++enabledSwitches_;
   if (b.enabled_) {
     ++startEpoch_;  // a first-frame step may wait for this behaviour
     MayRun(b);

@@ -145,6 +145,9 @@ class Runtime {
   void GuardCall(Component& c, const char* step, F&& fn);
   void ReportException(Component& c, const char* step);
 
+  // Changes whenever any behaviour is switched on or off (SetEnabled that changed it).
+  uint64_t enabledSwitches() const { return enabledSwitches_; }
+
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -234,6 +237,7 @@ class Runtime {
   std::vector<std::pair<SystemType, std::unique_ptr<Subsystem>>> systems_;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  uint64_t enabledSwitches_ = 0;
   FrameProfiler* profiler_ = nullptr;
 };
 

@@ -392,7 +392,9 @@ void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
 // ---------------------------------------------------------------- camera
 
 void Camera::OnAttach() {
-  Runtime::Current().System<CameraRegistry>().cameras.push_back(this);
+  CameraRegistry& reg = Runtime::Current().System<CameraRegistry>();
+  reg.cameras.push_back(this);
+  reg.mainAnswer.known = false;
   transform().AddPlacementWatcher(*this);
 }
 
@@ -401,19 +403,36 @@ void Camera::OnDetach() {
   if (auto* reg = Runtime::Current().FindSystem<CameraRegistry>()) {
     auto& c = reg->cameras;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    reg->mainAnswer.known = false;
   }
 }
 
 Camera* Camera::main() {
-  auto* reg = Runtime::Current().FindSystem<CameraRegistry>();
+  Runtime& rt = Runtime::Current();
+  auto* reg = rt.FindSystem<CameraRegistry>();
   if (!reg) return nullptr;
+  // Asked many times a frame. A camera that goes off, away or dies changes the answer only if it
+  // was the answer; one that comes (or comes to be tagged) is counted.
+  CameraRegistry::MainAnswer& a = reg->mainAnswer;
+  const uint64_t structure = GameObject::structureVersion(), switches = GameObject::switchCount(),
+                 enables = rt.enabledSwitches(), tags = GameObject::tagVersion();
+  if (a.known && a.structure == structure && a.switches == switches && a.enables == enables &&
+      a.tags == tags && (!a.camera || (a.camera->alive() && a.camera->isActiveAndEnabled()))) {
+    return a.camera;
+  }
   Camera* first = nullptr;
+  Camera* found = nullptr;
   for (Camera* c : reg->cameras) {
     if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (c->gameObject().CompareTag("MainCamera")) {
+      found = c;
+      break;
+    }
     if (!first) first = c;
   }
-  return first;
+  if (!found) found = first;
+  a = {true, found, structure, switches, enables, tags};
+  return found;
 }
 
 Matrix4 Camera::viewMatrix() const {

@@ -751,3 +751,81 @@ TEST_F(CoreTest, LookRotationAndSlerpFollowTheCourseAxes) {
 }
 
 }  // namespace
+
+// The main camera is kept between questions: every change that can give another answer is seen
+// at once, whether made in a frame or between frames.
+TEST_F(CoreTest, TheMainCameraFollowsEveryCameraSwitchedHiddenRetaggedMadeOrDestroyed) {
+  Camera *a = nullptr, *b = nullptr, *c = nullptr;
+  GameObject* rig = nullptr;
+  Build([&] {
+    a = &GameObject::Create("A").AddComponent<Camera>();
+    rig = &GameObject::Create("Rig");
+    GameObject& bo = GameObject::Create("B", &rig->transform());
+    bo.SetTag("MainCamera");
+    b = &bo.AddComponent<Camera>();
+    c = &GameObject::Create("C").AddComponent<Camera>();
+  });
+  // What the question answered before it was kept: the first tagged camera shown and on, or else
+  // the first shown and on.
+  auto asked = [&]() -> Camera* {
+    Camera* first = nullptr;
+    for (Camera* cam : rt->System<CameraRegistry>().cameras) {
+      if (!cam->alive() || !cam->isActiveAndEnabled()) continue;
+      if (cam->gameObject().CompareTag("MainCamera")) return cam;
+      if (!first) first = cam;
+    }
+    return first;
+  };
+  Camera* d = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<Camera*()> expected;
+  };
+  const Step steps[] = {
+      {"as made", [] {}, [&] { return b; }},
+      {"the tagged one switched off", [&] { b->SetEnabled(false); }, [&] { return a; }},
+      {"switched on again", [&] { b->SetEnabled(true); }, [&] { return b; }},
+      {"its parent hidden", [&] { rig->SetActive(false); }, [&] { return a; }},
+      {"its parent shown", [&] { rig->SetActive(true); }, [&] { return b; }},
+      {"a later one tagged too", [&] { c->gameObject().SetTag("MainCamera"); }, [&] { return b; }},
+      {"the answer untagged", [&] { b->gameObject().SetTag("Untagged"); }, [&] { return c; }},
+      {"the answer destroyed",
+       [&] {
+         rt->Destroy(c->gameObject());
+         Frames(1);
+       },
+       [&] { return a; }},
+      {"the first hidden", [&] { a->gameObject().SetActive(false); }, [&] { return b; }},
+      {"a tagged one made",
+       [&] {
+         Build([&] {
+           GameObject& go = GameObject::Create("D");
+           go.SetTag("MainCamera");
+           d = &go.AddComponent<Camera>();
+         });
+       },
+       [&] { return d; }},
+      {"moved under a hidden parent",
+       [&] {
+         rig->SetActive(false);
+         d->transform().SetParent(&rig->transform());
+       },
+       [&] { return static_cast<Camera*>(nullptr); }},
+      {"its camera destroyed, the rig shown",
+       [&] {
+         rt->Destroy(*d);
+         Frames(1);
+         rig->SetActive(true);
+       },
+       [&] { return b; }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(Camera::main(), s.expected());
+    EXPECT_EQ(Camera::main(), asked());
+    Frames(1);
+    EXPECT_EQ(Camera::main(), s.expected());
+  }
+}
