@@ -391,10 +391,29 @@ void RenderRegistry::RemoveScreen(ScreenDrawSource* s) {
 
 // ---------------------------------------------------------------- camera
 
+namespace {
+
+// Camera::main's last answer, in which runtime and with the counts it was found at: only a camera
+// made, shown, switched on, moved under another parent or retagged can take the place of an
+// answer that is still alive, shown and switched on (one that loses its tag changes the tags'
+// count). Any camera made or taken away anywhere forgets it.
+struct MainAnswer {
+  bool known = false;
+  const Runtime* runtime = nullptr;
+  Camera* camera = nullptr;
+  uint64_t structure = 0, switches = 0, enables = 0, tags = 0;
+};
+
+MainAnswer& KeptMain() {
+  static MainAnswer answer;
+  return answer;
+}
+
+}  // namespace
+
 void Camera::OnAttach() {
-  CameraRegistry& reg = Runtime::Current().System<CameraRegistry>();
-  reg.cameras.push_back(this);
-  reg.mainAnswer.known = false;
+  KeptMain().known = false;
+  Runtime::Current().System<CameraRegistry>().cameras.push_back(this);
   transform().AddPlacementWatcher(*this);
 }
 
@@ -403,23 +422,25 @@ void Camera::OnDetach() {
   if (auto* reg = Runtime::Current().FindSystem<CameraRegistry>()) {
     auto& c = reg->cameras;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
-    reg->mainAnswer.known = false;
   }
+  KeptMain().known = false;
 }
 
 Camera* Camera::main() {
-  Runtime& rt = Runtime::Current();
-  auto* reg = rt.FindSystem<CameraRegistry>();
-  if (!reg) return nullptr;
   // Asked many times a frame. A camera that goes off, away or dies changes the answer only if it
   // was the answer; one that comes (or comes to be tagged) is counted.
-  CameraRegistry::MainAnswer& a = reg->mainAnswer;
+  Runtime& rt = Runtime::Current();
+  MainAnswer& a = KeptMain();
   const uint64_t structure = GameObject::structureVersion(), switches = GameObject::switchCount(),
                  enables = rt.enabledSwitches(), tags = GameObject::tagVersion();
-  if (a.known && a.structure == structure && a.switches == switches && a.enables == enables &&
-      a.tags == tags && (!a.camera || (a.camera->alive() && a.camera->isActiveAndEnabled()))) {
+  if (a.known && a.runtime == &rt && a.structure == structure && a.switches == switches &&
+      a.enables == enables && a.tags == tags &&
+      (!a.camera ||
+       (a.camera->alive() && a.camera->enabled() && a.camera->gameObject().activeInHierarchy()))) {
     return a.camera;
   }
+  auto* reg = rt.FindSystem<CameraRegistry>();
+  if (!reg) return nullptr;
   Camera* first = nullptr;
   Camera* found = nullptr;
   for (Camera* c : reg->cameras) {
@@ -431,7 +452,7 @@ Camera* Camera::main() {
     if (!first) first = c;
   }
   if (!found) found = first;
-  a = {true, found, structure, switches, enables, tags};
+  a = {true, &rt, found, structure, switches, enables, tags};
   return found;
 }
 

@@ -405,14 +405,6 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
 class CameraRegistry : public Subsystem {
  public:
   std::vector<Camera*> cameras;
-  // Camera::main's last answer, with the counts it was found at: only a camera made, shown,
-  // switched on, moved under another parent or retagged can take the place of an answer that is
-  // still alive, shown and switched on (one that loses its tag changes the tags' count).
-  struct MainAnswer {
-    bool known = false;
-    Camera* camera = nullptr;
-    uint64_t structure = 0, switches = 0, enables = 0, tags = 0;
-  } mainAnswer;
 };
 
 }  // namespace engine

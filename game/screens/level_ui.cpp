@@ -195,27 +195,95 @@ void LevelUi::LateUpdate() {
 
 namespace {
 
-// The far badges resting, with what their watch holds (kept here, side by side, so that a frame
-// looks at them in one pass) and the camera the rig last placed, in which runtime and frame.
+// The far badges resting, with what their watch holds (kept here, side by side) and the camera
+// the rig last placed, in which runtime and frame. A badge's entry keeps its place while it
+// rests.
+//
+// The rig's look asks each badge's question only when it may be due: with `reach` at least every
+// resting badge's distance, the sum q = turned x reach + moved of the camera's travel grows at
+// least as fast as any badge's (turned - then) x distance + (moved - then), both only growing
+// while the camera's settings stay. So a badge whose question, asked at q0, left it r short of
+// its margin cannot come near before q reaches q0 + r; it is filed (`due`, smallest first) at
+// q0 + r / 2, the half for the rounding, and asked again there. A badge whose numbers are too
+// small beside the sums to keep that room is asked every look.
 struct FarBoard {
   struct Entry {
-    LevelUi* badge = nullptr;
+    LevelUi* badge = nullptr;  // nullptr: a free place
     const engine::Camera* camera = nullptr;
     engine::Object::Life cameraLife, targetLife;
     engine::CameraTravel at;
     float distance = 0.0f;
     float margin = -1.0f;
+    uint32_t stamp = 0;  // moves on whenever the place is freed
+  };
+  struct Due {
+    double at;  // the q at which its question is asked again
+    uint32_t slot, stamp;
+    bool operator>(const Due& o) const { return at > o.at; }
   };
   std::vector<Entry> entries;
+  std::vector<uint32_t> freeSlots;
+  std::vector<Due> due;  // a heap; a due whose stamp differs from its place's is stale
+  std::vector<Due> refile;
+  size_t resting = 0;
   size_t badges = 0;  // alive, made: the room the board keeps
+  double reach = 0.0;
   const engine::Camera* camera = nullptr;
   const engine::Runtime* runtime = nullptr;
   int frame = -1;
+  // What the last look at the resting badges was made with.
+  const engine::Camera* lookedCamera = nullptr;
+  uint64_t lookedSettings = 0;
+  uint64_t lookedStructure = 0;
+
+  double Q(const engine::CameraTravel& t) const { return t.turned * reach + t.moved; }
+  // Asked again at q + room / 2, or every look where that room would not hold.
+  double DueAt(double q, double room) const {
+    const double half = room * 0.5;
+    if (!(half > 1e-9 * (std::fabs(q) + 1.0)) || !std::isfinite(q)) {
+      return -std::numeric_limits<double>::infinity();
+    }
+    return q + half;
+  }
+  void File(uint32_t slot, double at) {
+    if (due.size() == due.capacity()) Tidy();
+    due.push_back({at, slot, entries[slot].stamp});
+    std::push_heap(due.begin(), due.end(), std::greater<>());
+  }
+  bool Live(const Due& d) const {
+    return entries[d.slot].badge != nullptr && entries[d.slot].stamp == d.stamp;
+  }
+  // Drops the stale.
+  void Tidy() {
+    due.erase(std::remove_if(due.begin(), due.end(), [&](const Due& d) { return !Live(d); }),
+              due.end());
+    std::make_heap(due.begin(), due.end(), std::greater<>());
+  }
+  // Files every resting badge again from its watch, with `reach` as it stands.
+  void FileAll() {
+    due.clear();
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (!e.badge) continue;
+      due.push_back({DueAt(Q(e.at), e.margin), i, e.stamp});
+    }
+    std::make_heap(due.begin(), due.end(), std::greater<>());
+  }
 };
 
 FarBoard& Board() {
   static FarBoard board;
   return board;
+}
+
+// The question each badge would ask at its turn (the camera stands here until the late steps are
+// over): true while it stays far. `left` is what remains of its margin.
+bool StaysFar(const FarBoard::Entry& e, const engine::Camera& camera,
+              const engine::CameraTravel& now, double& left) {
+  const double used = (now.turned - e.at.turned) * e.distance + (now.moved - e.at.moved);
+  left = e.margin - used;
+  return e.camera == &camera && now.settings == e.at.settings && used < e.margin &&
+         e.cameraLife.alive() && e.targetLife.alive();
 }
 
 }  // namespace
@@ -231,7 +299,11 @@ void LevelUi::Awake() {
   FarBoard& board = Board();
   ++board.badges;
   if (board.entries.capacity() < board.badges) {
-    board.entries.reserve(std::max(board.badges, board.entries.capacity() * 2));
+    const size_t room = std::max(board.badges, board.entries.capacity() * 2);
+    board.entries.reserve(room);
+    board.freeSlots.reserve(room);
+    board.refile.reserve(room);
+    board.due.reserve(room * 2 + 64);
   }
 }
 
@@ -244,33 +316,58 @@ void LevelUi::MayRest(const engine::Camera& cam, const engine::Transform& target
   }
   FarBoard& board = Board();
   if (board.camera != &cam || board.runtime != &engine::Runtime::Current() ||
-      board.frame != engine::Time::frameCount() ||
-      board.entries.size() >= board.entries.capacity()) {
+      board.frame != engine::Time::frameCount() || board.resting >= board.entries.capacity()) {
     return;
   }
-  boardSlot_ = static_cast<uint32_t>(board.entries.size());
-  board.entries.push_back(
-      {this, &cam, cam.life(), target.life(), farWatch_.at, farWatch_.distance, farWatch_.margin});
+  uint32_t slot;
+  if (!board.freeSlots.empty()) {
+    slot = board.freeSlots.back();
+    board.freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(board.entries.size());
+    board.entries.emplace_back();
+  }
+  FarBoard::Entry& e = board.entries[slot];
+  const uint32_t stamp = e.stamp;
+  e = {this, &cam, cam.life(), target.life(), farWatch_.at, farWatch_.distance, farWatch_.margin,
+       stamp};
+  ++board.resting;
+  boardSlot_ = slot;
+  const double distance = farWatch_.distance;
+  if (distance >= 0.0 && distance <= board.reach) {
+    board.File(slot, board.DueAt(board.Q(e.at), e.margin));
+  } else if (distance > board.reach && std::isfinite(distance)) {
+    board.reach = std::max(distance, board.reach * 2.0);
+    board.FileAll();
+  } else {
+    board.File(slot, -std::numeric_limits<double>::infinity());
+  }
   RestLateUpdate();
 }
 
 void LevelUi::LeaveRest(bool wake) {
   if (boardSlot_ == kNotResting) return;
-  auto& entries = Board().entries;
-  const uint32_t slot = boardSlot_;
+  FarBoard& board = Board();
+  FarBoard::Entry& e = board.entries[boardSlot_];
+  e.badge = nullptr;
+  ++e.stamp;
+  board.freeSlots.push_back(boardSlot_);
+  --board.resting;
   boardSlot_ = kNotResting;
-  if (slot + 1 < entries.size()) {
-    entries[slot] = entries.back();
-    entries[slot].badge->boardSlot_ = slot;
+  if (board.resting == 0) {
+    board.entries.clear();
+    board.freeSlots.clear();
+    board.due.clear();
   }
-  entries.pop_back();
   if (wake) Wake();
 }
 
 void LevelUi::WakeResting() {
   FarBoard& board = Board();
   board.camera = nullptr;
-  while (!board.entries.empty()) board.entries.back().badge->LeaveRest();
+  for (size_t i = 0; i < board.entries.size() && board.resting > 0; ++i) {
+    if (LevelUi* badge = board.entries[i].badge) badge->LeaveRest();
+  }
 }
 
 void LevelUi::CameraPlaced(const engine::Camera& camera) {
@@ -278,20 +375,48 @@ void LevelUi::CameraPlaced(const engine::Camera& camera) {
   board.camera = &camera;
   board.runtime = &engine::Runtime::Current();
   board.frame = engine::Time::frameCount();
-  if (board.entries.empty()) return;
-  // The question each of them would ask at its turn, asked once: the camera stands here until
-  // the late steps are over.
+  if (board.resting == 0) return;
   const engine::CameraTravel now = camera.travel();
-  for (size_t i = 0; i < board.entries.size();) {
-    const FarBoard::Entry& e = board.entries[i];
-    if (e.camera == &camera && now.settings == e.at.settings &&
-        (now.turned - e.at.turned) * e.distance + (now.moved - e.at.moved) < e.margin &&
-        e.cameraLife.alive() && e.targetLife.alive()) {
-      ++i;
+  const uint64_t structure = engine::GameObject::structureVersion();
+  double left = 0.0;
+  if (board.lookedCamera != &camera || board.lookedSettings != now.settings) {
+    // Another camera or other settings: every badge asks.
+    board.lookedCamera = &camera;
+    board.lookedSettings = now.settings;
+    board.lookedStructure = structure;
+    for (size_t i = 0; i < board.entries.size() && board.resting > 0; ++i) {
+      const FarBoard::Entry& e = board.entries[i];
+      if (e.badge && !StaysFar(e, camera, now, left)) e.badge->LeaveRest();
+    }
+    if (board.resting > 0) board.FileAll();
+    return;
+  }
+  if (board.lookedStructure != structure) {
+    // Something was destroyed, perhaps a target or the camera: nothing else dies.
+    board.lookedStructure = structure;
+    for (size_t i = 0; i < board.entries.size() && board.resting > 0; ++i) {
+      const FarBoard::Entry& e = board.entries[i];
+      if (e.badge && !(e.cameraLife.alive() && e.targetLife.alive())) e.badge->LeaveRest();
+    }
+    if (board.resting == 0) return;
+  }
+  const double q = board.Q(now);
+  auto& due = board.due;
+  board.refile.clear();
+  while (!due.empty() && due.front().at <= q) {
+    const FarBoard::Due d = due.front();
+    std::pop_heap(due.begin(), due.end(), std::greater<>());
+    due.pop_back();
+    if (!board.Live(d)) continue;
+    const FarBoard::Entry& e = board.entries[d.slot];
+    if (StaysFar(e, camera, now, left)) {
+      board.refile.push_back({board.DueAt(q, left), d.slot, d.stamp});
     } else {
-      e.badge->LeaveRest();  // the last entry takes slot i
+      e.badge->LeaveRest();
+      if (board.resting == 0) return;
     }
   }
+  for (const FarBoard::Due& d : board.refile) board.File(d.slot, d.at);
 }
 
 }  // namespace game

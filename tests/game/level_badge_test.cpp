@@ -456,6 +456,96 @@ TEST_F(BadgeTest, ARestingFarBadgeIsPlacedOnTheFrameItComesNear) {
   EXPECT_TRUE(badge->resting()) << "and it rests again";
 }
 
+// A rig that pans and turns the camera, by amounts that change from frame to frame.
+class WanderingRig : public Behaviour {
+ public:
+  Camera* camera = nullptr;
+  int frame = 0;
+  void LateUpdate() override {
+    ++frame;
+    Transform& t = camera->transform();
+    const float pace = 0.05f + 0.6f * static_cast<float>((frame * 7) % 11) / 10.0f;
+    t.SetPosition(t.position() + Vector3(pace, 0.0f, 0.25f * pace));
+    if (frame % 3 == 0) t.SetRotation(math::Euler(0, 0.4f * ((frame / 3) % 5), 0) * t.rotation());
+    LevelUi::CameraPlaced(*camera);
+  }
+};
+
+// Many far badges resting at all distances, a camera that pans and turns unevenly: on every frame
+// each badge stands exactly where its point projects, or both lie well off the screen; a badge
+// whose target dies while it rests says so on the frame after the death, as it did looking every
+// frame.
+TEST_F(BadgeTest, ManyRestingBadgesEachComeNearOnTheirFrameWhereverTheCameraGoes) {
+  rt->SetExecutionOrder<WanderingRig>(-50);
+  WanderingRig* rig = nullptr;
+  std::vector<LevelUi*> badges;
+  std::vector<Transform*> targets;
+  Build([&] {
+    rig = &GameObject::Create("Rig").AddComponent<WanderingRig>();
+    rig->camera = camera;
+    Transform& ui = badge->transform().parent()->root();
+    for (int i = 0; i < 40; ++i) {
+      badges.push_back(&content::BuildLevelBadge(&ui, "Badge" + std::to_string(i)));
+      GameObject& who = GameObject::Create("Who" + std::to_string(i));
+      // Along the camera's way and beside it, from a few units to hundreds away.
+      const float along = 6.0f + static_cast<float>(i * i) * 0.35f;
+      who.transform().SetPosition({along, 0.0f, 4.0f + static_cast<float>((i * 13) % 9) * 6.0f});
+      targets.push_back(&who.transform());
+    }
+  });
+  for (size_t i = 0; i < badges.size(); ++i) badges[i]->Init(targets[i], 2);
+  auto offBy = [](const Vector3& p) {
+    return std::max({-p.x, p.x - 1080.0f, -p.y, p.y - 1920.0f});
+  };
+  int rested = 0, placed = 0;
+  for (int f = 0; f < 400; ++f) {
+    Frames(1);
+    for (size_t i = 0; i < badges.size(); ++i) {
+      rested += badges[i]->resting();
+      const Vector3 p = badges[i]->transform().position();
+      const Vector3 q = camera->WorldToScreenPoint(targets[i]->position());
+      if (glm::length(Vector2(p) - Vector2(q)) < 0.01f) {
+        ++placed;
+        continue;
+      }
+      ASSERT_GT(offBy(p), 100.0f) << "badge " << i << ", frame " << f;
+      ASSERT_GT(offBy(q), 100.0f) << "badge " << i << ", frame " << f;
+    }
+  }
+  EXPECT_GT(rested, 2000) << "far badges rested";
+  EXPECT_GT(placed, 500) << "and were placed where they showed";
+
+  // The camera stands; a resting badge loses its target.
+  rig->SetEnabled(false);
+  Frames(2);
+  size_t far = badges.size();
+  for (size_t i = 0; i < badges.size() && far == badges.size(); ++i) {
+    if (badges[i]->resting()) far = i;
+  }
+  ASSERT_LT(far, badges.size());
+  // A rig that looks without moving the camera.
+  class Looker : public Behaviour {
+   public:
+    Camera* camera = nullptr;
+    void LateUpdate() override { LevelUi::CameraPlaced(*camera); }
+  };
+  rt->SetExecutionOrder<Looker>(-50);
+  Build([&] { GameObject::Create("Looker").AddComponent<Looker>().camera = camera; });
+  Frames(2);
+  ASSERT_TRUE(badges[far]->resting());
+  LogCapture log;
+  rt->Destroy(targets[far]->gameObject());
+  auto said = [&] {
+    int n = 0;
+    for (const auto& l : log.lines()) n += l.text.find("no target to follow") != std::string::npos;
+    return n;
+  };
+  Frames(1);  // it dies at this frame's end
+  EXPECT_EQ(said(), 0);
+  Frames(1);
+  EXPECT_EQ(said(), 1);
+}
+
 TEST_F(BadgeTest, ABadgeWithoutItsTargetSaysSoOnce) {
   LogCapture log;
   badge->Init(target, 1);
