@@ -829,3 +829,77 @@ TEST_F(CoreTest, TheMainCameraFollowsEveryCameraSwitchedHiddenRetaggedMadeOrDest
     EXPECT_EQ(Camera::main(), s.expected());
   }
 }
+
+// Counts what a transform's scale watch tells.
+struct ScaleCount : Transform::ScaleWatcher {
+  int told = 0;
+  void OnScaleChanged() override { ++told; }
+};
+
+// A scale watcher hears of every change of the watched transform's own local scale, by whoever
+// and however it is made, and of nothing else; a watch taken off, or whose transform is gone,
+// tells no more, and its place serves the next watch.
+TEST_F(CoreTest, AScaleWatcherHearsOfEveryChangeOfItsTransformsOwnScaleAndNothingElse) {
+  Transform *parent = nullptr, *t = nullptr, *other = nullptr;
+  Build([&] {
+    parent = &GameObject::Create("Parent").transform();
+    t = &GameObject::Create("Part", parent).transform();
+    other = &GameObject::Create("Other").transform();
+  });
+  ScaleCount a, b;
+  const Transform::ScaleWatch wa = t->AddScaleWatcher(a);
+  t->AddScaleWatcher(b);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int told;
+  };
+  const Case cases[] = {
+      {"its scale set", [&] { t->SetLocalScale(Vector3(2.0f)); }, 1},
+      {"set to the bits it holds", [&] { t->SetLocalScale(Vector3(2.0f)); }, 0},
+      {"set to -0 where it held 0",
+       [&] {
+         t->SetLocalScale(Vector3(0.0f));
+         t->SetLocalScale(Vector3(-0.0f));
+       },
+       2},
+      {"moved and turned",
+       [&] {
+         t->SetLocalPosition({1, 2, 3});
+       },
+       0},
+      {"its parent scaled", [&] { parent->SetLocalScale(Vector3(4.0f)); }, 0},
+      {"put under another parent, keeping its world scale",
+       [&] {
+         t->SetLocalScale(Vector3(1.0f));
+         t->SetParent(other, true);
+       },
+       2},
+      {"put back, keeping its local scale", [&] { t->SetParent(parent, false); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.told = b.told = 0;
+    c.change();
+    EXPECT_EQ(a.told, c.told);
+    EXPECT_EQ(b.told, c.told);
+  }
+  Transform::RemoveScaleWatch(wa);
+  Transform::RemoveScaleWatch(wa);  // twice changes nothing
+  a.told = b.told = 0;
+  t->SetLocalScale(Vector3(3.0f));
+  EXPECT_EQ(a.told, 0);
+  EXPECT_EQ(b.told, 1);
+
+  // The transform goes: its watches go with it, and a handle kept to one takes off nothing else.
+  ScaleCount c;
+  const Transform::ScaleWatch wc = t->AddScaleWatcher(c);
+  rt->Destroy(t->gameObject());
+  Frames(1);
+  ScaleCount d;
+  other->AddScaleWatcher(d);
+  Transform::RemoveScaleWatch(wc);
+  other->SetLocalScale(Vector3(5.0f));
+  EXPECT_EQ(d.told, 1);
+  EXPECT_EQ(c.told, 0);
+}
