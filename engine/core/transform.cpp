@@ -246,9 +246,10 @@ struct ScaleWatchEntry {
   uint32_t generation = 0;
 };
 
+// Never destroyed: a transform that outlives the statics at exit still takes its watches off.
 std::vector<ScaleWatchEntry>& ScaleWatches() {
-  static std::vector<ScaleWatchEntry> table(1);
-  return table;
+  static auto* table = new std::vector<ScaleWatchEntry>(1);
+  return *table;
 }
 
 void FreeScaleWatch(std::vector<ScaleWatchEntry>& table, uint32_t i) {
