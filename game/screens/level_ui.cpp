@@ -265,7 +265,9 @@ struct FarBoard {
     for (uint32_t i = 0; i < entries.size(); ++i) {
       const Entry& e = entries[i];
       if (!e.badge) continue;
-      due.push_back({DueAt(Q(e.at), e.margin), i, e.stamp});
+      const bool sameLook = e.at.settings == lookedSettings && e.camera == lookedCamera;
+      due.push_back({sameLook ? DueAt(Q(e.at), e.margin) : -std::numeric_limits<double>::infinity(),
+                     i, e.stamp});
     }
     std::make_heap(due.begin(), due.end(), std::greater<>());
   }
@@ -334,7 +336,10 @@ void LevelUi::MayRest(const engine::Camera& cam, const engine::Transform& target
   ++board.resting;
   boardSlot_ = slot;
   const double distance = farWatch_.distance;
-  if (distance >= 0.0 && distance <= board.reach) {
+  if (e.at.settings != board.lookedSettings || board.lookedCamera != &cam) {
+    // Watched under other settings than the look's: its next look wakes it.
+    board.File(slot, -std::numeric_limits<double>::infinity());
+  } else if (distance >= 0.0 && distance <= board.reach) {
     board.File(slot, board.DueAt(board.Q(e.at), e.margin));
   } else if (distance > board.reach && std::isfinite(distance)) {
     board.reach = std::max(distance, board.reach * 2.0);
