@@ -85,35 +85,38 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
 
   // A looping track as one period P_0..P_m, where P_m lies one period after P_0: the track's own
   // last key when it sits at the clip's end, else a copy of the first key. `drift` is what one
-  // cycle adds.
-  const bool closed = keys.back().time >= len - 1e-5f;
+  // cycle adds. Keys of other periods are those of this one moved by whole periods.
+  const VectorKey* const k = keys.data();
+  const bool closed = k[n - 1].time >= len - 1e-5f;
   const size_t m = closed ? n - 1 : n;  // index of the closing key
-  const VectorKey& first = keys[0];
-  const VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
-  const Vector3 drift = close.value - first.value;
-  auto P = [&](long i) -> VectorKey {
-    long cycles = 0;
-    long idx = i;
-    while (idx < 0) {
-      idx += static_cast<long>(m);
-      --cycles;
-    }
-    while (idx > static_cast<long>(m)) {
-      idx -= static_cast<long>(m);
-      ++cycles;
-    }
-    VectorKey k = idx == static_cast<long>(m) ? close : keys[static_cast<size_t>(idx)];
-    k.time += len * static_cast<float>(cycles);
-    k.value += drift * static_cast<float>(cycles);
-    return k;
+  const VectorKey close = closed ? k[n - 1] : VectorKey{k[0].time + len, k[0].value};
+  const Vector3 drift = close.value - k[0].value;
+  // P_idx moved by `periods` whole periods (idx in 0..m).
+  auto P = [&](size_t idx, float periods) {
+    VectorKey key = idx == m ? close : k[idx];
+    key.time += len * periods;
+    key.value += drift * periods;
+    return key;
   };
 
-  float cycles = std::floor((time - keys[0].time) / len);
+  float cycles = std::floor((time - k[0].time) / len);
   float u = time - cycles * len;  // in [t0, t0 + len)
-  long j = 0;
-  while (j + 1 < static_cast<long>(m) && keys[static_cast<size_t>(j + 1)].time <= u) ++j;
-  Vector3 v = Hermite(P(j - 1), P(j), P(j + 1), P(j + 2), u, mode);
-  return v + (P(static_cast<long>(m)).value - keys[0].value) * cycles;
+  size_t j = 0;
+  while (j + 1 < m && k[j + 1].time <= u) ++j;
+  // j lies in 0..m-1: its neighbours are P_j+1 (at most the closing key), P_j-1 (the period's
+  // last key before the closing one, a period earlier, for j = 0) and P_j+2 (P_1 a period later
+  // past the closing key).
+  const VectorKey k1 = P(j, 0.0f);
+  const VectorKey k2 = P(j + 1, 0.0f);
+  Vector3 v;
+  if (mode == KeyInterpolation::Linear) {
+    v = Hermite(k1, k1, k2, k2, u, mode);
+  } else {
+    const VectorKey k0 = j > 0 ? P(j - 1, 0.0f) : P(m - 1, -1.0f);
+    const VectorKey k3 = j + 2 <= m ? P(j + 2, 0.0f) : P(1, 1.0f);
+    v = Hermite(k0, k1, k2, k3, u, mode);
+  }
+  return v + (P(m, 0.0f).value - k[0].value) * cycles;
 }
 
 BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,

@@ -55,10 +55,19 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
   return glm::angleAxis(degrees * kDeg2Rad, Normalized(axis));
 }
 
+namespace {
+
+// AngleAxis about a unit axis, which normalizing leaves as it is.
+Quaternion AboutUnitAxis(float degrees, const Vector3& axis) {
+  return glm::angleAxis(degrees * kDeg2Rad, axis);
+}
+
+}  // namespace
+
 Quaternion Euler(const Vector3& d) {
-  Quaternion qx = AngleAxis(d.x, Vector3(1, 0, 0));
-  Quaternion qy = AngleAxis(d.y, Vector3(0, 1, 0));
-  Quaternion qz = AngleAxis(d.z, Vector3(0, 0, 1));
+  Quaternion qx = AboutUnitAxis(d.x, Vector3(1, 0, 0));
+  Quaternion qy = AboutUnitAxis(d.y, Vector3(0, 1, 0));
+  Quaternion qz = AboutUnitAxis(d.z, Vector3(0, 0, 1));
   return glm::normalize(qy * qx * qz);
 }
 
