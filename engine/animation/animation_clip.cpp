@@ -142,7 +142,7 @@ BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
       memo.rotation = math::Euler(e);
       memo.known = true;
     }
-    p.rotation = bind.rotation * memo.rotation;
+    p.rotation = math::Multiply(bind.rotation, memo.rotation);
   }
   if (!track.position.empty()) {
     p.position = bind.position + SampleChannel(track.position, track.interpolation, time, {});

@@ -632,8 +632,9 @@ TEST(AnimationClipTest, EverySampleIsTheOneTheFirstSamplerGaveToTheBit) {
   EXPECT_EQ(checked, 5 * 2 * 11 * 2 * 29);
 }
 
-// The Euler rotation of any angles is the product of its three turns, normalized, to the bit.
-TEST(AnimationClipTest, EulerIsItsThreeTurnsToTheBit) {
+// The Euler rotation of any angles is the product of its three turns, normalized, and a product
+// of rotations is glm's, to the bit (zeros of either sign, turns of every size).
+TEST(AnimationClipTest, EulerAndProductsAreTheTurnsToTheBit) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Vector3 angles[] = {{0, 0, 0},          {-0.0f, 0, -0.0f},
                             {90, 0, 0},         {0, -90, 0},
@@ -644,6 +645,20 @@ TEST(AnimationClipTest, EulerIsItsThreeTurnsToTheBit) {
     const Quaternion want = reference::Euler(a);
     const Quaternion got = math::Euler(a);
     EXPECT_TRUE(SameBits(want, got)) << a.x << "," << a.y << "," << a.z;
+  }
+  const Quaternion turns[] = {{1, 0, 0, 0},
+                              {1, -0.0f, 0, -0.0f},
+                              {-0.0f, 1, 0, 0},
+                              {0.5f, -0.5f, 0.5f, -0.5f},
+                              math::Euler(-42, 7.5f, -2),
+                              math::Euler(10, -20, 30),
+                              {3, -4, 1e-20f, 7e12f}};
+  for (const Quaternion& a : turns) {
+    for (const Quaternion& b : turns) {
+      EXPECT_TRUE(SameBits(Quaternion(a * b), math::Multiply(a, b)))
+          << a.w << "," << a.x << "," << a.y << "," << a.z << " times " << b.w << "," << b.x << ","
+          << b.y << "," << b.z;
+    }
   }
 }
 
