@@ -41,20 +41,32 @@ const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
 
 namespace {
 
-inline Vector3 Hermite(const VectorKey& k0, const VectorKey& k1, const VectorKey& k2,
-                       const VectorKey& k3, float time, KeyInterpolation mode) {
-  float h = k2.time - k1.time;
-  if (h <= 1e-6f) return k2.value;
-  float s = (time - k1.time) / h;
+// A key as four lanes: its time, then its value's x, y and z. Each operation on lanes is the
+// operation on each of them, the very one the key's fields would see one by one, so the value
+// lanes come out exactly as the values did; the time lane only rides along.
+typedef float Lanes __attribute__((vector_size(16)));
+static_assert(sizeof(VectorKey) == sizeof(Lanes));
+
+inline Lanes LanesOf(const VectorKey& k) {
+  Lanes v;
+  std::memcpy(&v, &k, sizeof v);
+  return v;
+}
+inline Vector3 ValueOf(Lanes v) { return {v[1], v[2], v[3]}; }
+
+inline Vector3 Hermite(Lanes k0, Lanes k1, Lanes k2, Lanes k3, float time, KeyInterpolation mode) {
+  float h = k2[0] - k1[0];
+  if (h <= 1e-6f) return ValueOf(k2);
+  float s = (time - k1[0]) / h;
   s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
-  if (mode == KeyInterpolation::Linear) return k1.value + (k2.value - k1.value) * s;
+  if (mode == KeyInterpolation::Linear) return ValueOf(k1 + (k2 - k1) * s);
   // Catmull-Rom tangents (value per second) from the neighbours.
-  float d1 = k2.time - k0.time, d2 = k3.time - k1.time;
-  Vector3 m1 = d1 > 1e-6f ? (k2.value - k0.value) / d1 : Vector3(0.0f);
-  Vector3 m2 = d2 > 1e-6f ? (k3.value - k1.value) / d2 : Vector3(0.0f);
+  float d1 = k2[0] - k0[0], d2 = k3[0] - k1[0];
+  Lanes m1 = d1 > 1e-6f ? (k2 - k0) / d1 : Lanes{};
+  Lanes m2 = d2 > 1e-6f ? (k3 - k1) / d2 : Lanes{};
   float s2 = s * s, s3 = s2 * s;
   float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-  return k1.value * h00 + m1 * (h10 * h) + k2.value * h01 + m2 * (h11 * h);
+  return ValueOf(k1 * h00 + m1 * (h10 * h) + k2 * h01 + m2 * (h11 * h));
 }
 
 }  // namespace
@@ -77,43 +89,46 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
     while (after->time <= time) ++after;
     const VectorKey& k1 = after[-1];
     const VectorKey& k2 = after[0];
-    if (mode == KeyInterpolation::Linear) return Hermite(k1, k1, k2, k2, time, mode);
-    const VectorKey& k0 = after - 1 > k ? after[-2] : k1;
-    const VectorKey& k3 = after + 1 < k + n ? after[1] : k2;
-    return Hermite(k0, k1, k2, k3, time, mode);
+    const Lanes l1 = LanesOf(k1), l2 = LanesOf(k2);
+    if (mode == KeyInterpolation::Linear) return Hermite(l1, l1, l2, l2, time, mode);
+    const Lanes l0 = after - 1 > k ? LanesOf(after[-2]) : l1;
+    const Lanes l3 = after + 1 < k + n ? LanesOf(after[1]) : l2;
+    return Hermite(l0, l1, l2, l3, time, mode);
   }
 
   // A looping track as one period P_0..P_m, where P_m lies one period after P_0: the track's own
   // last key when it sits at the clip's end, else a copy of the first key. `drift` is what one
-  // cycle adds.
-  const bool closed = keys.back().time >= len - 1e-5f;
+  // cycle adds. Keys of other periods are those of this one moved by whole periods.
+  const VectorKey* const k = keys.data();
+  const bool closed = k[n - 1].time >= len - 1e-5f;
   const size_t m = closed ? n - 1 : n;  // index of the closing key
-  const VectorKey& first = keys[0];
-  const VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
-  const Vector3 drift = close.value - first.value;
-  auto P = [&](long i) -> VectorKey {
-    long cycles = 0;
-    long idx = i;
-    while (idx < 0) {
-      idx += static_cast<long>(m);
-      --cycles;
-    }
-    while (idx > static_cast<long>(m)) {
-      idx -= static_cast<long>(m);
-      ++cycles;
-    }
-    VectorKey k = idx == static_cast<long>(m) ? close : keys[static_cast<size_t>(idx)];
-    k.time += len * static_cast<float>(cycles);
-    k.value += drift * static_cast<float>(cycles);
-    return k;
+  const VectorKey close = closed ? k[n - 1] : VectorKey{k[0].time + len, k[0].value};
+  const Vector3 drift = close.value - k[0].value;
+  const Lanes period = {len, drift.x, drift.y, drift.z};
+  // P_idx moved by `periods` whole periods (idx in 0..m): its time by `len` and its value by
+  // `drift` each.
+  auto P = [&](size_t idx, float periods) {
+    return LanesOf(idx == m ? close : k[idx]) + period * periods;
   };
 
-  float cycles = std::floor((time - keys[0].time) / len);
+  float cycles = std::floor((time - k[0].time) / len);
   float u = time - cycles * len;  // in [t0, t0 + len)
-  long j = 0;
-  while (j + 1 < static_cast<long>(m) && keys[static_cast<size_t>(j + 1)].time <= u) ++j;
-  Vector3 v = Hermite(P(j - 1), P(j), P(j + 1), P(j + 2), u, mode);
-  return v + (P(static_cast<long>(m)).value - keys[0].value) * cycles;
+  size_t j = 0;
+  while (j + 1 < m && k[j + 1].time <= u) ++j;
+  // j lies in 0..m-1: its neighbours are P_j+1 (at most the closing key), P_j-1 (the period's
+  // last key before the closing one, a period earlier, for j = 0) and P_j+2 (P_1 a period later
+  // past the closing key).
+  const Lanes k1 = P(j, 0.0f);
+  const Lanes k2 = P(j + 1, 0.0f);
+  Vector3 v;
+  if (mode == KeyInterpolation::Linear) {
+    v = Hermite(k1, k1, k2, k2, u, mode);
+  } else {
+    const Lanes k0 = j > 0 ? P(j - 1, 0.0f) : P(m - 1, -1.0f);
+    const Lanes k3 = j + 2 <= m ? P(j + 2, 0.0f) : P(1, 1.0f);
+    v = Hermite(k0, k1, k2, k3, u, mode);
+  }
+  return v + (ValueOf(P(m, 0.0f)) - k[0].value) * cycles;
 }
 
 BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
@@ -127,7 +142,7 @@ BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
       memo.rotation = math::Euler(e);
       memo.known = true;
     }
-    p.rotation = bind.rotation * memo.rotation;
+    p.rotation = math::Multiply(bind.rotation, memo.rotation);
   }
   if (!track.position.empty()) {
     p.position = bind.position + SampleChannel(track.position, track.interpolation, time, {});

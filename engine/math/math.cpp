@@ -55,11 +55,33 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
   return glm::angleAxis(degrees * kDeg2Rad, Normalized(axis));
 }
 
+namespace {
+
+// AngleAxis about a unit axis, which normalizing leaves as it is.
+Quaternion AboutUnitAxis(float degrees, const Vector3& axis) {
+  return glm::angleAxis(degrees * kDeg2Rad, axis);
+}
+
+}  // namespace
+
+Quaternion Multiply(const Quaternion& p, const Quaternion& q) {
+  // Lanes w, x, y, z of the four products each component sums: each lane's sum runs in the
+  // order glm's has, w's subtracting (adding the negated product, the same in IEEE arithmetic).
+  typedef float Lanes __attribute__((vector_size(16)));
+  const Lanes a = Lanes{p.w, p.w, p.w, p.w} * Lanes{q.w, q.x, q.y, q.z};
+  const Lanes b = Lanes{p.x, p.x, p.y, p.z} * Lanes{q.x, q.w, q.w, q.w};
+  const Lanes c = Lanes{p.y, p.y, p.z, p.x} * Lanes{q.y, q.z, q.x, q.y};
+  const Lanes d = Lanes{p.z, p.z, p.x, p.y} * Lanes{q.z, q.y, q.z, q.x};
+  const Lanes sign = {-1.0f, 1.0f, 1.0f, 1.0f};
+  const Lanes r = a + b * sign + c * sign - d;
+  return Quaternion(r[0], r[1], r[2], r[3]);
+}
+
 Quaternion Euler(const Vector3& d) {
-  Quaternion qx = AngleAxis(d.x, Vector3(1, 0, 0));
-  Quaternion qy = AngleAxis(d.y, Vector3(0, 1, 0));
-  Quaternion qz = AngleAxis(d.z, Vector3(0, 0, 1));
-  return glm::normalize(qy * qx * qz);
+  Quaternion qx = AboutUnitAxis(d.x, Vector3(1, 0, 0));
+  Quaternion qy = AboutUnitAxis(d.y, Vector3(0, 1, 0));
+  Quaternion qz = AboutUnitAxis(d.z, Vector3(0, 0, 1));
+  return glm::normalize(Multiply(Multiply(qy, qx), qz));
 }
 
 static float Wrap360(float deg) {

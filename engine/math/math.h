@@ -72,6 +72,9 @@ Quaternion AngleAxis(float degrees, const Vector3& axis);
 inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }
 inline Vector3 Forward(const Quaternion& q) { return q * Vector3(0, 0, 1); }
 
+// The product a * b, to the bit what glm's product gives, worked out four lanes at a time.
+Quaternion Multiply(const Quaternion& a, const Quaternion& b);
+
 // Angle between two rotations in degrees.
 float Angle(const Quaternion& a, const Quaternion& b);
 

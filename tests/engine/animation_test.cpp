@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "engine/animation/animation_clip.h"
@@ -436,6 +437,18 @@ TEST(AnimationClipTest, ATrackPosesWhatItsKeysSayWhateverItLastWorkedOut) {
   for (float time : {0.25f, 0.25f, 0.9f, 0.9f, 2.0f, 0.1f}) expectFresh(track, time, "played");
   track.rotation[1].value = {45, 0, 0};  // the same moment, other keys
   expectFresh(track, 2.0f, "keys rewritten");
+  track.Pos(0.0f, {0, 0, 0}).Pos(0.5f, {1, 2, 3}).Scale(0.0f, {1, 1, 1}).Scale(0.5f, {2, 2, 2});
+  for (int rewrite = 0; rewrite < 3; ++rewrite) {
+    if (rewrite == 1) track.position[1].value = {-1, 0, 0};
+    if (rewrite == 2) track.scale[0].time = 0.1f;
+    const BonePose posed = clip.SampleTrack(track, 0.25f, bind);
+    const Vector3 position =
+        bind.position + clip.SampleChannel(track.position, track.interpolation, 0.25f, {});
+    const Vector3 scale =
+        bind.scale * clip.SampleChannel(track.scale, track.interpolation, 0.25f, Vector3(1.0f));
+    EXPECT_EQ(posed.position, position) << "position keys rewritten " << rewrite;
+    EXPECT_EQ(posed.scale, scale) << "scale keys rewritten " << rewrite;
+  }
   BoneTrack copy = track;
   copy.rotation[1].value = {0, -90, 0};
   expectFresh(copy, 2.0f, "a copy with its own keys");
@@ -447,6 +460,206 @@ TEST(AnimationClipTest, ATrackPosesWhatItsKeysSayWhateverItLastWorkedOut) {
   const AnimationClip mirrored = clip.Mirrored("SwingLeft");
   ASSERT_NE(mirrored.FindTrack("Arm"), nullptr);
   expectFresh(*mirrored.FindTrack("Arm"), 0.3f, "mirrored");
+}
+
+// The sampler as first written, step by step: what every sample must still give to the bit.
+namespace reference {
+
+Vector3 Hermite(const VectorKey& k0, const VectorKey& k1, const VectorKey& k2, const VectorKey& k3,
+                float time, KeyInterpolation mode) {
+  float h = k2.time - k1.time;
+  if (h <= 1e-6f) return k2.value;
+  float s = (time - k1.time) / h;
+  s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+  if (mode == KeyInterpolation::Linear) return k1.value + (k2.value - k1.value) * s;
+  float d1 = k2.time - k0.time, d2 = k3.time - k1.time;
+  Vector3 m1 = d1 > 1e-6f ? (k2.value - k0.value) / d1 : Vector3(0.0f);
+  Vector3 m2 = d2 > 1e-6f ? (k3.value - k1.value) / d2 : Vector3(0.0f);
+  float s2 = s * s, s3 = s2 * s;
+  float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+  return k1.value * h00 + m1 * (h10 * h) + k2.value * h01 + m2 * (h11 * h);
+}
+
+Vector3 Sample(const AnimationClip& clip, const std::vector<VectorKey>& keys, KeyInterpolation mode,
+               float time, const Vector3& fallback) {
+  const size_t n = keys.size();
+  if (n == 0) return fallback;
+  if (n == 1) return keys[0].value;
+  const float len = clip.safeLength();
+  if (!clip.loop) {
+    if (time <= keys[0].time) return keys[0].value;
+    if (time >= keys[n - 1].time) return keys[n - 1].value;
+    size_t i = 0;
+    while (i + 1 < n && keys[i + 1].time <= time) ++i;
+    const VectorKey& k1 = keys[i];
+    const VectorKey& k2 = keys[i + 1];
+    const VectorKey& k0 = i > 0 ? keys[i - 1] : k1;
+    const VectorKey& k3 = i + 2 < n ? keys[i + 2] : k2;
+    return Hermite(k0, k1, k2, k3, time, mode);
+  }
+  const bool closed = keys.back().time >= len - 1e-5f;
+  const size_t m = closed ? n - 1 : n;
+  const VectorKey& first = keys[0];
+  const VectorKey close = closed ? keys[n - 1] : VectorKey{first.time + len, first.value};
+  const Vector3 drift = close.value - first.value;
+  auto P = [&](long i) -> VectorKey {
+    long cycles = 0;
+    long idx = i;
+    while (idx < 0) {
+      idx += static_cast<long>(m);
+      --cycles;
+    }
+    while (idx > static_cast<long>(m)) {
+      idx -= static_cast<long>(m);
+      ++cycles;
+    }
+    VectorKey k = idx == static_cast<long>(m) ? close : keys[static_cast<size_t>(idx)];
+    k.time += len * static_cast<float>(cycles);
+    k.value += drift * static_cast<float>(cycles);
+    return k;
+  };
+  float cycles = std::floor((time - keys[0].time) / len);
+  float u = time - cycles * len;
+  long j = 0;
+  while (j + 1 < static_cast<long>(m) && keys[static_cast<size_t>(j + 1)].time <= u) ++j;
+  Vector3 v = Hermite(P(j - 1), P(j), P(j + 1), P(j + 2), u, mode);
+  return v + (P(static_cast<long>(m)).value - keys[0].value) * cycles;
+}
+
+Quaternion Euler(const Vector3& d) {
+  return glm::normalize(math::AngleAxis(d.y, Vector3(0, 1, 0)) *
+                        math::AngleAxis(d.x, Vector3(1, 0, 0)) *
+                        math::AngleAxis(d.z, Vector3(0, 0, 1)));
+}
+
+}  // namespace reference
+
+// The same floats to the bit (0 and -0 differ), a NaN matching any NaN: which of two NaN operands
+// an operation passes on is the compiler's choice, not the sampler's.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(sizeof a % sizeof(float) == 0);
+  float fa[sizeof a / sizeof(float)], fb[sizeof a / sizeof(float)];
+  std::memcpy(fa, &a, sizeof a);
+  std::memcpy(fb, &b, sizeof b);
+  for (size_t i = 0; i < sizeof a / sizeof(float); ++i) {
+    if (std::isnan(fa[i]) ? !std::isnan(fb[i]) : std::memcmp(&fa[i], &fb[i], sizeof(float)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every sample, of every kind of channel at every kind of time (in the order given: backwards,
+// jumping past the end, landing on keys, no number), is the one the sampler as first written
+// gives, to the bit: -0 stays -0 and a NaN stays the NaN it was.
+TEST(AnimationClipTest, EverySampleIsTheOneTheFirstSamplerGaveToTheBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<VectorKey>> channels = {
+      {},
+      {{0.0f, {3, -4, 5}}},
+      {{0.3f, {-0.0f, 0.0f, -0.0f}}},
+      {{0.0f, {-0.0f, 2, -0.0f}}, {0.5f, {-0.0f, 2, -0.0f}}},  // equal keys
+      {{0.0f, {7, 7, 7}}, {0.25f, {7, 7, 7}}, {0.5f, {7, 7, 7}}, {0.75f, {7, 7, 7}}},
+      {{0.0f, {0, 0, 0}}, {0.5f, {10, -20, 30}}},  // open: back to the first key a length on
+      {{0.0f, {0, 0, 0}}, {1.0f, {360, 0, -90}}},  // closed at the clip's end, with drift
+      {{0.0f, {-42, 0, -2}}, {0.15f, {-6, 0, -2}}, {0.3f, {32, 0, -2}}, {0.45f, {-8, 0, -2}}},
+      {{0.1f, {1, 2, 3}},
+       {0.2f, {4, 5, 6}},
+       {0.2f, {-1, 0, 1}},
+       {0.6f, {9, 8, 7}},
+       {0.7f, {0, 0, 0}},
+       {0.9f, {-3, 3, -3}},
+       {1.0f, {5, 5, 5}}},                                          // keys at the same time
+      {{0.2f, {1, nan, 0}}, {0.6f, {2, 1, inf}}},                   // values of no number
+      {{0.5f, {1, 0, 0}}, {0.25f, {2, 0, 0}}, {0.75f, {3, 0, 0}}},  // out of order
+  };
+  const float lengths[] = {1.0f, 0.6f, 0.0f, nan, inf};
+  std::vector<float> times = {0.1f,  0.0f,  -0.0f, 0.25f,  0.3f,  0.2f, 0.15f,    0.45f,
+                              0.5f,  0.6f,  0.7f,  0.75f,  0.9f,  1.0f, 0.99999f, 1.00001f,
+                              1.2f,  0.05f, 2.5f,  -0.25f, -1.7f, 3.0f, 1e6f,     -1e6f,
+                              1e-7f, nan,   inf,   -inf,   0.4f};
+  // One track per channel and interpolation, sampled at each time by clips of every length and
+  // looping in turn, each twice: what a track kept from another clip's sample is never taken.
+  std::vector<BoneTrack> tracks;
+  for (const auto& keys : channels) {
+    for (KeyInterpolation mode : {KeyInterpolation::Smooth, KeyInterpolation::Linear}) {
+      BoneTrack& track = tracks.emplace_back();
+      track.rotation = track.position = track.scale = keys;
+      track.interpolation = mode;
+    }
+  }
+  const BonePose bind{{1, -0.0f, 2}, math::Euler(10, -20, 30), {1, 2, -0.0f}};
+  std::vector<AnimationClip> clips;
+  for (bool loop : {false, true}) {
+    for (float len : lengths) clips.emplace_back("Table", len, loop);
+  }
+  int checked = 0;
+  for (const BoneTrack& track : tracks) {
+    const std::vector<VectorKey>& keys = track.rotation;
+    const KeyInterpolation mode = track.interpolation;
+    const char* kind = mode == KeyInterpolation::Smooth ? "smooth" : "linear";
+    for (float time : times) {
+      for (const AnimationClip& clip : clips) {
+        const float len = clip.length;
+        const bool loop = clip.loop;
+        const Vector3 fallback(-0.0f, 1.0f, nan);
+        const Vector3 want = reference::Sample(clip, keys, mode, time, fallback);
+        const Vector3 got = clip.SampleChannel(keys, mode, time, fallback);
+        EXPECT_TRUE(SameBits(want, got))
+            << kind << (loop ? " loop" : " once") << " length " << len << " keys " << keys.size()
+            << " at " << time << ": " << got.x << "," << got.y << "," << got.z << " against "
+            << want.x << "," << want.y << "," << want.z;
+        BonePose pose = bind;
+        if (!keys.empty()) {
+          pose.rotation =
+              bind.rotation * reference::Euler(reference::Sample(clip, keys, mode, time, {}));
+          pose.position = bind.position + reference::Sample(clip, keys, mode, time, {});
+          pose.scale = bind.scale * reference::Sample(clip, keys, mode, time, Vector3(1.0f));
+        }
+        for (int again = 0; again < 2; ++again) {
+          const BonePose posed = clip.SampleTrack(track, time, bind);
+          EXPECT_TRUE(SameBits(pose.rotation, posed.rotation) &&
+                      SameBits(pose.position, posed.position) && SameBits(pose.scale, posed.scale))
+              << kind << (loop ? " loop" : " once") << " length " << len << " keys " << keys.size()
+              << " track at " << time << (again ? " again" : "");
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 5 * 2 * 11 * 2 * 29);
+}
+
+// The Euler rotation of any angles is the product of its three turns, normalized, and a product
+// of rotations is glm's, to the bit (zeros of either sign, turns of every size).
+TEST(AnimationClipTest, EulerAndProductsAreTheTurnsToTheBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vector3 angles[] = {{0, 0, 0},          {-0.0f, 0, -0.0f},
+                            {90, 0, 0},         {0, -90, 0},
+                            {0, 0, 180},        {-42, 7.5f, -2},
+                            {360, 720, -1e-3f}, {1e7f, -3, 45},
+                            {nan, 0, 0},        {0, std::numeric_limits<float>::infinity(), 0}};
+  for (const Vector3& a : angles) {
+    const Quaternion want = reference::Euler(a);
+    const Quaternion got = math::Euler(a);
+    EXPECT_TRUE(SameBits(want, got)) << a.x << "," << a.y << "," << a.z;
+  }
+  const Quaternion turns[] = {{1, 0, 0, 0},
+                              {1, -0.0f, 0, -0.0f},
+                              {-0.0f, 1, 0, 0},
+                              {0.5f, -0.5f, 0.5f, -0.5f},
+                              math::Euler(-42, 7.5f, -2),
+                              math::Euler(10, -20, 30),
+                              {3, -4, 1e-20f, 7e12f}};
+  for (const Quaternion& a : turns) {
+    for (const Quaternion& b : turns) {
+      EXPECT_TRUE(SameBits(Quaternion(a * b), math::Multiply(a, b)))
+          << a.w << "," << a.x << "," << a.y << "," << a.z << " times " << b.w << "," << b.x << ","
+          << b.y << "," << b.z;
+    }
+  }
 }
 
 TEST(AnimationClipTest, MirroringSwapsSidesAndReflectsAcrossTheMiddle) {
