@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <variant>
 
 #include "content/scenes.h"
@@ -70,53 +72,91 @@ bool Plain(std::string_view text) {
 bool WriteLine(std::string& out, int frame, double time, std::string_view event,
                std::initializer_list<game::EventField> fields) {
   if (!Plain(event)) return false;
+  // The most the line can take: a number takes 32 characters at most, the rest as it stands.
+  constexpr size_t kNumber = 32;
+  size_t most = sizeof "{\"frame\":,\"time\":,\"event\":\"\"}" + 2 * kNumber + event.size();
   for (auto f = fields.begin(); f != fields.end(); ++f) {
     if (!Plain(f->key) || f->key == "frame" || f->key == "time" || f->key == "event") return false;
     for (auto g = fields.begin(); g != f; ++g) {
       if (g->key == f->key) return false;
     }
+    const std::string_view* text = std::get_if<std::string_view>(&f->value);
+    most += sizeof ",\"\":\"\"" + f->key.size() + (text ? text->size() : kNumber);
   }
-  char number[64];
-  auto integer = [&](long long v) {
-    out.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+  out.resize(most);
+  char* at = out.data();
+  auto put = [&](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
   };
+  auto integer = [&](long long v) { at = std::to_chars(at, at + kNumber, v).ptr; };
   auto real = [&](double v) {
-    if (!std::isfinite(v)) {
-      out += "null";
-      return;
+    if (std::isfinite(v)) {
+      at = WriteReal(at, v);
+    } else {
+      put("null");
     }
-    out.append(number, nlohmann::detail::to_chars(number, number + sizeof number, v));
   };
-  out.assign("{\"frame\":");
+  put("{\"frame\":");
   integer(frame);
-  out += ",\"time\":";
+  put(",\"time\":");
   real(time);
-  out += ",\"event\":\"";
-  out += event;
-  out += '"';
+  put(",\"event\":\"");
+  put(event);
+  *at++ = '"';
   for (const game::EventField& f : fields) {
-    out += ",\"";
-    out += f.key;
-    out += "\":";
+    put(",\"");
+    put(f.key);
+    put("\":");
     if (const int* i = std::get_if<int>(&f.value)) {
       integer(*i);
     } else if (const double* d = std::get_if<double>(&f.value)) {
       real(*d);
     } else if (const bool* b = std::get_if<bool>(&f.value)) {
-      out += *b ? "true" : "false";
+      put(*b ? "true" : "false");
     } else {
       std::string_view text = std::get<std::string_view>(f.value);
       if (!Plain(text)) return false;
-      out += '"';
-      out += text;
-      out += '"';
+      *at++ = '"';
+      put(text);
+      *at++ = '"';
     }
   }
-  out += '}';
+  *at++ = '}';
+  out.resize(static_cast<size_t>(at - out.data()));
   return true;
 }
 
 }  // namespace
+
+char* WriteReal(char* out, double value) {
+  // Most of the trace's numbers are whole (a pointer at 540, 960) or a game time rounded to the
+  // microsecond, C = n / 10^6. Where the double lies well inside the half gaps to its
+  // neighbours around such a C (three quarters of the way, against the few units of 2^-64 that
+  // nlohmann's Grisu narrows its bounds by), C is the one number of its digits or fewer that
+  // reads back as this double (the gap is under 10^-6 below 2^31), so C is what the shortest
+  // form prints: its digits laid out by nlohmann's own layout. Anything else goes to nlohmann.
+  const double a = std::fabs(value);
+  if (a >= 0x1p-7 && a < 0x1p31) {
+    const double n = std::round(a * 1e6);
+    // a * 10^6 - n, exactly: its bits fit a double from a = 2^-7 on.
+    const double rest = std::fma(a, 1e6, -n);
+    const double gap = rest > 0 ? a - std::nextafter(a, 0.0) : std::nextafter(a, HUGE_VAL) - a;
+    if (std::fabs(rest) < 0.375 * gap * 1e6) {
+      auto digits = static_cast<unsigned long long>(n);
+      int exponent = -6;
+      while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+      }
+      if (std::signbit(value)) *out++ = '-';
+      char* end = std::to_chars(out, out + 20, digits).ptr;
+      return nlohmann::detail::dtoa_impl::format_buffer(out, static_cast<int>(end - out), exponent,
+                                                        -4, std::numeric_limits<double>::digits10);
+    }
+  }
+  return nlohmann::detail::to_chars(out, out + 32, value);
+}
 
 Trace::~Trace() { Detach(); }
 
