@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <variant>
@@ -130,27 +131,46 @@ bool WriteLine(std::string& out, int frame, double time, std::string_view event,
 }  // namespace
 
 char* WriteReal(char* out, double value) {
-  // Most of the trace's numbers are whole (a pointer at 540, 960) or a game time rounded to the
-  // microsecond, C = n / 10^6. Where the double lies well inside the half gaps to its
-  // neighbours around such a C (three quarters of the way, against the few units of 2^-64 that
-  // nlohmann's Grisu narrows its bounds by), C is the one number of its digits or fewer that
-  // reads back as this double (the gap is under 10^-6 below 2^31), so C is what the shortest
-  // form prints: its digits laid out by nlohmann's own layout. Anything else goes to nlohmann.
+  // nlohmann writes a double in its shortest form: the fewest decimal digits that read back as
+  // the same double, found by Grisu within the double's half gaps to its neighbours (narrowed by
+  // a few units of 2^-64). Most of the trace's numbers are game times to the microsecond or
+  // whole numbers: between 2^-7 and 2^31 (where the gaps are far narrower than 10^-6) the two
+  // numbers of six decimals around the double are held against its half gaps, in whole numbers.
+  // Where one lies well inside them (within three quarters of the half gap) and the other well
+  // outside (beyond five quarters), that one is the only number of six decimals or fewer that
+  // reads back as this double, so Grisu finds it and no other: its digits, laid out by
+  // nlohmann's own layout. Any other number (a pointer's widened float, one near an edge, or out
+  // of that range) goes to nlohmann.
   const double a = std::fabs(value);
   if (a >= 0x1p-7 && a < 0x1p31) {
-    const double n = std::round(a * 1e6);
-    // a * 10^6 - n, exactly: its bits fit a double from a = 2^-7 on.
-    const double rest = std::fma(a, 1e6, -n);
-    const double gap = rest > 0 ? a - std::nextafter(a, 0.0) : std::nextafter(a, HUGE_VAL) - a;
-    if (std::fabs(rest) < 0.375 * gap * 1e6) {
-      auto digits = static_cast<unsigned long long>(n);
+    // a = m * 2^-shift, m of 53 bits; in units of 2^-shift * 10^-6, a is m * 10^6, the numbers of
+    // six decimals lie 2^shift apart, at the distances below and above that the low `shift` bits
+    // of m * 10^6 give, and the half gaps are 10^6 / 2 (10^6 / 4 below a power of two, where the
+    // gap below is half the one above).
+    constexpr uint64_t kMillion = 1000000;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // 22 to 59
+    const uint64_t step = uint64_t(1) << shift;
+    const uint64_t low = (m * kMillion) & (step - 1);  // m * 10^6 modulo 2^shift (and 2^64)
+    // Eight times each distance against the half gap's 8 / 2 * 10^6 (or 8 / 4 * 10^6).
+    const uint64_t below = low * (m == (uint64_t(1) << 52) ? 16 : 8);
+    const uint64_t above = (step - low) * 8;
+    const bool belowIn = below < 3 * kMillion;
+    const bool belowOut = below > 5 * kMillion;
+    const bool aboveIn = above < 3 * kMillion;
+    const bool aboveOut = above > 5 * kMillion;
+    if ((belowIn && aboveOut) || (aboveIn && belowOut)) {
+      const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kMillion;
+      uint64_t digits = static_cast<uint64_t>(scaled >> shift) + (belowIn ? 0 : 1);
       int exponent = -6;
       while (digits % 10 == 0) {
         digits /= 10;
         ++exponent;
       }
       if (std::signbit(value)) *out++ = '-';
-      char* end = std::to_chars(out, out + 20, digits).ptr;
+      char* end = std::to_chars(out, out + 24, digits).ptr;
       return nlohmann::detail::dtoa_impl::format_buffer(out, static_cast<int>(end - out), exponent,
                                                         -4, std::numeric_limits<double>::digits10);
     }

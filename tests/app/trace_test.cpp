@@ -122,8 +122,9 @@ TEST_F(TraceFixture, LogLinesAndTheTraceOwnEventsToo) {
 }
 
 // The trace's own writing of numbers against nlohmann's, over the numbers it meets (game times
-// rounded to the microsecond, whole numbers, floats widened) and those beside them: the doubles
-// next to each, powers of two (whose lower gap is half the upper), and random bits.
+// rounded to the microsecond, whole numbers, floats widened), any double of their range, and
+// those beside them: the doubles next to each, powers of two (whose lower gap is half the
+// upper), and random bits.
 TEST(TraceNumbers, WrittenAsNlohmannWritesThem) {
   std::vector<double> values = {0.0,
                                 -0.0,
@@ -151,6 +152,8 @@ TEST(TraceNumbers, WrittenAsNlohmannWritesThem) {
     const uint64_t micro = random() % (uint64_t(1) << 51);
     values.push_back(double(micro) / 1e6);
     values.push_back(double(static_cast<float>(double(random() % 2000000) / 1000.0)));
+    // Any double of the range the trace's numbers lie in, all 53 bits of it.
+    values.push_back(std::ldexp(double(random() >> 11), -53 + int(random() % 40) - 7));
     uint64_t bits = random();
     double any;
     std::memcpy(&any, &bits, sizeof any);
