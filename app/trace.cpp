@@ -162,8 +162,13 @@ char* WriteReal(char* out, double value) {
     const bool aboveIn = above < 3 * kMillion;
     const bool aboveOut = above > 5 * kMillion;
     if ((belowIn && aboveOut) || (aboveIn && belowOut)) {
-      const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * kMillion;
-      uint64_t digits = static_cast<uint64_t>(scaled >> shift) + (belowIn ? 0 : 1);
+      // (m * 10^6) >> shift in 64 bits: m * 10^6 = high * 2^32 + (low 32 bits of the low part).
+      const uint64_t lowPart = (m & 0xffffffffu) * kMillion;
+      const uint64_t high = (m >> 32) * kMillion + (lowPart >> 32);
+      const uint64_t below6 = shift >= 32
+                                  ? high >> (shift - 32)
+                                  : (high << (32 - shift)) | ((lowPart & 0xffffffffu) >> shift);
+      uint64_t digits = below6 + (belowIn ? 0 : 1);
       int exponent = -6;
       while (digits % 10 == 0) {
         digits /= 10;
