@@ -140,7 +140,9 @@ char* WriteReal(char* out, double value) {
   // outside (beyond five quarters), that one is the only number of six decimals or fewer that
   // reads back as this double, so Grisu finds it and no other: its digits, laid out by
   // nlohmann's own layout. Any other number (a pointer's widened float, one near an edge, or out
-  // of that range) goes to nlohmann.
+  // of that range) goes to nlohmann. The browser build, which is measured by its size, leaves
+  // all of it to nlohmann: the bytes are the same.
+#ifndef __EMSCRIPTEN__
   const double a = std::fabs(value);
   if (a >= 0x1p-7 && a < 0x1p31) {
     // a = m * 2^-shift, m of 53 bits; in units of 2^-shift * 10^-6, a is m * 10^6, the numbers of
@@ -180,6 +182,7 @@ char* WriteReal(char* out, double value) {
                                                         -4, std::numeric_limits<double>::digits10);
     }
   }
+#endif
   return nlohmann::detail::to_chars(out, out + 32, value);
 }
 
