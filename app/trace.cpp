@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <variant>
 
 #include "content/scenes.h"
@@ -70,53 +73,118 @@ bool Plain(std::string_view text) {
 bool WriteLine(std::string& out, int frame, double time, std::string_view event,
                std::initializer_list<game::EventField> fields) {
   if (!Plain(event)) return false;
+  // The most the line can take: a number takes 32 characters at most, the rest as it stands.
+  constexpr size_t kNumber = 32;
+  size_t most = sizeof "{\"frame\":,\"time\":,\"event\":\"\"}" + 2 * kNumber + event.size();
   for (auto f = fields.begin(); f != fields.end(); ++f) {
     if (!Plain(f->key) || f->key == "frame" || f->key == "time" || f->key == "event") return false;
     for (auto g = fields.begin(); g != f; ++g) {
       if (g->key == f->key) return false;
     }
+    const std::string_view* text = std::get_if<std::string_view>(&f->value);
+    most += sizeof ",\"\":\"\"" + f->key.size() + (text ? text->size() : kNumber);
   }
-  char number[64];
-  auto integer = [&](long long v) {
-    out.append(number, std::to_chars(number, number + sizeof number, v).ptr);
+  out.resize(most);
+  char* at = out.data();
+  auto put = [&](std::string_view s) {
+    std::memcpy(at, s.data(), s.size());
+    at += s.size();
   };
+  auto integer = [&](long long v) { at = std::to_chars(at, at + kNumber, v).ptr; };
   auto real = [&](double v) {
-    if (!std::isfinite(v)) {
-      out += "null";
-      return;
+    if (std::isfinite(v)) {
+      at = WriteReal(at, v);
+    } else {
+      put("null");
     }
-    out.append(number, nlohmann::detail::to_chars(number, number + sizeof number, v));
   };
-  out.assign("{\"frame\":");
+  put("{\"frame\":");
   integer(frame);
-  out += ",\"time\":";
+  put(",\"time\":");
   real(time);
-  out += ",\"event\":\"";
-  out += event;
-  out += '"';
+  put(",\"event\":\"");
+  put(event);
+  *at++ = '"';
   for (const game::EventField& f : fields) {
-    out += ",\"";
-    out += f.key;
-    out += "\":";
+    put(",\"");
+    put(f.key);
+    put("\":");
     if (const int* i = std::get_if<int>(&f.value)) {
       integer(*i);
     } else if (const double* d = std::get_if<double>(&f.value)) {
       real(*d);
     } else if (const bool* b = std::get_if<bool>(&f.value)) {
-      out += *b ? "true" : "false";
+      put(*b ? "true" : "false");
     } else {
       std::string_view text = std::get<std::string_view>(f.value);
       if (!Plain(text)) return false;
-      out += '"';
-      out += text;
-      out += '"';
+      *at++ = '"';
+      put(text);
+      *at++ = '"';
     }
   }
-  out += '}';
+  *at++ = '}';
+  out.resize(static_cast<size_t>(at - out.data()));
   return true;
 }
 
 }  // namespace
+
+char* WriteReal(char* out, double value) {
+  // nlohmann writes a double in its shortest form: the fewest decimal digits that read back as
+  // the same double, found by Grisu within the double's half gaps to its neighbours (narrowed by
+  // a few units of 2^-64). Most of the trace's numbers are game times to the microsecond or
+  // whole numbers: between 2^-7 and 2^31 (where the gaps are far narrower than 10^-6) the two
+  // numbers of six decimals around the double are held against its half gaps, in whole numbers.
+  // Where one lies well inside them (within three quarters of the half gap) and the other well
+  // outside (beyond five quarters), that one is the only number of six decimals or fewer that
+  // reads back as this double, so Grisu finds it and no other: its digits, laid out by
+  // nlohmann's own layout. Any other number (a pointer's widened float, one near an edge, or out
+  // of that range) goes to nlohmann. The browser build, which is measured by its size, leaves
+  // all of it to nlohmann: the bytes are the same.
+#ifndef __EMSCRIPTEN__
+  const double a = std::fabs(value);
+  if (a >= 0x1p-7 && a < 0x1p31) {
+    // a = m * 2^-shift, m of 53 bits; in units of 2^-shift * 10^-6, a is m * 10^6, the numbers of
+    // six decimals lie 2^shift apart, at the distances below and above that the low `shift` bits
+    // of m * 10^6 give, and the half gaps are 10^6 / 2 (10^6 / 4 below a power of two, where the
+    // gap below is half the one above).
+    constexpr uint64_t kMillion = 1000000;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);  // 22 to 59
+    const uint64_t step = uint64_t(1) << shift;
+    const uint64_t low = (m * kMillion) & (step - 1);  // m * 10^6 modulo 2^shift (and 2^64)
+    // Eight times each distance against the half gap's 8 / 2 * 10^6 (or 8 / 4 * 10^6).
+    const uint64_t below = low * (m == (uint64_t(1) << 52) ? 16 : 8);
+    const uint64_t above = (step - low) * 8;
+    const bool belowIn = below < 3 * kMillion;
+    const bool belowOut = below > 5 * kMillion;
+    const bool aboveIn = above < 3 * kMillion;
+    const bool aboveOut = above > 5 * kMillion;
+    if ((belowIn && aboveOut) || (aboveIn && belowOut)) {
+      // (m * 10^6) >> shift in 64 bits: m * 10^6 = high * 2^32 + (low 32 bits of the low part).
+      const uint64_t lowPart = (m & 0xffffffffu) * kMillion;
+      const uint64_t high = (m >> 32) * kMillion + (lowPart >> 32);
+      const uint64_t below6 = shift >= 32
+                                  ? high >> (shift - 32)
+                                  : (high << (32 - shift)) | ((lowPart & 0xffffffffu) >> shift);
+      uint64_t digits = below6 + (belowIn ? 0 : 1);
+      int exponent = -6;
+      while (digits % 10 == 0) {
+        digits /= 10;
+        ++exponent;
+      }
+      if (std::signbit(value)) *out++ = '-';
+      char* end = std::to_chars(out, out + 24, digits).ptr;
+      return nlohmann::detail::dtoa_impl::format_buffer(out, static_cast<int>(end - out), exponent,
+                                                        -4, std::numeric_limits<double>::digits10);
+    }
+  }
+#endif
+  return nlohmann::detail::to_chars(out, out + 32, value);
+}
 
 Trace::~Trace() { Detach(); }
 

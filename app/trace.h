@@ -32,6 +32,11 @@
 
 namespace app {
 
+// Writes `value` (finite) at `out` exactly as nlohmann's dump() writes a double (its shortest form
+// that reads back the same: "540.0", "2.345352", "1e-07", "-0.0") and returns the end. `out` has
+// room for 32 characters.
+char* WriteReal(char* out, double value);
+
 class Trace {
  public:
   Trace() = default;

@@ -554,11 +554,23 @@ float DataReader::FloatIn(float min, float max) const {
 }
 
 void DataReader::RejectUnknownKeys() const {
+  // The way down to a node, spelled out only for a member that is refused: a check that finds
+  // nothing (every start of the game, for the files built in) builds no path.
+  struct Step {
+    const Step* up;
+    const std::string* root;  // the reader's own path, at the top
+    std::string_view key;
+    size_t index;
+    std::string Path() const {
+      if (!up) return *root;
+      return up->Path() + "/" + (key.data() ? Printable(key) : std::to_string(index));
+    }
+  };
   struct Walk {
     const Doc& doc;
-    void Check(const Json& node, const std::string& path) const {
+    void Check(const Json& node, const Step& at) const {
       if (node.is_array()) {
-        for (size_t i = 0; i < node.size(); ++i) Check(node[i], path + "/" + std::to_string(i));
+        for (size_t i = 0; i < node.size(); ++i) Check(node[i], Step{&at, nullptr, {}, i});
         return;
       }
       if (!node.is_object()) return;
@@ -566,18 +578,19 @@ void DataReader::RejectUnknownKeys() const {
       if (asked == doc.asked.end()) return;
       for (auto it = node.begin(); it != node.end(); ++it) {
         if (asked->second.count(it.key())) {
-          Check(it.value(), path + "/" + Printable(it.key()));
+          Check(it.value(), Step{&at, nullptr, it.key(), 0});
           continue;
         }
         std::vector<std::string> known(asked->second.begin(), asked->second.end());
         std::string meant = Closest(it.key(), std::move(known));
+        const std::string path = at.Path();
         throw DataError(doc.file + ": " + (path.empty() ? "/" : path) + ": unknown member \"" +
                         Printable(it.key()) + "\"" +
                         (meant.empty() ? "" : " (did you mean \"" + meant + "\"?)"));
       }
     }
   };
-  Walk{*doc_}.Check(*node_, path_);
+  Walk{*doc_}.Check(*node_, Step{nullptr, &path_, {}, 0});
 }
 
 }  // namespace engine

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -116,6 +119,59 @@ TEST_F(TraceFixture, LogLinesAndTheTraceOwnEventsToo) {
   EXPECT_EQ(lines[0], "{\"frame\":7,\"time\":" +
                           nlohmann::json(std::round(rt.time().time * 1e6) / 1e6).dump() +
                           ",\"event\":\"attempt\",\"index\":2,\"seed\":18446744073709551615}");
+}
+
+// The trace's own writing of numbers against nlohmann's, over the numbers it meets (game times
+// rounded to the microsecond, whole numbers, floats widened), any double of their range, and
+// those beside them: the doubles next to each, powers of two (whose lower gap is half the
+// upper), and random bits.
+TEST(TraceNumbers, WrittenAsNlohmannWritesThem) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.5,
+                                1e-7,
+                                1e15,
+                                1e16,
+                                123456789.125,
+                                0x1p-7,
+                                0x1p31,
+                                0x1p53,
+                                5e-324,
+                                2.2250738585072014e-308,
+                                std::numeric_limits<double>::max()};
+  for (int frame = 0; frame < 200000; ++frame) {
+    const double t = frame / 60.0;
+    values.push_back(std::round(t * 1e6) / 1e6);
+    values.push_back(std::round(t * 0.37 * 1e6) / 1e6);
+  }
+  for (int i = -3000; i <= 3000; ++i) values.push_back(i * 0.5);
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t micro = random() % (uint64_t(1) << 51);
+    values.push_back(double(micro) / 1e6);
+    values.push_back(double(static_cast<float>(double(random() % 2000000) / 1000.0)));
+    // Any double of the range the trace's numbers lie in, all 53 bits of it.
+    values.push_back(std::ldexp(double(random() >> 11), -53 + int(random() % 40) - 7));
+    uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
+  for (size_t i = 0, n = values.size(); i < n; ++i) {
+    values.push_back(std::nextafter(values[i], HUGE_VAL));
+    values.push_back(std::nextafter(values[i], -HUGE_VAL));
+    values.push_back(-values[i]);
+  }
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    char mine[64], theirs[64];
+    const std::string_view a(mine, app::WriteReal(mine, v) - mine);
+    const std::string_view b(theirs, nlohmann::detail::to_chars(theirs, theirs + 64, v) - theirs);
+    ASSERT_EQ(a, b) << "for the double " << std::hexfloat << v;
+  }
 }
 
 }  // namespace
