@@ -34,7 +34,7 @@ GameObject& GameObject::CreateImpl(std::string name, Transform* parent,
   go.transform_ = t.get();
   go.components_.push_back(std::move(t));
   go.transform_->OnAttach();
-  if (parent) go.transform_->SetParent(parent, false);
+  if (parent) go.transform_->SetFirstParent(*parent);
   return go;
 }
 

@@ -62,8 +62,12 @@ void Runtime::OnCreated(GameObject&) {}
 
 void Runtime::Register(Component& c, const std::type_info& type) {
   c.serial_ = nextSerial_++;
-  auto it = executionOrder_.find(std::type_index(type));
-  c.order_ = it != executionOrder_.end() ? it->second : 0;
+  OrderSeen& seen = orderSeen_[(reinterpret_cast<uintptr_t>(&type) >> 4) % orderSeen_.size()];
+  if (seen.type != &type) {
+    auto it = executionOrder_.find(std::type_index(type));
+    seen = {&type, it != executionOrder_.end() ? it->second : 0};
+  }
+  c.order_ = seen.order;
 }
 
 void Runtime::OnComponentAttached(Component& c) {

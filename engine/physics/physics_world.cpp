@@ -254,6 +254,7 @@ void PhysicsWorld::WriteKey(const Proxy& p) {
   k.body = p.body ? 1 : 0;
   // An idle entry keeps its last key, so it stays where it was in the order.
   if (!p.active || axis_ < 0) return;
+  ++writtenSinceAxis_;
   const float c = p.box.center[axis_];
   const float e = p.box.extents[axis_];
   // Where it begins moves it in the order: the sort takes the new key (until then the order
@@ -338,18 +339,32 @@ void PhysicsWorld::UpdateProxies() {
 }
 
 void PhysicsWorld::ChooseAxis() {
-  // Which axis the sweep runs along changes only how much work it does, never what it finds, so
-  // the spread is looked at again only now and then, or after many colliders came.
+  // Which axis the sweep runs along, and which keys count as long, change only how much work it
+  // does, never what it finds (every key written keeps the longest of the others an upper
+  // bound, and a key that grows long joins the long ones at once). So the spread is looked at
+  // again only now and then, once enough keys have been written since the last look that it may
+  // have changed (a course whose few movers walk about keeps its spread), or after many
+  // colliders came.
   constexpr int kAxisCheckSteps = 32;
-  if (axis_ >= 0 && ++stepsSinceAxis_ < kAxisCheckSteps && added_ <= kFullSortAfterAdding) return;
+  if (axis_ >= 0 && added_ <= kFullSortAfterAdding &&
+      (++stepsSinceAxis_ < kAxisCheckSteps || writtenSinceAxis_ * 4 < activeAtAxis_)) {
+    return;
+  }
   stepsSinceAxis_ = 0;
+  writtenSinceAxis_ = 0;
   constexpr float kInf = std::numeric_limits<float>::infinity();
   Vector3 lo(kInf), hi(-kInf);
+  // The keys' lengths along every axis, summed in the same pass: the one chosen is read below.
+  double total[3] = {0.0, 0.0, 0.0};
+  size_t active = 0;
   for (const Proxy& p : proxies_) {
     if (!p.active) continue;
     lo = glm::min(lo, p.box.center);
     hi = glm::max(hi, p.box.center);
+    for (int a = 0; a < 3; ++a) total[a] += 2.0 * double(p.box.extents[a]);
+    ++active;
   }
+  activeAtAxis_ = active;
   int axis = axis_ < 0 ? 2 : axis_;
   if (lo.x <= hi.x) {
     const Vector3 spread = hi - lo;
@@ -358,17 +373,9 @@ void PhysicsWorld::ChooseAxis() {
     if (spread[2] > spread[widest]) widest = 2;
     if (axis_ < 0 || spread[widest] > spread[axis] * kAxisSwitchRatio) axis = widest;
   }
-  // Which keys count as long, and the longest of the others, found again now and then (from the
-  // boxes the keys are made of): in between the longest is only ever an upper bound, and a key
-  // that grows long joins the long ones at once.
-  double total = 0.0;
-  size_t active = 0;
-  for (const Proxy& p : proxies_) {
-    if (!p.active) continue;
-    total += 2.0 * double(p.box.extents[axis]);
-    ++active;
-  }
-  longThreshold_ = active ? float(8.0 * total / double(active)) + 1e-3f : 0.0f;
+  // Which keys count as long, and the longest of the others, found again (from the boxes the
+  // keys are made of): in between the longest is only ever an upper bound.
+  longThreshold_ = active ? float(8.0 * total[axis] / double(active)) + 1e-3f : 0.0f;
   longest_ = 0.0f;
   long_.clear();
   for (uint32_t i = 0; i < proxies_.size(); ++i) {

@@ -150,7 +150,9 @@ class PhysicsWorld : public Subsystem {
   size_t added_ = 0;             // entries appended since the last sort
   int axis_ = -1;                // sweep axis; -1 before the first step
   int stepsSinceAxis_ = 0;
-  uint64_t bodiesSeen_ = 0;  // bodiesEpoch_ when the bodies were last looked up
+  size_t writtenSinceAxis_ = 0;  // keys of active proxies written since the axis was chosen
+  size_t activeAtAxis_ = 0;      // proxies taking part when it was
+  uint64_t bodiesSeen_ = 0;      // bodiesEpoch_ when the bodies were last looked up
   size_t pairTests_ = 0;
 
   std::vector<BodyEntry> bodies_;  // sorted by object
