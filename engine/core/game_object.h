@@ -82,6 +82,9 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  // A timed routine was started on one of its behaviours: only then is there one to end when
+  // the object is hidden or destroyed.
+  bool startedRoutines_ = false;
   int sceneId_ = 0;
   size_t slot_ = 0;  // index in the runtime's object list
   uint64_t branchVersion_ = 0;

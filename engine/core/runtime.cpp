@@ -157,7 +157,7 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
       GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
     }
   }
-  if (!nowActive) {
+  if (!nowActive && go.startedRoutines_) {
     // Timed routines end when their object is hidden.
     for (auto& r : routines_) {
       if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
@@ -400,6 +400,7 @@ Coroutine Runtime::StartRoutine(Behaviour& owner, Routine routine) {
   state->owner = &owner;
   state->ownerLife = owner.life();
   routines_.push_back(state);
+  owner.gameObject().startedRoutines_ = true;
   state->executing = true;
   try {
     h.resume();
@@ -497,8 +498,10 @@ void Runtime::DestroyNow(GameObject& go) {
     Component& c = *go.components_[i];
     if (c.awoken_) GuardCall(c, "OnDestroy", [&] { c.RunOnDestroy(); });
   }
-  for (auto& r : routines_) {
-    if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+  if (go.startedRoutines_) {
+    for (auto& r : routines_) {
+      if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+    }
   }
   // The children as they are now (a destroy step may move them), kept in one list for the whole
   // tree: a scene torn down allocates nothing per object.
