@@ -68,8 +68,9 @@ class GameObject : public Object {
  private:
   friend class Runtime;
   friend class Transform;
-  explicit GameObject(std::string name);
-  static GameObject& CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> t);
+  explicit GameObject(std::string&& name);
+  static GameObject& CreateImpl(std::string&& name, Transform* parent,
+                                std::unique_ptr<Transform> t);
   Component& Attach(std::unique_ptr<Component> c, uint32_t hooks, const std::type_info& type);
   void RecomputeActive(bool parentActive);
   // Something in this object's branch changed: moves the structure version on, and the branch
