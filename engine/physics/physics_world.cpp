@@ -147,19 +147,35 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   ++bodiesEpoch_;
 }
 
+Rigidbody* PhysicsWorld::BodyOn(const GameObject& go) const {
+  auto it = std::lower_bound(bodies_.begin(), bodies_.end(), &go,
+                             [](const BodyEntry& e, const GameObject* o) {
+                               return std::less<const GameObject*>()(e.object, o);
+                             });
+  for (; it != bodies_.end() && it->object == &go; ++it) {
+    if (it->body->alive() && !it->body->destroyRequested()) return it->body;
+  }
+  return nullptr;
+}
+
 Rigidbody* PhysicsWorld::FindBody(const Transform& from) const {
   if (bodies_.empty()) return nullptr;
   for (const Transform* t = &from; t; t = t->parent()) {
-    const GameObject* go = &t->gameObject();
-    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
-                               [](const BodyEntry& e, const GameObject* o) {
-                                 return std::less<const GameObject*>()(e.object, o);
-                               });
-    for (; it != bodies_.end() && it->object == go; ++it) {
-      if (it->body->alive() && !it->body->destroyRequested()) return it->body;
-    }
+    if (Rigidbody* b = BodyOn(t->gameObject())) return b;
   }
   return nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyFinder::Find(const Transform& from) {
+  if (world.bodies_.empty()) return nullptr;
+  if (Rigidbody* b = world.BodyOn(from.gameObject())) return b;
+  const Transform* parent = from.parent();
+  if (!parent) return nullptr;
+  if (parent != lastParent) {
+    lastParent = parent;
+    lastBody = world.FindBody(*parent);
+  }
+  return lastBody;
 }
 
 // ---------------------------------------------------------------- the step
@@ -234,8 +250,11 @@ void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
 void PhysicsWorld::UpdateBodies() {
   if (bodiesSeen_ == bodiesEpoch_) return;
   bodiesSeen_ = bodiesEpoch_;
+  BodyFinder bodies{*this};
   for (size_t i = 0; i < proxies_.size(); ++i) {
-    if (proxies_[i].collider) SetBody(static_cast<uint32_t>(i), FindBody(*proxies_[i].transform));
+    if (proxies_[i].collider) {
+      SetBody(static_cast<uint32_t>(i), bodies.Find(*proxies_[i].transform));
+    }
   }
 }
 
@@ -286,6 +305,7 @@ void PhysicsWorld::NoteLength(const Key& k) {
 void PhysicsWorld::UpdateProxies() {
   // Whether an object is being destroyed is asked only of the pairs found (TestPair): it costs a
   // walk up the hierarchy.
+  BodyFinder bodies{*this};
   for (const uint32_t i : dirty_) {
     Proxy& p = proxies_[i];
     p.queued = false;
@@ -308,7 +328,7 @@ void PhysicsWorld::UpdateProxies() {
     // A collider moved while it took no part is placed when it takes part again.
     if (p.active && p.place) {
       if (Place(p)) {
-        SetBody(i, FindBody(*p.transform));
+        SetBody(i, bodies.Find(*p.transform));
       } else {
         p.active = false;
       }
@@ -322,7 +342,7 @@ void PhysicsWorld::UpdateProxies() {
     p.active = p.enabled && p.object->activeInHierarchy();
     if (p.active) {
       if (Place(p)) {
-        SetBody(i, FindBody(*p.transform));
+        SetBody(i, bodies.Find(*p.transform));
       } else {
         p.active = false;
       }
@@ -334,7 +354,7 @@ void PhysicsWorld::UpdateProxies() {
     const uint32_t i = bodied_[k];
     Proxy& p = proxies_[i];
     if (p.body->alive() && !p.body->destroyRequested()) continue;
-    SetBody(i, FindBody(*p.transform));
+    SetBody(i, bodies.Find(*p.transform));
   }
 }
 

@@ -131,6 +131,16 @@ class PhysicsWorld : public Subsystem {
   void Deliver();
   void DeliverTo(Collider& self, Collider& other);
   Rigidbody* FindBody(const Transform& t) const;
+  // The body on the object itself, not above it.
+  Rigidbody* BodyOn(const GameObject& go) const;
+  // FindBody for many colliders in a row while nothing changes the hierarchy or the bodies (one
+  // step's placing): colliders under the same parent (a cluster's dumbbells) look above it once.
+  struct BodyFinder {
+    const PhysicsWorld& world;
+    const Transform* lastParent = nullptr;
+    Rigidbody* lastBody = nullptr;
+    Rigidbody* Find(const Transform& from);
+  };
 
   std::vector<Proxy> proxies_;
   std::vector<Key> order_;
