@@ -1,6 +1,7 @@
 #include "content/stage/scenery_props.h"
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "engine/physics/rigidbody.h"
@@ -12,9 +13,15 @@ using namespace engine;
 
 namespace {
 
-void FindNamed(Transform& t, const std::string& name, std::vector<Transform*>& out) {
-  if (t.gameObject().name() == name) out.push_back(&t);
-  for (Transform* child : t.children()) FindNamed(*child, name, out);
+// The hands' meshes below `t`, depth first, left and right apart: one walk of the body.
+void FindHands(Transform& t, std::vector<Transform*>& left, std::vector<Transform*>& right) {
+  constexpr std::string_view kLeft = "HandLMesh", kRight = "HandRMesh";
+  const std::string_view name = t.gameObject().name();
+  if (name.size() == kLeft.size()) {  // the two names are as long
+    if (name == kLeft) left.push_back(&t);
+    if (name == kRight) right.push_back(&t);
+  }
+  for (Transform* child : t.children()) FindHands(*child, left, right);
 }
 
 // Segments of two colours around the ball's upright axis, so its roll shows. Painted when first
@@ -45,9 +52,10 @@ void TileSurface(MeshRenderer& renderer, float tileSize) {
 
 void AddBigFists(const HumanoidModel& model, float factor) {
   if (!model.root) return;
-  std::vector<Transform*> hands;
-  FindNamed(model.root->transform(), "HandLMesh", hands);
-  FindNamed(model.root->transform(), "HandRMesh", hands);
+  // Every left hand, then every right one.
+  std::vector<Transform*> hands, right;
+  FindHands(model.root->transform(), hands, right);
+  hands.insert(hands.end(), right.begin(), right.end());
   if (hands.empty()) return;
   auto& scaler = model.root->AddComponent<game::PartsScaler>();
   for (Transform* hand : hands) scaler.m_scalers.push_back({hand, 1.0f});

@@ -78,10 +78,16 @@ void Animator::Rebind() {
 
   const AnimatorController::BoneMap& map = controller_->Bones();
   const std::vector<std::string>& names = map.names;
-  // A bone is the first transform below of its name.
-  std::vector<Transform*> below;
+  // A bone is the first transform below of its name. The lists are kept for the next rebind: a
+  // course's load binds every character's animator.
+  static auto& below = *new std::vector<Transform*>();
+  static auto& indexOfName = *new std::vector<int>();
+  below.clear();
   Below(transform(), below);
-  std::vector<int> indexOfName(names.size(), -1);
+  indexOfName.assign(names.size(), -1);
+  bones_.reserve(names.size());
+  bind_.reserve(names.size());
+  trackBones_.reserve(map.trackName.size());
   for (size_t i = 0; i < names.size(); ++i) {
     Transform* t = nullptr;
     for (Transform* candidate : below) {

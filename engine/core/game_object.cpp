@@ -4,7 +4,7 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+GameObject::GameObject(std::string&& name) : Object(std::move(name)) {}
 
 GameObject::~GameObject() {
   // Engine hooks first (systems drop their pointers), the transform last.
@@ -18,7 +18,7 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
   return CreateImpl(std::move(name), parent, std::make_unique<Transform>());
 }
 
-GameObject& GameObject::CreateImpl(std::string name, Transform* parent,
+GameObject& GameObject::CreateImpl(std::string&& name, Transform* parent,
                                    std::unique_ptr<Transform> t) {
   Runtime& rt = Runtime::Current();
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
@@ -34,7 +34,7 @@ GameObject& GameObject::CreateImpl(std::string name, Transform* parent,
   go.transform_ = t.get();
   go.components_.push_back(std::move(t));
   go.transform_->OnAttach();
-  if (parent) go.transform_->SetParent(parent, false);
+  if (parent) go.transform_->SetFirstParent(*parent);
   return go;
 }
 

@@ -74,8 +74,9 @@ class GameObject : public Object {
  private:
   friend class Runtime;
   friend class Transform;
-  explicit GameObject(std::string name);
-  static GameObject& CreateImpl(std::string name, Transform* parent, std::unique_ptr<Transform> t);
+  explicit GameObject(std::string&& name);
+  static GameObject& CreateImpl(std::string&& name, Transform* parent,
+                                std::unique_ptr<Transform> t);
   Component& Attach(std::unique_ptr<Component> c, uint32_t hooks, const std::type_info& type);
   void RecomputeActive(bool parentActive);
   // Something in this object's branch changed: moves the structure version on, and the branch
@@ -88,6 +89,9 @@ class GameObject : public Object {
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
+  // A timed routine was started on one of its behaviours: only then is there one to end when
+  // the object is hidden or destroyed.
+  bool startedRoutines_ = false;
   int sceneId_ = 0;
   size_t slot_ = 0;  // index in the runtime's object list
   uint64_t branchVersion_ = 0;

@@ -46,11 +46,10 @@ struct SizeClass {
   std::size_t nextChunk = 1;  // blocks
 };
 
-// Never freed: objects deleted at exit, after every static, still give their blocks back here.
-SizeClass* SizeClasses() {
-  static auto* classes = new SizeClass[kLargest / kGrain + 1]();
-  return classes;
-}
+// Constant-initialised and never destroyed (it holds plain data): objects deleted at exit, after
+// every static, still give their blocks back here, and no call asks whether it is made yet.
+constinit SizeClass sizeClasses[kLargest / kGrain + 1] = {};
+SizeClass* SizeClasses() { return sizeClasses; }
 
 std::size_t Rounded(std::size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
 
@@ -112,7 +111,7 @@ void Object::operator delete(void* p, std::size_t size) noexcept {
   detail::GiveObjectBlock(p, size);
 }
 
-Object::Object(std::string name) : name_(std::move(name)) {
+void Object::TakeLife() {
   std::vector<uint32_t>& generations = detail::LifeGenerations();
   std::vector<uint32_t>& free = FreeSlots();
   if (free.empty()) {

@@ -52,8 +52,11 @@ class Object {
   }
 
  protected:
-  explicit Object(std::string name = {});
+  // Components are made without a name; an object's name is handed down, never copied.
+  Object() { TakeLife(); }
+  explicit Object(std::string&& name) : name_(std::move(name)) { TakeLife(); }
   void MarkDead();
+  void TakeLife();
   void MarkDestroyRequested() { destroyRequested_ = true; }
 
  private:

@@ -62,8 +62,12 @@ void Runtime::OnCreated(GameObject&) {}
 
 void Runtime::Register(Component& c, const std::type_info& type) {
   c.serial_ = nextSerial_++;
-  auto it = executionOrder_.find(std::type_index(type));
-  c.order_ = it != executionOrder_.end() ? it->second : 0;
+  OrderSeen& seen = orderSeen_[(reinterpret_cast<uintptr_t>(&type) >> 4) % orderSeen_.size()];
+  if (seen.type != &type) {
+    auto it = executionOrder_.find(std::type_index(type));
+    seen = {&type, it != executionOrder_.end() ? it->second : 0};
+  }
+  c.order_ = seen.order;
 }
 
 void Runtime::OnComponentAttached(Component& c) {
@@ -153,7 +157,7 @@ void Runtime::ActivateChanged(GameObject& go, bool nowActive) {
       GuardCall(c, "OnDisable", [&] { c.RunOnDisable(); });
     }
   }
-  if (!nowActive) {
+  if (!nowActive && go.startedRoutines_) {
     // Timed routines end when their object is hidden.
     for (auto& r : routines_) {
       if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
@@ -397,6 +401,7 @@ Coroutine Runtime::StartRoutine(Behaviour& owner, Routine routine) {
   state->owner = &owner;
   state->ownerLife = owner.life();
   routines_.push_back(state);
+  owner.gameObject().startedRoutines_ = true;
   state->executing = true;
   try {
     h.resume();
@@ -494,8 +499,10 @@ void Runtime::DestroyNow(GameObject& go) {
     Component& c = *go.components_[i];
     if (c.awoken_) GuardCall(c, "OnDestroy", [&] { c.RunOnDestroy(); });
   }
-  for (auto& r : routines_) {
-    if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+  if (go.startedRoutines_) {
+    for (auto& r : routines_) {
+      if (!r->finished && r->owner && &r->owner->gameObject() == &go) r->Destroy();
+    }
   }
   // The children as they are now (a destroy step may move them), kept in one list for the whole
   // tree: a scene torn down allocates nothing per object.

@@ -16,6 +16,7 @@
 // There is one current runtime per process (tests make their own); components reach it through
 // Runtime::Current() and the static helpers Time, Input and Screen.
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,7 @@ class Runtime {
   template <typename T>
   void SetExecutionOrder(int order) {
     executionOrder_[std::type_index(typeid(T))] = order;
+    orderSeen_.fill({});
   }
 
   // ---- systems ----
@@ -221,6 +223,14 @@ class Runtime {
   size_t objectHoles_ = 0;                                   // null entries in objects_
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::map<std::type_index, int> executionOrder_;
+  // The priorities looked up, by the address of the class's type record: a scene's build asks
+  // for one per component, and the map compares names. A class whose record is found elsewhere
+  // (another copy of it) is looked up in the map again.
+  struct OrderSeen {
+    const std::type_info* type = nullptr;
+    int order = 0;
+  };
+  std::array<OrderSeen, 64> orderSeen_{};
 
   std::map<std::string, SceneBuilder> scenes_;
   std::string activeSceneName_;

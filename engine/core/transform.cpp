@@ -188,6 +188,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   go.RecomputeActive(parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }
 
+void Transform::SetFirstParent(Transform& parent) {
+  parent_ = &parent;
+  parent.children_.push_back(this);
+  GameObject& above = parent.gameObject();
+  above.BranchChanged();
+  Touch();
+  GameObject& go = gameObject();
+  go.sceneId_ = above.sceneId();
+  go.RecomputeActive(above.activeInHierarchy());
+}
+
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= static_cast<int>(children_.size())) return nullptr;
   return children_[static_cast<size_t>(index)];

@@ -164,6 +164,10 @@ class Transform : public Component {
   uint32_t scaleWatch_ = 0;  // the first of its scale watches (0: none)
   void TellWatchers();
   void TellScaleWatchers();
+  // SetParent(parent, false) of a transform just made, with no parent, children or watchers:
+  // what SetParent does, less what cannot apply to it (it is nobody's ancestor and nothing
+  // below it keeps a world matrix or watches).
+  void SetFirstParent(Transform& parent);
   // Drops the kept world matrix of this transform and of every descendant that keeps one. A
   // transform keeps one only while its parent does, so the walk stops where none is kept.
   void ForgetWorld();

@@ -147,19 +147,35 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
   ++bodiesEpoch_;
 }
 
+Rigidbody* PhysicsWorld::BodyOn(const GameObject& go) const {
+  auto it = std::lower_bound(bodies_.begin(), bodies_.end(), &go,
+                             [](const BodyEntry& e, const GameObject* o) {
+                               return std::less<const GameObject*>()(e.object, o);
+                             });
+  for (; it != bodies_.end() && it->object == &go; ++it) {
+    if (it->body->alive() && !it->body->destroyRequested()) return it->body;
+  }
+  return nullptr;
+}
+
 Rigidbody* PhysicsWorld::FindBody(const Transform& from) const {
   if (bodies_.empty()) return nullptr;
   for (const Transform* t = &from; t; t = t->parent()) {
-    const GameObject* go = &t->gameObject();
-    auto it = std::lower_bound(bodies_.begin(), bodies_.end(), go,
-                               [](const BodyEntry& e, const GameObject* o) {
-                                 return std::less<const GameObject*>()(e.object, o);
-                               });
-    for (; it != bodies_.end() && it->object == go; ++it) {
-      if (it->body->alive() && !it->body->destroyRequested()) return it->body;
-    }
+    if (Rigidbody* b = BodyOn(t->gameObject())) return b;
   }
   return nullptr;
+}
+
+Rigidbody* PhysicsWorld::BodyFinder::Find(const Transform& from) {
+  if (world.bodies_.empty()) return nullptr;
+  if (Rigidbody* b = world.BodyOn(from.gameObject())) return b;
+  const Transform* parent = from.parent();
+  if (!parent) return nullptr;
+  if (parent != lastParent) {
+    lastParent = parent;
+    lastBody = world.FindBody(*parent);
+  }
+  return lastBody;
 }
 
 // ---------------------------------------------------------------- the step
@@ -234,8 +250,11 @@ void PhysicsWorld::SetBody(uint32_t index, Rigidbody* body) {
 void PhysicsWorld::UpdateBodies() {
   if (bodiesSeen_ == bodiesEpoch_) return;
   bodiesSeen_ = bodiesEpoch_;
+  BodyFinder bodies{*this};
   for (size_t i = 0; i < proxies_.size(); ++i) {
-    if (proxies_[i].collider) SetBody(static_cast<uint32_t>(i), FindBody(*proxies_[i].transform));
+    if (proxies_[i].collider) {
+      SetBody(static_cast<uint32_t>(i), bodies.Find(*proxies_[i].transform));
+    }
   }
 }
 
@@ -254,6 +273,7 @@ void PhysicsWorld::WriteKey(const Proxy& p) {
   k.body = p.body ? 1 : 0;
   // An idle entry keeps its last key, so it stays where it was in the order.
   if (!p.active || axis_ < 0) return;
+  ++writtenSinceAxis_;
   const float c = p.box.center[axis_];
   const float e = p.box.extents[axis_];
   // Where it begins moves it in the order: the sort takes the new key (until then the order
@@ -285,6 +305,7 @@ void PhysicsWorld::NoteLength(const Key& k) {
 void PhysicsWorld::UpdateProxies() {
   // Whether an object is being destroyed is asked only of the pairs found (TestPair): it costs a
   // walk up the hierarchy.
+  BodyFinder bodies{*this};
   for (const uint32_t i : dirty_) {
     Proxy& p = proxies_[i];
     p.queued = false;
@@ -307,7 +328,7 @@ void PhysicsWorld::UpdateProxies() {
     // A collider moved while it took no part is placed when it takes part again.
     if (p.active && p.place) {
       if (Place(p)) {
-        SetBody(i, FindBody(*p.transform));
+        SetBody(i, bodies.Find(*p.transform));
       } else {
         p.active = false;
       }
@@ -321,7 +342,7 @@ void PhysicsWorld::UpdateProxies() {
     p.active = p.enabled && p.object->activeInHierarchy();
     if (p.active) {
       if (Place(p)) {
-        SetBody(i, FindBody(*p.transform));
+        SetBody(i, bodies.Find(*p.transform));
       } else {
         p.active = false;
       }
@@ -333,23 +354,37 @@ void PhysicsWorld::UpdateProxies() {
     const uint32_t i = bodied_[k];
     Proxy& p = proxies_[i];
     if (p.body->alive() && !p.body->destroyRequested()) continue;
-    SetBody(i, FindBody(*p.transform));
+    SetBody(i, bodies.Find(*p.transform));
   }
 }
 
 void PhysicsWorld::ChooseAxis() {
-  // Which axis the sweep runs along changes only how much work it does, never what it finds, so
-  // the spread is looked at again only now and then, or after many colliders came.
+  // Which axis the sweep runs along, and which keys count as long, change only how much work it
+  // does, never what it finds (every key written keeps the longest of the others an upper
+  // bound, and a key that grows long joins the long ones at once). So the spread is looked at
+  // again only now and then, once enough keys have been written since the last look that it may
+  // have changed (a course whose few movers walk about keeps its spread), or after many
+  // colliders came.
   constexpr int kAxisCheckSteps = 32;
-  if (axis_ >= 0 && ++stepsSinceAxis_ < kAxisCheckSteps && added_ <= kFullSortAfterAdding) return;
+  if (axis_ >= 0 && added_ <= kFullSortAfterAdding &&
+      (++stepsSinceAxis_ < kAxisCheckSteps || writtenSinceAxis_ * 4 < activeAtAxis_)) {
+    return;
+  }
   stepsSinceAxis_ = 0;
+  writtenSinceAxis_ = 0;
   constexpr float kInf = std::numeric_limits<float>::infinity();
   Vector3 lo(kInf), hi(-kInf);
+  // The keys' lengths along every axis, summed in the same pass: the one chosen is read below.
+  double total[3] = {0.0, 0.0, 0.0};
+  size_t active = 0;
   for (const Proxy& p : proxies_) {
     if (!p.active) continue;
     lo = glm::min(lo, p.box.center);
     hi = glm::max(hi, p.box.center);
+    for (int a = 0; a < 3; ++a) total[a] += 2.0 * double(p.box.extents[a]);
+    ++active;
   }
+  activeAtAxis_ = active;
   int axis = axis_ < 0 ? 2 : axis_;
   if (lo.x <= hi.x) {
     const Vector3 spread = hi - lo;
@@ -358,17 +393,9 @@ void PhysicsWorld::ChooseAxis() {
     if (spread[2] > spread[widest]) widest = 2;
     if (axis_ < 0 || spread[widest] > spread[axis] * kAxisSwitchRatio) axis = widest;
   }
-  // Which keys count as long, and the longest of the others, found again now and then (from the
-  // boxes the keys are made of): in between the longest is only ever an upper bound, and a key
-  // that grows long joins the long ones at once.
-  double total = 0.0;
-  size_t active = 0;
-  for (const Proxy& p : proxies_) {
-    if (!p.active) continue;
-    total += 2.0 * double(p.box.extents[axis]);
-    ++active;
-  }
-  longThreshold_ = active ? float(8.0 * total / double(active)) + 1e-3f : 0.0f;
+  // Which keys count as long, and the longest of the others, found again (from the boxes the
+  // keys are made of): in between the longest is only ever an upper bound.
+  longThreshold_ = active ? float(8.0 * total[axis] / double(active)) + 1e-3f : 0.0f;
   longest_ = 0.0f;
   long_.clear();
   for (uint32_t i = 0; i < proxies_.size(); ++i) {

@@ -131,6 +131,16 @@ class PhysicsWorld : public Subsystem {
   void Deliver();
   void DeliverTo(Collider& self, Collider& other);
   Rigidbody* FindBody(const Transform& t) const;
+  // The body on the object itself, not above it.
+  Rigidbody* BodyOn(const GameObject& go) const;
+  // FindBody for many colliders in a row while nothing changes the hierarchy or the bodies (one
+  // step's placing): colliders under the same parent (a cluster's dumbbells) look above it once.
+  struct BodyFinder {
+    const PhysicsWorld& world;
+    const Transform* lastParent = nullptr;
+    Rigidbody* lastBody = nullptr;
+    Rigidbody* Find(const Transform& from);
+  };
 
   std::vector<Proxy> proxies_;
   std::vector<Key> order_;
@@ -150,7 +160,9 @@ class PhysicsWorld : public Subsystem {
   size_t added_ = 0;             // entries appended since the last sort
   int axis_ = -1;                // sweep axis; -1 before the first step
   int stepsSinceAxis_ = 0;
-  uint64_t bodiesSeen_ = 0;  // bodiesEpoch_ when the bodies were last looked up
+  size_t writtenSinceAxis_ = 0;  // keys of active proxies written since the axis was chosen
+  size_t activeAtAxis_ = 0;      // proxies taking part when it was
+  uint64_t bodiesSeen_ = 0;      // bodiesEpoch_ when the bodies were last looked up
   size_t pairTests_ = 0;
 
   std::vector<BodyEntry> bodies_;  // sorted by object

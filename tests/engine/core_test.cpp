@@ -102,6 +102,34 @@ TEST_F(CoreTest, ExecutionOrderIsPerClassThenCreationOrder) {
                                                "late.Update"}));
 }
 
+TEST_F(CoreTest, APriorityChangedBetweenBuildsCountsForWhatIsMadeAfter) {
+  // The first build looks Late's priority up (0: none set) before the second sets one.
+  Build([] {
+    auto& l = GameObject::Create("l1").AddComponent<Late>();
+    l.id = "late1";
+    auto& p = GameObject::Create("p").AddComponent<Recorder>();
+    p.id = "plain";
+  });
+  rt->SetExecutionOrder<Late>(-5);
+  Build([] {
+    auto& l = GameObject::Create("l2").AddComponent<Late>();
+    l.id = "late2";
+  });
+  rt->SetExecutionOrder<Late>(0);
+  Build([] {
+    auto& l = GameObject::Create("l3").AddComponent<Late>();
+    l.id = "late3";
+  });
+  Frames(1);
+  g_calls.clear();
+  Frames(1);
+  std::vector<std::string> updates;
+  for (auto& c : g_calls)
+    if (c.ends_with(".Update")) updates.push_back(c);
+  EXPECT_EQ(updates, (std::vector<std::string>{"late2.Update", "late1.Update", "plain.Update",
+                                               "late3.Update"}));
+}
+
 TEST_F(CoreTest, CreationStepWaitsForTheBuilderToWireFields) {
   struct Wired : Behaviour {
     int value = 0;
