@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/format.h"
@@ -52,6 +53,7 @@ float CycleTime(const AnimationClip& clip, float time) {
 // ---------------------------------------------------------------- binding
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  Rouse();
   controller_ = std::move(controller);
   bound_ = false;
   ForgetHeld();
@@ -67,6 +69,7 @@ void Animator::EnsureBound() {
 
 void Animator::Rebind() {
   // The bind pose is taken from the bones as they would show, not as a culled animator left them.
+  Rouse();
   if (poseStale_) ApplyPose();
   bound_ = true;
   ForgetHeld();
@@ -115,24 +118,38 @@ void Animator::Rebind() {
 void Animator::OnAttach() {
   AnimationSystem& sys = Runtime::Current().System<AnimationSystem>();
   sys.Tidy();
+  system_ = &sys;
   systemSlot_ = sys.animators_.size();
   sys.animators_.push_back(this);
+  sys.SetInWalk(systemSlot_, true);
+  // Room on a watch list for every animator: one that dozes off in play allocates nothing.
+  for (auto& list : sys.watches_) {
+    if (list.capacity() < sys.animators_.size()) list.reserve(2 * sys.animators_.size());
+  }
   transform().AddPlacementWatcher(*this);
 }
 
 void Animator::OnDetach() {
   transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
+    if (dormant_) {
+      sys->WatchRemove(*this);
+      sys->Unlink(*this);
+    }
     // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
     // costs one pass.
     auto& v = sys->animators_;
-    if (systemSlot_ < v.size() && v[systemSlot_] == this) {
-      v[systemSlot_] = nullptr;
+    size_t slot = systemSlot_;
+    if (slot >= v.size() || v[slot] != this) {
+      slot = static_cast<size_t>(std::find(v.begin(), v.end(), this) - v.begin());
+    }
+    if (slot < v.size()) {
+      v[slot] = nullptr;
+      sys->SetInWalk(slot, false);
       ++sys->holes_;
-    } else {
-      v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
   }
+  system_ = nullptr;
 }
 
 void AnimationSystem::Tidy() {
@@ -144,12 +161,47 @@ void AnimationSystem::Tidy() {
     animators_[w++] = a;
   }
   animators_.resize(w);
+  walk_.assign((w + 63) / 64, 0);
+  for (size_t i = 0; i < w; ++i) SetInWalk(i, !animators_[i]->dormant_);
   holes_ = 0;
 }
 
 void Animator::OnEnable() { Restart(); }
 
+// Switched off or hidden, it leaves the walk with the clocks it had then.
+void Animator::OnDisable() { Rouse(); }
+void Animator::OnActiveChanged() { Rouse(); }
+
+void Animator::speed(float value) {
+  if (std::memcmp(&value, &speed_, sizeof value) == 0) return;
+  CatchUp();
+  speed_ = value;
+}
+
+void Animator::applyRootMotion(bool value) {
+  if (value == applyRootMotion_) return;
+  CatchUp();
+  applyRootMotion_ = value;
+  // Root motion moves the object while culled: such an animator takes every frame as it comes.
+  if (value && rootBone_ >= 0) Rouse();
+}
+
+void Animator::cullingMode(CullingMode value) {
+  if (value == cullingMode_) return;
+  Rouse();
+  cullingMode_ = value;
+}
+
+void Animator::cullingRadius(float value) {
+  if (std::memcmp(&value, &cullingRadius_, sizeof value) == 0) return;
+  Rouse();
+  // Another sphere: what was known of the old one's place in the view says nothing of it.
+  outOfView_.Forget();
+  cullingRadius_ = value;
+}
+
 void Animator::Restart() {
+  Rouse();
   EnsureBound();
   inTransition_ = false;
   frozenSource_ = false;
@@ -178,6 +230,7 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
                                     int layer, float fixedTimeOffset) {
   int s = Resolve(stateName, layer, "CrossFadeInFixedTime");
   if (s < 0) return;
+  CatchUp();
   EnsureBound();
   ++transitionsStarted_;
   if (!(fixedTransitionDuration > 0.0f)) {
@@ -212,6 +265,7 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   int s = Resolve(stateName, layer, "Play");
   if (s < 0) return;
+  CatchUp();
   EnsureBound();
   ++transitionsStarted_;
   const auto& clip = controller_->state(s).clip;
@@ -237,16 +291,22 @@ AnimatorStateInfo Animator::InfoOf(const Playback& p) const {
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  CatchUp();
   return layer == 0 ? InfoOf(current_) : AnimatorStateInfo{};
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+  CatchUp();
   return layer == 0 && inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
 }
 
-bool Animator::IsInTransition(int layer) const { return layer == 0 && inTransition_; }
+bool Animator::IsInTransition(int layer) const {
+  CatchUp();
+  return layer == 0 && inTransition_;
+}
 
 float Animator::transitionProgress() const {
+  CatchUp();
   if (!inTransition_ || transitionDuration_ <= 0.0f) return 0.0f;
   return std::min(1.0f, transitionElapsed_ / transitionDuration_);
 }
@@ -275,22 +335,36 @@ Vector3 Animator::RootOffset(const Playback& p) const {
   return Vector3(0.0f);
 }
 
+void Animator::Clocks(float d) {
+  current_.time += d * StateSpeed(current_.state);
+  if (inTransition_) {
+    next_.time += d * StateSpeed(next_.state);
+    transitionElapsed_ += d;
+  }
+}
+
+void Animator::EndTransitionIfDone() {
+  if (inTransition_ && transitionElapsed_ >= transitionDuration_) {
+    current_ = next_;
+    next_ = {};
+    inTransition_ = false;
+    frozenSource_ = false;
+  }
+}
+
 void Animator::Advance(float deltaTime) {
+  Rouse();
   if (!controller_ || current_.state < 0) return;
   EnsureBound();
-  const float d = deltaTime * speed;
-  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  const float d = deltaTime * speed_;
+  const bool rootMotion = applyRootMotion_ && rootBone_ >= 0;
   Vector3 srcBefore(0.0f), dstBefore(0.0f);
   if (rootMotion) {
     srcBefore = RootOffset(current_);
     if (inTransition_) dstBefore = RootOffset(next_);
   }
 
-  current_.time += d * StateSpeed(current_.state);
-  if (inTransition_) {
-    next_.time += d * StateSpeed(next_.state);
-    transitionElapsed_ += d;
-  }
+  Clocks(d);
 
   if (rootMotion) {
     // Each state moves the object by its own progress, weighted by its share of the blend; a
@@ -305,12 +379,7 @@ void Animator::Advance(float deltaTime) {
     t.SetLocalPosition(t.localPosition() + t.localRotation() * (delta * t.localScale()));
   }
 
-  if (inTransition_ && transitionElapsed_ >= transitionDuration_) {
-    current_ = next_;
-    next_ = {};
-    inTransition_ = false;
-    frozenSource_ = false;
-  }
+  EndTransitionIfDone();
   if (culled_) {
     poseStale_ = true;
     return;
@@ -321,7 +390,7 @@ void Animator::Advance(float deltaTime) {
 void Animator::CullingSphere(Vector3& center, float& radius) const {
   const Vector3 s = glm::abs(transform().lossyScale());
   center = transform().position();
-  radius = cullingRadius * std::max(s.x, std::max(s.y, s.z));
+  radius = cullingRadius_ * std::max(s.x, std::max(s.y, s.z));
 }
 
 void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
@@ -363,9 +432,10 @@ void Animator::NoteHeld(bool rootMotion) {
 }
 
 void Animator::ApplyPose() {
+  CatchUp();
   poseStale_ = false;
   if (!controller_ || current_.state < 0 || bones_.empty()) return;
-  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  const bool rootMotion = applyRootMotion_ && rootBone_ >= 0;
   if (!PoseHeld(rootMotion)) PoseSource(rootMotion);
   for (size_t b = 0; b < bones_.size(); ++b) {
     Transform* t = bones_[b].get();
@@ -437,19 +507,222 @@ bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel, const
   return culled;
 }
 
+// ---------------------------------------------------------------- the dormant
+
+AnimationSystem::AnimationSystem() : steps_(kSteps, 0.0f) {}
+
+AnimationSystem::~AnimationSystem() {
+  for (Animator* a : animators_) {
+    if (!a) continue;
+    a->dormant_ = false;
+    a->system_ = nullptr;
+  }
+}
+
+size_t AnimationSystem::NextInWalk(size_t from) const {
+  size_t word = from / 64;
+  if (word >= walk_.size()) return animators_.size();
+  uint64_t bits = walk_[word] & (~uint64_t(0) << (from % 64));
+  while (!bits) {
+    if (++word >= walk_.size()) return animators_.size();
+    bits = walk_[word];
+  }
+  return std::min(animators_.size(), word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+}
+
+void AnimationSystem::SetInWalk(size_t slot, bool in) {
+  if (slot / 64 >= walk_.size()) walk_.resize(slot / 64 + 1, 0);
+  const uint64_t bit = uint64_t(1) << (slot % 64);
+  if (in) {
+    walk_[slot / 64] |= bit;
+  } else {
+    walk_[slot / 64] &= ~bit;
+  }
+}
+
+void AnimationSystem::CatchUp(Animator& a) {
+  // In the animate phase's walk, this frame's step is the animator's only once the walk has
+  // passed its place: one further on takes it at its turn, if it is back in the walk by then.
+  uint64_t to = stepCount_;
+  if (walking_ && a.systemSlot_ > walkAt_) --to;
+  if (a.dormantFrom_ < to) {
+    // The very sums each frame would have made, in order: a float add does not regroup.
+    uint64_t i = a.dormantFrom_;
+    for (; i < to && a.inTransition_; ++i) {
+      a.Clocks(steps_[i % kSteps] * a.speed_);
+      a.EndTransitionIfDone();
+    }
+    if (i < to) {
+      const float speed = a.speed_;
+      const float stateSpeed = a.StateSpeed(a.current_.state);
+      float time = a.current_.time;
+      for (; i < to; ++i) time += (steps_[i % kSteps] * speed) * stateSpeed;
+      a.current_.time = time;
+    }
+    a.poseStale_ = true;
+    a.dormantFrom_ = to;
+  }
+  // The newest now: the list stays in the order of what each has yet to take.
+  if (newestDormant_ != &a) {
+    Unlink(a);
+    Link(a);
+  }
+}
+
+void AnimationSystem::Link(Animator& a) {
+  a.olderDormant_ = newestDormant_;
+  a.newerDormant_ = nullptr;
+  if (newestDormant_) {
+    newestDormant_->newerDormant_ = &a;
+  } else {
+    oldestDormant_ = &a;
+  }
+  newestDormant_ = &a;
+}
+
+void AnimationSystem::Unlink(Animator& a) {
+  (a.olderDormant_ ? a.olderDormant_->newerDormant_ : oldestDormant_) = a.newerDormant_;
+  (a.newerDormant_ ? a.newerDormant_->olderDormant_ : newestDormant_) = a.olderDormant_;
+  a.olderDormant_ = a.newerDormant_ = nullptr;
+}
+
+void AnimationSystem::Rouse(Animator& a) {
+  CatchUp(a);
+  Unlink(a);
+  WatchRemove(a);
+  a.dormant_ = false;
+  --dormantCount_;
+  SetInWalk(a.systemSlot_, true);
+  if (a.poseStale_) anyStale_ = true;
+}
+
+void AnimationSystem::RouseAll() {
+  while (oldestDormant_) Rouse(*oldestDormant_);
+}
+
+void AnimationSystem::Doze(Animator& a, const Camera& camera) {
+  const OutOfView& o = a.outOfView_;
+  if (!(o.margin > 0.0f) || o.camera != &camera || !std::isfinite(o.distance)) return;
+  if (dormantCount_ == 0) {
+    watchCamera_ = &camera;
+    watchSettings_ = o.at.settings;
+  } else if (watchCamera_ != &camera || watchSettings_ != o.at.settings) {
+    return;
+  }
+  // The class whose 2^c holds the distance: a look every frame asks whether turned x distance
+  // + moved since the look has reached the margin; with 2^c for the distance, the wait ends no
+  // later. What the sums' rounding could add is taken off.
+  int c = 0;
+  while (c < kWatchClasses && std::ldexp(1.0, c) < double(o.distance)) ++c;
+  if (c == kWatchClasses) return;
+  const double scale = std::ldexp(1.0, c);
+  double wakeAt = double(o.margin) + o.at.turned * scale + o.at.moved;
+  wakeAt -= 1e-9 * (std::fabs(wakeAt) + 1.0);
+  a.dormant_ = true;
+  a.dormantFrom_ = stepCount_;
+  ++dormantCount_;
+  Link(a);
+  WatchPush(c, {wakeAt, &a});
+  SetInWalk(a.systemSlot_, false);
+}
+
+void AnimationSystem::WatchPlace(int c, size_t slot) {
+  std::vector<Watch>& list = watches_[c];
+  // Up while it wakes sooner than its parent, else down while a child wakes sooner.
+  Watch w = list[slot];
+  while (slot > 0 && w.wakeAt < list[(slot - 1) / 2].wakeAt) {
+    list[slot] = list[(slot - 1) / 2];
+    list[slot].animator->watchSlot_ = slot;
+    slot = (slot - 1) / 2;
+  }
+  for (;;) {
+    size_t child = 2 * slot + 1;
+    if (child >= list.size()) break;
+    if (child + 1 < list.size() && list[child + 1].wakeAt < list[child].wakeAt) ++child;
+    if (!(list[child].wakeAt < w.wakeAt)) break;
+    list[slot] = list[child];
+    list[slot].animator->watchSlot_ = slot;
+    slot = child;
+  }
+  list[slot] = w;
+  w.animator->watchSlot_ = slot;
+}
+
+void AnimationSystem::WatchPush(int c, Watch w) {
+  w.animator->watchClass_ = c;
+  watches_[c].push_back(w);
+  WatchPlace(c, watches_[c].size() - 1);
+}
+
+void AnimationSystem::WatchRemove(Animator& a) {
+  const int c = a.watchClass_;
+  if (c < 0) return;
+  std::vector<Watch>& list = watches_[c];
+  const size_t slot = a.watchSlot_;
+  a.watchClass_ = -1;
+  if (slot + 1 < list.size()) {
+    list[slot] = list.back();
+    list.pop_back();
+    WatchPlace(c, slot);
+  } else {
+    list.pop_back();
+  }
+}
+
+void AnimationSystem::WakeNear(const Camera* camera) {
+  if (!dormantCount_) return;
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  if (!camera || camera != watchCamera_ || travel.settings != watchSettings_) {
+    RouseAll();
+    return;
+  }
+  for (int c = 0; c < kWatchClasses; ++c) {
+    std::vector<Watch>& list = watches_[c];
+    if (list.empty()) continue;
+    const double now = travel.turned * std::ldexp(1.0, c) + travel.moved;
+    while (!list.empty() && !(list.front().wakeAt > now)) {
+      Animator& a = *list.front().animator;
+      // Looked at afresh: what its look then finds is what a look every frame would.
+      a.outOfView_.Forget();
+      Rouse(a);
+    }
+  }
+}
+
+void AnimationSystem::CatchUpOldest() {
+  // Each dormant takes its steps well before the ring runs round to them, a few a frame: a
+  // crowd that dozed off on one frame is not caught up on one frame.
+  size_t budget = dormantCount_ * 4 / kSteps + 1;
+  while (oldestDormant_) {
+    const uint64_t behind = stepCount_ - oldestDormant_->dormantFrom_;
+    if (behind < kSteps / 2 || (budget == 0 && behind < kSteps - 16)) break;
+    if (budget) --budget;
+    CatchUp(*oldestDormant_);
+  }
+}
+
 void AnimationSystem::OnAnimatePhase() {
   Tidy();
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
+  if (dormantCount_) {
+    // The camera as the last phase left it, or moved since: the dormant it may see now wake.
+    WakeNear(Camera::main());
+    CatchUpOldest();
+  }
+  steps_[stepCount_ % kSteps] = dt;
+  ++stepCount_;
   ViewVolume view;
   const Camera* camera = nullptr;
   CameraTravel travel;
   bool lookedForView = false;
-  for (size_t i = 0; i < animators_.size(); ++i) {
+  walking_ = true;
+  for (size_t i = NextInWalk(0); i < animators_.size(); i = NextInWalk(i + 1)) {
+    walkAt_ = i;
     Animator* a = animators_[i];
     if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
-    if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
+    if (a->cullingMode_ == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
         camera = MainView(view);
@@ -458,19 +731,28 @@ void AnimationSystem::OnAnimatePhase() {
       a->culled_ = a->CulledNow(camera, travel, view);
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
+    // Culled with nothing but its clocks to move, it leaves the walk until the camera may see it.
+    if (a->culled_ && a->poseStale_ && !(a->applyRootMotion_ && a->rootBone_ >= 0) &&
+        a->controller_ && a->current_.state >= 0 && a->alive() && !a->dormant_) {
+      Doze(*a, *camera);
+    }
     a->culled_ = false;
     if (a->poseStale_) anyStale_ = true;
   }
+  walking_ = false;
 }
 
 void AnimationSystem::OnLatePhase() {
+  if (!anyStale_ && !dormantCount_) return;
+  const Camera* camera = Camera::main();
+  WakeNear(camera);
   if (!anyStale_) return;
   anyStale_ = false;
   Runtime& rt = Runtime::Current();
   ViewVolume view;
-  const Camera* camera = MainView(view);
+  camera = MainView(view);
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
-  for (size_t i = 0; i < animators_.size(); ++i) {
+  for (size_t i = NextInWalk(0); i < animators_.size(); i = NextInWalk(i + 1)) {
     Animator* a = animators_[i];
     if (!a || !a->poseStale_) continue;
     if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;

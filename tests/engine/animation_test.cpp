@@ -173,10 +173,10 @@ TEST_F(AnimationTest, AnInterruptedFadeStartsFromThePoseOnShowWithoutAJump) {
 TEST_F(AnimationTest, SpeedAndTheTimeScaleBothScaleTheClock) {
   Make();
   animator->Play("Swing");
-  animator->speed = 2.0f;
+  animator->speed(2.0f);
   Frames(15);  // 0.25 s at double speed
   EXPECT_NEAR(Current().normalizedTime, 0.5f, 1e-3f);
-  animator->speed = 1.0f;
+  animator->speed(1.0f);
   Time::SetTimeScale(0.5f);
   Frames(30);  // 0.5 s of real time at half game speed
   EXPECT_NEAR(Current().normalizedTime, 0.75f, 1e-3f);
@@ -242,12 +242,12 @@ TEST_F(AnimationTest, RootMotionMovesTheObjectInsteadOfTheRootBone) {
 
   Make(c);
   Transform* body = character->transform().Find("Body");
-  animator->applyRootMotion = true;
+  animator->applyRootMotion(true);
   Frames(90);
   EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f) << "over a cycle and a half";
   EXPECT_NEAR(body->localPosition().z, 0.0f, 1e-5f);
 
-  animator->applyRootMotion = false;
+  animator->applyRootMotion(false);
   Frames(15);
   EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f);
   EXPECT_NEAR(body->localPosition().z, 0.75f, 0.02f) << "in place, the bone carries the motion";
@@ -285,7 +285,7 @@ TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) 
       twins[i]->SetController(TestController());
       arms[i] = &arm.transform();
     }
-    twins[1]->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+    twins[1]->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   });
   auto both = [&](auto&& f) {
     for (Animator* a : twins) f(*a);
@@ -480,7 +480,7 @@ TEST_F(AnimationTest, ACulledAnimatorIsPosedOnEveryFrameTheCameraSeesIt) {
     GameObject::Create("Arm", &go.transform());
     culled = &go.AddComponent<Animator>();
     culled->SetController(TestController());
-    culled->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+    culled->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   });
   culled->Play("Swing", 0, 0.25f);
   auto seen = [&] {
