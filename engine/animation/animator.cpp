@@ -132,10 +132,7 @@ void Animator::OnAttach() {
 void Animator::OnDetach() {
   transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
-    if (dormant_) {
-      sys->WatchRemove(*this);
-      sys->Unlink(*this);
-    }
+    if (dormant_) sys->Drop(*this);
     // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
     // costs one pass.
     auto& v = sys->animators_;
@@ -519,15 +516,18 @@ AnimationSystem::~AnimationSystem() {
   }
 }
 
-size_t AnimationSystem::NextInWalk(size_t from) const {
-  size_t word = from / 64;
-  if (word >= walk_.size()) return animators_.size();
-  uint64_t bits = walk_[word] & (~uint64_t(0) << (from % 64));
-  while (!bits) {
-    if (++word >= walk_.size()) return animators_.size();
-    bits = walk_[word];
+template <typename F>
+void AnimationSystem::ForEachInWalk(F&& step) {
+  for (size_t word = 0; word < walk_.size(); ++word) {
+    uint64_t bits = walk_[word];
+    while (bits) {
+      const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      if (i >= animators_.size()) break;
+      step(i);
+      // Read again after every step: one put back further on runs in this walk.
+      bits = walk_[word] & ~((uint64_t(2) << (i % 64)) - 1);
+    }
   }
-  return std::min(animators_.size(), word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
 }
 
 void AnimationSystem::SetInWalk(size_t slot, bool in) {
@@ -586,12 +586,16 @@ void AnimationSystem::Unlink(Animator& a) {
   a.olderDormant_ = a.newerDormant_ = nullptr;
 }
 
-void AnimationSystem::Rouse(Animator& a) {
-  CatchUp(a);
+void AnimationSystem::Drop(Animator& a) {
   Unlink(a);
   WatchRemove(a);
   a.dormant_ = false;
   --dormantCount_;
+}
+
+void AnimationSystem::Rouse(Animator& a) {
+  CatchUp(a);
+  Drop(a);
   SetInWalk(a.systemSlot_, true);
   if (a.poseStale_) anyStale_ = true;
 }
@@ -718,10 +722,10 @@ void AnimationSystem::OnAnimatePhase() {
   CameraTravel travel;
   bool lookedForView = false;
   walking_ = true;
-  for (size_t i = NextInWalk(0); i < animators_.size(); i = NextInWalk(i + 1)) {
+  ForEachInWalk([&](size_t i) {
     walkAt_ = i;
     Animator* a = animators_[i];
-    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) return;
     if (a->cullingMode_ == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
@@ -738,7 +742,7 @@ void AnimationSystem::OnAnimatePhase() {
     }
     a->culled_ = false;
     if (a->poseStale_) anyStale_ = true;
-  }
+  });
   walking_ = false;
 }
 
@@ -752,16 +756,16 @@ void AnimationSystem::OnLatePhase() {
   ViewVolume view;
   camera = MainView(view);
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
-  for (size_t i = NextInWalk(0); i < animators_.size(); i = NextInWalk(i + 1)) {
+  ForEachInWalk([&](size_t i) {
     Animator* a = animators_[i];
-    if (!a || !a->poseStale_) continue;
-    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (!a || !a->poseStale_) return;
+    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) return;
     if (a->CulledNow(camera, travel, view)) {
       anyStale_ = true;
-      continue;
+      return;
     }
     rt.GuardCall(*a, "Animate", [&] { a->ApplyPose(); });
-  }
+  });
 }
 
 }  // namespace engine

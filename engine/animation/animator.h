@@ -240,7 +240,8 @@ class AnimationSystem : public Subsystem {
 
   // The walk: a bit per entry of `animators_`, set for every one but the dormant.
   std::vector<uint64_t> walk_;
-  size_t NextInWalk(size_t from) const;
+  template <typename F>
+  void ForEachInWalk(F&& step);
   void SetInWalk(size_t slot, bool in);
   bool walking_ = false;  // the animate phase's walk is under way, at `walkAt_`
   size_t walkAt_ = 0;
@@ -251,6 +252,7 @@ class AnimationSystem : public Subsystem {
   uint64_t stepCount_ = 0;
   void CatchUp(Animator& a);
   void Rouse(Animator& a);
+  void Drop(Animator& a);  // no longer dormant, nor anywhere on the dormant's lists
   void RouseAll();
   void Doze(Animator& a, const Camera& camera);
   void CatchUpOldest();
