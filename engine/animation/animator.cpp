@@ -654,6 +654,7 @@ void AnimationSystem::WatchPlace(int c, size_t slot) {
 
 void AnimationSystem::WatchPush(int c, Watch w) {
   w.animator->watchClass_ = c;
+  watched_ |= 1u << c;
   watches_[c].push_back(w);
   WatchPlace(c, watches_[c].size() - 1);
 }
@@ -671,6 +672,7 @@ void AnimationSystem::WatchRemove(Animator& a) {
   } else {
     list.pop_back();
   }
+  if (list.empty()) watched_ &= ~(1u << c);
 }
 
 void AnimationSystem::WakeNear(const Camera* camera) {
@@ -680,9 +682,9 @@ void AnimationSystem::WakeNear(const Camera* camera) {
     RouseAll();
     return;
   }
-  for (int c = 0; c < kWatchClasses; ++c) {
+  for (uint32_t classes = watched_; classes; classes &= classes - 1) {
+    const int c = __builtin_ctz(classes);
     std::vector<Watch>& list = watches_[c];
-    if (list.empty()) continue;
     const double now = travel.turned * std::ldexp(1.0, c) + travel.moved;
     while (!list.empty() && !(list.front().wakeAt > now)) {
       Animator& a = *list.front().animator;

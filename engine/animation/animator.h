@@ -10,8 +10,8 @@
 //   at that moment, and the state the interrupted one was heading for becomes the current state.
 // - A state's normalized time is its time divided by its clip's length: 1.0 is one whole play,
 //   and it keeps growing past 1 (a clip that does not loop holds its last pose).
-// - `speed` scales how fast states and cross-fades run; the clock is the scaled game time.
-// - With `applyRootMotion`, the horizontal movement of the controller's root bone moves the
+// - `speed()` scales how fast states and cross-fades run; the clock is the scaled game time.
+// - With `applyRootMotion()`, the horizontal movement of the controller's root bone moves the
 //   animator's object instead of the bone.
 // - Enabling an animator (or showing its object) plays the default state from its start.
 //
@@ -26,6 +26,12 @@
 // late in the first frame it is seen (after the late steps, where the camera has moved), or
 // whenever something asks the animator for the pose on screen. So what is drawn is the same
 // either way, and characters far down a long course cost only their clocks.
+//
+// A culled animator with nothing but its clocks to move (no root motion) dozes: it leaves the
+// system's walk, which keeps each frame's time step for it, and its clocks take those steps, one
+// by one in order (the very float sums every frame would have made), whenever it is asked
+// anything, told anything, switched off, moved, or when the camera may have come near enough to
+// see it. Its settings are setters so that a change reaches it at once.
 //
 // A state whose clip does not loop, once its time is past every key, shows the same pose frame
 // after frame: the animator keeps it and writes it to the bones again without working it out.
@@ -270,6 +276,7 @@ class AnimationSystem : public Subsystem {
     Animator* animator = nullptr;
   };
   std::vector<Watch> watches_[kWatchClasses];
+  uint32_t watched_ = 0;  // a bit for each class with a list that is not empty
   void WatchPush(int c, Watch w);
   void WatchRemove(Animator& a);
   void WatchPlace(int c, size_t slot);
