@@ -165,8 +165,12 @@ void AnimationSystem::Tidy() {
 
 void Animator::OnEnable() { Restart(); }
 
-// Switched off or hidden, it leaves the walk with the clocks it had then.
-void Animator::OnDisable() { Rouse(); }
+// Switched off or hidden, it leaves the walk with the clocks it had then. One whose object is
+// being destroyed stays as it is, dormant, until it goes (asked meanwhile, it still catches up):
+// a scene torn down does not bring the clocks of its far characters up to date.
+void Animator::OnDisable() {
+  if (!destroyRequested() && !gameObject().destroyRequested()) Rouse();
+}
 void Animator::OnActiveChanged() { Rouse(); }
 
 void Animator::speed(float value) {
