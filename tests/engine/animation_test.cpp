@@ -267,14 +267,12 @@ class TurnAround : public Behaviour {
   }
 };
 
-// Two characters on one spot behind the camera: one always poses its bones, the other culls.
-// Whatever they are asked, the culled one must show the same pose once the camera sees it.
-TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) {
-  rt->screen().SetResolution(1080, 1920);
-  Animator* twins[2] = {};
-  Transform* arms[2] = {};
+// Two characters on one spot behind a camera that turns round when told: the first always
+// poses its bones, the second culls.
+TurnAround* BuildTwins(Runtime& rt, Animator* twins[2], Transform* arms[2]) {
+  rt.screen().SetResolution(1080, 1920);
   TurnAround* camera = nullptr;
-  Build([&] {
+  rt.Build([&] {
     GameObject& cam = GameObject::Create("Camera");
     cam.SetTag("MainCamera");
     cam.AddComponent<Camera>();
@@ -290,6 +288,15 @@ TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) 
     }
     twins[1]->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   });
+  return camera;
+}
+
+// Two characters on one spot behind the camera: one always poses its bones, the other culls.
+// Whatever they are asked, the culled one must show the same pose once the camera sees it.
+TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) {
+  Animator* twins[2] = {};
+  Transform* arms[2] = {};
+  TurnAround* camera = BuildTwins(*rt, twins, arms);
   auto both = [&](auto&& f) {
     for (Animator* a : twins) f(*a);
   };
@@ -360,26 +367,9 @@ TEST_F(AnimationTest, ADozingAnimatorWakesWhereItsTwinStandsToTheBit) {
     SCOPED_TRACE(c.name);
     rt.reset();  // one runtime at a time
     rt = std::make_unique<Runtime>();
-    rt->screen().SetResolution(1080, 1920);
     Animator* twins[2] = {};
     Transform* arms[2] = {};
-    TurnAround* camera = nullptr;
-    Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      cam.AddComponent<Camera>();
-      camera = &cam.AddComponent<TurnAround>();
-      for (int i = 0; i < 2; ++i) {
-        GameObject& go = GameObject::Create(i ? "Culled" : "Seen");
-        go.transform().SetPosition({0, 0, -50});
-        GameObject& arm = GameObject::Create("Arm", &go.transform());
-        arm.transform().SetLocalPosition({0.3f, 1.4f, 0});
-        twins[i] = &go.AddComponent<Animator>();
-        twins[i]->SetController(TestController());
-        arms[i] = &arm.transform();
-      }
-      twins[1]->cullingMode(Animator::CullingMode::CullUpdateTransforms);
-    });
+    TurnAround* camera = BuildTwins(*rt, twins, arms);
     auto both = [&](auto&& f) {
       for (int i = 0; i < 2; ++i) f(*twins[i], i == 1);
     };
