@@ -478,6 +478,9 @@ void Animator::PoseSource(bool rootMotion) {
 
 namespace {
 
+// 2^c, the distance of a watch list's class.
+double Scale(int c) { return static_cast<double>(uint64_t(1) << c); }
+
 // The main camera and its view on the present screen; nullptr without a camera, when nothing is
 // culled.
 const Camera* MainView(ViewVolume& view) {
@@ -566,32 +569,9 @@ void AnimationSystem::CatchUp(Animator& a) {
     a.poseStale_ = true;
     a.dormantFrom_ = to;
   }
-  // The newest now: the list stays in the order of what each has yet to take.
-  if (newestDormant_ != &a) {
-    Unlink(a);
-    Link(a);
-  }
-}
-
-void AnimationSystem::Link(Animator& a) {
-  a.olderDormant_ = newestDormant_;
-  a.newerDormant_ = nullptr;
-  if (newestDormant_) {
-    newestDormant_->newerDormant_ = &a;
-  } else {
-    oldestDormant_ = &a;
-  }
-  newestDormant_ = &a;
-}
-
-void AnimationSystem::Unlink(Animator& a) {
-  (a.olderDormant_ ? a.olderDormant_->newerDormant_ : oldestDormant_) = a.newerDormant_;
-  (a.newerDormant_ ? a.newerDormant_->olderDormant_ : newestDormant_) = a.olderDormant_;
-  a.olderDormant_ = a.newerDormant_ = nullptr;
 }
 
 void AnimationSystem::Drop(Animator& a) {
-  Unlink(a);
   WatchRemove(a);
   a.dormant_ = false;
   --dormantCount_;
@@ -605,7 +585,9 @@ void AnimationSystem::Rouse(Animator& a) {
 }
 
 void AnimationSystem::RouseAll() {
-  while (oldestDormant_) Rouse(*oldestDormant_);
+  for (Animator* a : animators_) {
+    if (a && a->dormant_) Rouse(*a);
+  }
 }
 
 void AnimationSystem::Doze(Animator& a, const Camera& camera) {
@@ -621,15 +603,14 @@ void AnimationSystem::Doze(Animator& a, const Camera& camera) {
   // + moved since the look has reached the margin; with 2^c for the distance, the wait ends no
   // later. What the sums' rounding could add is taken off.
   int c = 0;
-  while (c < kWatchClasses && std::ldexp(1.0, c) < double(o.distance)) ++c;
+  while (c < kWatchClasses && Scale(c) < double(o.distance)) ++c;
   if (c == kWatchClasses) return;
-  const double scale = std::ldexp(1.0, c);
+  const double scale = Scale(c);
   double wakeAt = double(o.margin) + o.at.turned * scale + o.at.moved;
   wakeAt -= 1e-9 * (std::fabs(wakeAt) + 1.0);
   a.dormant_ = true;
   a.dormantFrom_ = stepCount_;
   ++dormantCount_;
-  Link(a);
   WatchPush(c, {wakeAt, &a});
   SetInWalk(a.systemSlot_, false);
 }
@@ -689,7 +670,7 @@ void AnimationSystem::WakeNear(const Camera* camera) {
   for (uint32_t classes = watched_; classes; classes &= classes - 1) {
     const int c = __builtin_ctz(classes);
     std::vector<Watch>& list = watches_[c];
-    const double now = travel.turned * std::ldexp(1.0, c) + travel.moved;
+    const double now = travel.turned * Scale(c) + travel.moved;
     while (!list.empty() && !(list.front().wakeAt > now)) {
       Animator& a = *list.front().animator;
       // Looked at afresh: what its look then finds is what a look every frame would.
@@ -699,15 +680,14 @@ void AnimationSystem::WakeNear(const Camera* camera) {
   }
 }
 
-void AnimationSystem::CatchUpOldest() {
-  // Each dormant takes its steps well before the ring runs round to them, a few a frame: a
-  // crowd that dozed off on one frame is not caught up on one frame.
-  size_t budget = dormantCount_ * 4 / kSteps + 1;
-  while (oldestDormant_) {
-    const uint64_t behind = stepCount_ - oldestDormant_->dormantFrom_;
-    if (behind < kSteps / 2 || (budget == 0 && behind < kSteps - 16)) break;
-    if (budget) --budget;
-    CatchUp(*oldestDormant_);
+void AnimationSystem::CatchUpSome() {
+  // A few places a frame, round and round: each dormant takes its steps at least every quarter
+  // of the ring (twice that if the list closed up over it), long before the ring comes round.
+  const size_t n = animators_.size();
+  for (size_t k = n * 4 / kSteps + 1; k > 0 && n; --k) {
+    if (sweepAt_ >= n) sweepAt_ = 0;
+    Animator* a = animators_[sweepAt_++];
+    if (a && a->dormant_) CatchUp(*a);
   }
 }
 
@@ -719,7 +699,7 @@ void AnimationSystem::OnAnimatePhase() {
   if (dormantCount_) {
     // The camera as the last phase left it, or moved since: the dormant it may see now wake.
     WakeNear(Camera::main());
-    CatchUpOldest();
+    CatchUpSome();
   }
   steps_[stepCount_ % kSteps] = dt;
   ++stepCount_;

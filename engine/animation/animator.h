@@ -170,9 +170,7 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   AnimationSystem* system_ = nullptr;
   bool dormant_ = false;
   uint64_t dormantFrom_ = 0;  // the first of the system's steps its clocks have not taken
-  Animator* olderDormant_ = nullptr;
-  Animator* newerDormant_ = nullptr;
-  int watchClass_ = -1;  // the system's watch list it stands on, and where
+  int watchClass_ = -1;       // the system's watch list it stands on, and where
   size_t watchSlot_ = 0;
   // Brings a dormant animator's clocks up to now (they are the animator's state: asking for it
   // is what moves them, as if every frame had).
@@ -261,11 +259,8 @@ class AnimationSystem : public Subsystem {
   void Drop(Animator& a);  // no longer dormant, nor anywhere on the dormant's lists
   void RouseAll();
   void Doze(Animator& a, const Camera& camera);
-  void CatchUpOldest();
-  void Link(Animator& a);
-  void Unlink(Animator& a);
-  Animator* oldestDormant_ = nullptr;  // in the order their clocks were last caught up
-  Animator* newestDormant_ = nullptr;
+  void CatchUpSome();
+  size_t sweepAt_ = 0;  // where CatchUpSome goes on from
   size_t dormantCount_ = 0;
 
   // The dormant wait on the camera's travel. A watch list per class of distance (up to 2^c
