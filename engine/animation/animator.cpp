@@ -158,7 +158,8 @@ void AnimationSystem::Tidy() {
     animators_[w++] = a;
   }
   animators_.resize(w);
-  walk_.assign((w + 63) / 64, 0);
+  while (walk_.size() > (w + 63) / 64) walk_.pop_back();
+  std::fill(walk_.begin(), walk_.end(), 0);
   for (size_t i = 0; i < w; ++i) SetInWalk(i, !animators_[i]->dormant_);
   holes_ = 0;
 }
@@ -513,7 +514,7 @@ bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel, const
 
 // ---------------------------------------------------------------- the dormant
 
-AnimationSystem::AnimationSystem() : steps_(kSteps, 0.0f) {}
+AnimationSystem::AnimationSystem() = default;
 
 AnimationSystem::~AnimationSystem() {
   for (Animator* a : animators_) {
@@ -538,7 +539,7 @@ void AnimationSystem::ForEachInWalk(F&& step) {
 }
 
 void AnimationSystem::SetInWalk(size_t slot, bool in) {
-  if (slot / 64 >= walk_.size()) walk_.resize(slot / 64 + 1, 0);
+  while (slot / 64 >= walk_.size()) walk_.push_back(0);
   const uint64_t bit = uint64_t(1) << (slot % 64);
   if (in) {
     walk_[slot / 64] |= bit;

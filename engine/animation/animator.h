@@ -252,7 +252,7 @@ class AnimationSystem : public Subsystem {
 
   // Each frame's time step, the last kSteps of them (a ring), `steps_` numbered from the first.
   static constexpr size_t kSteps = 1024;
-  std::vector<float> steps_;
+  float steps_[kSteps] = {};
   uint64_t stepCount_ = 0;
   void CatchUp(Animator& a);
   void Rouse(Animator& a);
