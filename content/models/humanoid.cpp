@@ -321,7 +321,7 @@ HumanoidModel BuildHumanoid(const std::string& name, Transform* parent, const Bo
   auto& animator = root.AddComponent<engine::Animator>();
   animator.SetController(HumanoidController());
   // Around the feet, reaching past the head and the arms in every pose (a fall lies within it).
-  animator.cullingRadius = (top * shape.scale + 0.45f) * 1.25f + 0.5f;
+  animator.cullingRadius((top * shape.scale + 0.45f) * 1.25f + 0.5f);
   model.animator = &animator;
   auto& controller = root.AddComponent<game::AnimController>();
   controller.m_animCompanion = &animator;

@@ -132,7 +132,7 @@ class ShowcaseWall : public engine::Behaviour {
   void Update() override {
     if (!animator) return;
     elapsed_ += engine::Time::deltaTime();
-    if (elapsed_ > whole) animator->speed = 1.0f;
+    if (elapsed_ > whole) animator->speed(1.0f);
     if (elapsed_ > whole + breaking) Restart();
   }
 
@@ -142,7 +142,7 @@ class ShowcaseWall : public engine::Behaviour {
     if (!animator) return;
     animator->SetEnabled(false);
     animator->SetEnabled(true);
-    animator->speed = 0.0f;
+    animator->speed(0.0f);
   }
   float elapsed_ = 0.0f;
 };

@@ -176,7 +176,7 @@ game::Enemy& BuildEnemy(size_t slot, const CourseData::EnemyEntry& e,
   HumanoidModel model = BuildEnemyModel(&go.transform());
   AddBigFists(model, 1.2f);
   // Enemies far down the course keep their clocks but pose nothing until the camera comes.
-  model.animator->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+  model.animator->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   auto& collider = go.AddComponent<SphereCollider>();
   FitCollider(collider, SizeAt(*param, e.level));
   auto& enemy = go.AddComponent<game::Enemy>();

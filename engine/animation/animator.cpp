@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/format.h"
@@ -52,6 +53,7 @@ float CycleTime(const AnimationClip& clip, float time) {
 // ---------------------------------------------------------------- binding
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  Rouse();
   controller_ = std::move(controller);
   bound_ = false;
   ForgetHeld();
@@ -67,6 +69,7 @@ void Animator::EnsureBound() {
 
 void Animator::Rebind() {
   // The bind pose is taken from the bones as they would show, not as a culled animator left them.
+  Rouse();
   if (poseStale_) ApplyPose();
   bound_ = true;
   ForgetHeld();
@@ -121,24 +124,35 @@ void Animator::Rebind() {
 void Animator::OnAttach() {
   AnimationSystem& sys = Runtime::Current().System<AnimationSystem>();
   sys.Tidy();
+  system_ = &sys;
   systemSlot_ = sys.animators_.size();
   sys.animators_.push_back(this);
+  sys.SetInWalk(systemSlot_, true);
+  // Room on a watch list for every animator: one that dozes off in play allocates nothing.
+  for (auto& list : sys.watches_) {
+    if (list.capacity() < sys.animators_.size()) list.reserve(2 * sys.animators_.size());
+  }
   transform().AddPlacementWatcher(*this);
 }
 
 void Animator::OnDetach() {
   transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
+    if (dormant_) sys->Drop(*this);
     // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
     // costs one pass.
     auto& v = sys->animators_;
-    if (systemSlot_ < v.size() && v[systemSlot_] == this) {
-      v[systemSlot_] = nullptr;
+    size_t slot = systemSlot_;
+    if (slot >= v.size() || v[slot] != this) {
+      slot = static_cast<size_t>(std::find(v.begin(), v.end(), this) - v.begin());
+    }
+    if (slot < v.size()) {
+      v[slot] = nullptr;
+      sys->SetInWalk(slot, false);
       ++sys->holes_;
-    } else {
-      v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
   }
+  system_ = nullptr;
 }
 
 void AnimationSystem::Tidy() {
@@ -150,12 +164,52 @@ void AnimationSystem::Tidy() {
     animators_[w++] = a;
   }
   animators_.resize(w);
+  while (walk_.size() > (w + 63) / 64) walk_.pop_back();
+  std::fill(walk_.begin(), walk_.end(), 0);
+  for (size_t i = 0; i < w; ++i) SetInWalk(i, !animators_[i]->dormant_);
   holes_ = 0;
 }
 
 void Animator::OnEnable() { Restart(); }
 
+// Switched off or hidden, it leaves the walk with the clocks it had then. One whose object is
+// being destroyed stays as it is, dormant, until it goes (asked meanwhile, it still catches up):
+// a scene torn down does not bring the clocks of its far characters up to date.
+void Animator::OnDisable() {
+  if (!destroyRequested() && !gameObject().destroyRequested()) Rouse();
+}
+void Animator::OnActiveChanged() { Rouse(); }
+
+void Animator::speed(float value) {
+  if (std::memcmp(&value, &speed_, sizeof value) == 0) return;
+  CatchUp();
+  speed_ = value;
+}
+
+void Animator::applyRootMotion(bool value) {
+  if (value == applyRootMotion_) return;
+  CatchUp();
+  applyRootMotion_ = value;
+  // Root motion moves the object while culled: such an animator takes every frame as it comes.
+  if (value && rootBone_ >= 0) Rouse();
+}
+
+void Animator::cullingMode(CullingMode value) {
+  if (value == cullingMode_) return;
+  Rouse();
+  cullingMode_ = value;
+}
+
+void Animator::cullingRadius(float value) {
+  if (std::memcmp(&value, &cullingRadius_, sizeof value) == 0) return;
+  Rouse();
+  // Another sphere: what was known of the old one's place in the view says nothing of it.
+  outOfView_.Forget();
+  cullingRadius_ = value;
+}
+
 void Animator::Restart() {
+  Rouse();
   EnsureBound();
   inTransition_ = false;
   frozenSource_ = false;
@@ -184,6 +238,7 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
                                     int layer, float fixedTimeOffset) {
   int s = Resolve(stateName, layer, "CrossFadeInFixedTime");
   if (s < 0) return;
+  CatchUp();
   EnsureBound();
   ++transitionsStarted_;
   if (!(fixedTransitionDuration > 0.0f)) {
@@ -218,6 +273,7 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   int s = Resolve(stateName, layer, "Play");
   if (s < 0) return;
+  CatchUp();
   EnsureBound();
   ++transitionsStarted_;
   const auto& clip = controller_->state(s).clip;
@@ -243,16 +299,22 @@ AnimatorStateInfo Animator::InfoOf(const Playback& p) const {
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  CatchUp();
   return layer == 0 ? InfoOf(current_) : AnimatorStateInfo{};
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+  CatchUp();
   return layer == 0 && inTransition_ ? InfoOf(next_) : AnimatorStateInfo{};
 }
 
-bool Animator::IsInTransition(int layer) const { return layer == 0 && inTransition_; }
+bool Animator::IsInTransition(int layer) const {
+  CatchUp();
+  return layer == 0 && inTransition_;
+}
 
 float Animator::transitionProgress() const {
+  CatchUp();
   if (!inTransition_ || transitionDuration_ <= 0.0f) return 0.0f;
   return std::min(1.0f, transitionElapsed_ / transitionDuration_);
 }
@@ -281,22 +343,36 @@ Vector3 Animator::RootOffset(const Playback& p) const {
   return Vector3(0.0f);
 }
 
+void Animator::Clocks(float d) {
+  current_.time += d * StateSpeed(current_.state);
+  if (inTransition_) {
+    next_.time += d * StateSpeed(next_.state);
+    transitionElapsed_ += d;
+  }
+}
+
+void Animator::EndTransitionIfDone() {
+  if (inTransition_ && transitionElapsed_ >= transitionDuration_) {
+    current_ = next_;
+    next_ = {};
+    inTransition_ = false;
+    frozenSource_ = false;
+  }
+}
+
 void Animator::Advance(float deltaTime) {
+  Rouse();
   if (!controller_ || current_.state < 0) return;
   EnsureBound();
-  const float d = deltaTime * speed;
-  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  const float d = deltaTime * speed_;
+  const bool rootMotion = applyRootMotion_ && rootBone_ >= 0;
   Vector3 srcBefore(0.0f), dstBefore(0.0f);
   if (rootMotion) {
     srcBefore = RootOffset(current_);
     if (inTransition_) dstBefore = RootOffset(next_);
   }
 
-  current_.time += d * StateSpeed(current_.state);
-  if (inTransition_) {
-    next_.time += d * StateSpeed(next_.state);
-    transitionElapsed_ += d;
-  }
+  Clocks(d);
 
   if (rootMotion) {
     // Each state moves the object by its own progress, weighted by its share of the blend; a
@@ -311,12 +387,7 @@ void Animator::Advance(float deltaTime) {
     t.SetLocalPosition(t.localPosition() + t.localRotation() * (delta * t.localScale()));
   }
 
-  if (inTransition_ && transitionElapsed_ >= transitionDuration_) {
-    current_ = next_;
-    next_ = {};
-    inTransition_ = false;
-    frozenSource_ = false;
-  }
+  EndTransitionIfDone();
   if (culled_) {
     poseStale_ = true;
     return;
@@ -327,7 +398,7 @@ void Animator::Advance(float deltaTime) {
 void Animator::CullingSphere(Vector3& center, float& radius) const {
   const Vector3 s = glm::abs(transform().lossyScale());
   center = transform().position();
-  radius = cullingRadius * std::max(s.x, std::max(s.y, s.z));
+  radius = cullingRadius_ * std::max(s.x, std::max(s.y, s.z));
 }
 
 void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
@@ -369,9 +440,10 @@ void Animator::NoteHeld(bool rootMotion) {
 }
 
 void Animator::ApplyPose() {
+  CatchUp();
   poseStale_ = false;
   if (!controller_ || current_.state < 0 || bones_.empty()) return;
-  const bool rootMotion = applyRootMotion && rootBone_ >= 0;
+  const bool rootMotion = applyRootMotion_ && rootBone_ >= 0;
   if (!PoseHeld(rootMotion)) PoseSource(rootMotion);
   for (size_t b = 0; b < bones_.size(); ++b) {
     Transform* t = bones_[b].get();
@@ -413,6 +485,9 @@ void Animator::PoseSource(bool rootMotion) {
 
 namespace {
 
+// 2^c, the distance of a watch list's class.
+double Scale(int c) { return static_cast<double>(uint64_t(1) << c); }
+
 // The main camera and its view on the present screen; nullptr without a camera, when nothing is
 // culled.
 const Camera* MainView(ViewVolume& view) {
@@ -443,19 +518,208 @@ bool Animator::CulledNow(const Camera* camera, const CameraTravel& travel, const
   return culled;
 }
 
+// ---------------------------------------------------------------- the dormant
+
+AnimationSystem::AnimationSystem() = default;
+
+AnimationSystem::~AnimationSystem() {
+  for (Animator* a : animators_) {
+    if (!a) continue;
+    a->dormant_ = false;
+    a->system_ = nullptr;
+  }
+}
+
+template <typename F>
+void AnimationSystem::ForEachInWalk(F&& step) {
+  for (size_t word = 0; word < walk_.size(); ++word) {
+    uint64_t bits = walk_[word];
+    while (bits) {
+      const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      if (i >= animators_.size()) break;
+      step(i);
+      // Read again after every step: one put back further on runs in this walk.
+      bits = walk_[word] & ~((uint64_t(2) << (i % 64)) - 1);
+    }
+  }
+}
+
+void AnimationSystem::SetInWalk(size_t slot, bool in) {
+  while (slot / 64 >= walk_.size()) walk_.push_back(0);
+  const uint64_t bit = uint64_t(1) << (slot % 64);
+  if (in) {
+    walk_[slot / 64] |= bit;
+  } else {
+    walk_[slot / 64] &= ~bit;
+  }
+}
+
+void AnimationSystem::CatchUp(Animator& a) {
+  // In the animate phase's walk, this frame's step is the animator's only once the walk has
+  // passed its place: one further on takes it at its turn, if it is back in the walk by then.
+  uint64_t to = stepCount_;
+  if (walking_ && a.systemSlot_ > walkAt_) --to;
+  if (a.dormantFrom_ < to) {
+    // The very sums each frame would have made, in order: a float add does not regroup.
+    uint64_t i = a.dormantFrom_;
+    for (; i < to && a.inTransition_; ++i) {
+      a.Clocks(steps_[i % kSteps] * a.speed_);
+      a.EndTransitionIfDone();
+    }
+    if (i < to) {
+      const float speed = a.speed_;
+      const float stateSpeed = a.StateSpeed(a.current_.state);
+      float time = a.current_.time;
+      for (; i < to; ++i) time += (steps_[i % kSteps] * speed) * stateSpeed;
+      a.current_.time = time;
+    }
+    a.poseStale_ = true;
+    a.dormantFrom_ = to;
+  }
+}
+
+void AnimationSystem::Drop(Animator& a) {
+  WatchRemove(a);
+  a.dormant_ = false;
+  --dormantCount_;
+}
+
+void AnimationSystem::Rouse(Animator& a) {
+  CatchUp(a);
+  Drop(a);
+  SetInWalk(a.systemSlot_, true);
+  if (a.poseStale_) anyStale_ = true;
+}
+
+void AnimationSystem::RouseAll() {
+  for (Animator* a : animators_) {
+    if (a && a->dormant_) Rouse(*a);
+  }
+}
+
+void AnimationSystem::Doze(Animator& a, const Camera& camera) {
+  const OutOfView& o = a.outOfView_;
+  if (!(o.margin > 0.0f) || o.camera != &camera || !std::isfinite(o.distance)) return;
+  if (dormantCount_ == 0) {
+    watchCamera_ = &camera;
+    watchSettings_ = o.at.settings;
+  } else if (watchCamera_ != &camera || watchSettings_ != o.at.settings) {
+    return;
+  }
+  // The class whose 2^c holds the distance: a look every frame asks whether turned x distance
+  // + moved since the look has reached the margin; with 2^c for the distance, the wait ends no
+  // later. What the sums' rounding could add is taken off.
+  int c = 0;
+  while (c < kWatchClasses && Scale(c) < double(o.distance)) ++c;
+  if (c == kWatchClasses) return;
+  const double scale = Scale(c);
+  double wakeAt = double(o.margin) + o.at.turned * scale + o.at.moved;
+  wakeAt -= 1e-9 * (std::fabs(wakeAt) + 1.0);
+  a.dormant_ = true;
+  a.dormantFrom_ = stepCount_;
+  ++dormantCount_;
+  WatchPush(c, {wakeAt, &a});
+  SetInWalk(a.systemSlot_, false);
+}
+
+void AnimationSystem::WatchPlace(int c, size_t slot) {
+  std::vector<Watch>& list = watches_[c];
+  // Up while it wakes sooner than its parent, else down while a child wakes sooner.
+  Watch w = list[slot];
+  while (slot > 0 && w.wakeAt < list[(slot - 1) / 2].wakeAt) {
+    list[slot] = list[(slot - 1) / 2];
+    list[slot].animator->watchSlot_ = slot;
+    slot = (slot - 1) / 2;
+  }
+  for (;;) {
+    size_t child = 2 * slot + 1;
+    if (child >= list.size()) break;
+    if (child + 1 < list.size() && list[child + 1].wakeAt < list[child].wakeAt) ++child;
+    if (!(list[child].wakeAt < w.wakeAt)) break;
+    list[slot] = list[child];
+    list[slot].animator->watchSlot_ = slot;
+    slot = child;
+  }
+  list[slot] = w;
+  w.animator->watchSlot_ = slot;
+}
+
+void AnimationSystem::WatchPush(int c, Watch w) {
+  w.animator->watchClass_ = c;
+  watched_ |= 1u << c;
+  watches_[c].push_back(w);
+  WatchPlace(c, watches_[c].size() - 1);
+}
+
+void AnimationSystem::WatchRemove(Animator& a) {
+  const int c = a.watchClass_;
+  if (c < 0) return;
+  std::vector<Watch>& list = watches_[c];
+  const size_t slot = a.watchSlot_;
+  a.watchClass_ = -1;
+  if (slot + 1 < list.size()) {
+    list[slot] = list.back();
+    list.pop_back();
+    WatchPlace(c, slot);
+  } else {
+    list.pop_back();
+  }
+  if (list.empty()) watched_ &= ~(1u << c);
+}
+
+void AnimationSystem::WakeNear(const Camera* camera) {
+  if (!dormantCount_) return;
+  const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  if (!camera || camera != watchCamera_ || travel.settings != watchSettings_) {
+    RouseAll();
+    return;
+  }
+  for (uint32_t classes = watched_; classes; classes &= classes - 1) {
+    const int c = __builtin_ctz(classes);
+    std::vector<Watch>& list = watches_[c];
+    const double now = travel.turned * Scale(c) + travel.moved;
+    while (!list.empty() && !(list.front().wakeAt > now)) {
+      Animator& a = *list.front().animator;
+      // Looked at afresh: what its look then finds is what a look every frame would.
+      a.outOfView_.Forget();
+      Rouse(a);
+    }
+  }
+}
+
+void AnimationSystem::CatchUpSome() {
+  // A few places a frame, round and round: each dormant takes its steps at least every quarter
+  // of the ring (twice that if the list closed up over it), long before the ring comes round.
+  const size_t n = animators_.size();
+  for (size_t k = n * 4 / kSteps + 1; k > 0 && n; --k) {
+    if (sweepAt_ >= n) sweepAt_ = 0;
+    Animator* a = animators_[sweepAt_++];
+    if (a && a->dormant_) CatchUp(*a);
+  }
+}
+
 void AnimationSystem::OnAnimatePhase() {
   Tidy();
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
+  if (dormantCount_) {
+    // The camera as the last phase left it, or moved since: the dormant it may see now wake.
+    WakeNear(Camera::main());
+    CatchUpSome();
+  }
+  steps_[stepCount_ % kSteps] = dt;
+  ++stepCount_;
   ViewVolume view;
   const Camera* camera = nullptr;
   CameraTravel travel;
   bool lookedForView = false;
-  for (size_t i = 0; i < animators_.size(); ++i) {
+  walking_ = true;
+  ForEachInWalk([&](size_t i) {
+    walkAt_ = i;
     Animator* a = animators_[i];
-    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
-    if (a->cullingMode == Animator::CullingMode::CullUpdateTransforms) {
+    if (!a || !a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) return;
+    if (a->cullingMode_ == Animator::CullingMode::CullUpdateTransforms) {
       if (!lookedForView) {
         lookedForView = true;
         camera = MainView(view);
@@ -464,28 +728,37 @@ void AnimationSystem::OnAnimatePhase() {
       a->culled_ = a->CulledNow(camera, travel, view);
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
+    // Culled with nothing but its clocks to move, it leaves the walk until the camera may see it.
+    if (a->culled_ && a->poseStale_ && !(a->applyRootMotion_ && a->rootBone_ >= 0) &&
+        a->controller_ && a->current_.state >= 0 && a->alive() && !a->dormant_) {
+      Doze(*a, *camera);
+    }
     a->culled_ = false;
     if (a->poseStale_) anyStale_ = true;
-  }
+  });
+  walking_ = false;
 }
 
 void AnimationSystem::OnLatePhase() {
+  if (!anyStale_ && !dormantCount_) return;
+  const Camera* camera = Camera::main();
+  WakeNear(camera);
   if (!anyStale_) return;
   anyStale_ = false;
   Runtime& rt = Runtime::Current();
   ViewVolume view;
-  const Camera* camera = MainView(view);
+  camera = MainView(view);
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
-  for (size_t i = 0; i < animators_.size(); ++i) {
+  ForEachInWalk([&](size_t i) {
     Animator* a = animators_[i];
-    if (!a || !a->poseStale_) continue;
-    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) continue;
+    if (!a || !a->poseStale_) return;
+    if (!a->awoken() || a->destroyRequested() || !a->isActiveAndEnabled()) return;
     if (a->CulledNow(camera, travel, view)) {
       anyStale_ = true;
-      continue;
+      return;
     }
     rt.GuardCall(*a, "Animate", [&] { a->ApplyPose(); });
-  }
+  });
 }
 
 }  // namespace engine

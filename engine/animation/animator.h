@@ -10,8 +10,8 @@
 //   at that moment, and the state the interrupted one was heading for becomes the current state.
 // - A state's normalized time is its time divided by its clip's length: 1.0 is one whole play,
 //   and it keeps growing past 1 (a clip that does not loop holds its last pose).
-// - `speed` scales how fast states and cross-fades run; the clock is the scaled game time.
-// - With `applyRootMotion`, the horizontal movement of the controller's root bone moves the
+// - `speed()` scales how fast states and cross-fades run; the clock is the scaled game time.
+// - With `applyRootMotion()`, the horizontal movement of the controller's root bone moves the
 //   animator's object instead of the bone.
 // - Enabling an animator (or showing its object) plays the default state from its start.
 //
@@ -27,9 +27,16 @@
 // whenever something asks the animator for the pose on screen. So what is drawn is the same
 // either way, and characters far down a long course cost only their clocks.
 //
+// A culled animator with nothing but its clocks to move (no root motion) dozes: it leaves the
+// system's walk, which keeps each frame's time step for it, and its clocks take those steps, one
+// by one in order (the very float sums every frame would have made), whenever it is asked
+// anything, told anything, switched off, moved, or when the camera may have come near enough to
+// see it. Its settings are setters so that a change reaches it at once.
+//
 // A state whose clip does not loop, once its time is past every key, shows the same pose frame
 // after frame: the animator keeps it and writes it to the bones again without working it out.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +50,8 @@
 #include "engine/render/model.h"
 
 namespace engine {
+
+class AnimationSystem;
 
 // A snapshot of a state as it plays. `name` stays valid while the controller lives.
 struct AnimatorStateInfo {
@@ -61,12 +70,18 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
     CullUpdateTransforms,  // not while the bounding sphere is out of the main camera's view
   };
 
-  float speed = 1.0f;
-  bool applyRootMotion = false;
-  CullingMode cullingMode = CullingMode::AlwaysAnimate;
+  // How fast states and cross-fades run (1: the scaled game time).
+  float speed() const { return speed_; }
+  void speed(float value);
+  // The controller's root bone moves the object across the ground instead of the bone.
+  bool applyRootMotion() const { return applyRootMotion_; }
+  void applyRootMotion(bool value);
+  CullingMode cullingMode() const { return cullingMode_; }
+  void cullingMode(CullingMode value);
   // The bounding sphere for culling: around the object's position, this radius times the
   // largest part of its lossy scale. It must hold everything the bones carry, in every pose.
-  float cullingRadius = 2.0f;
+  float cullingRadius() const { return cullingRadius_; }
+  void cullingRadius(float value);
 
   const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
   // Binds the new controller's bones; an enabled animator restarts in its default state.
@@ -102,15 +117,20 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   // A bone as it stands: while the animator is culled, as it was last posed.
   Transform* bone(int index) const { return bones_[static_cast<size_t>(index)].get(); }
   // The bones were left unposed while culled and have not been posed since.
-  bool poseStale() const { return poseStale_; }
+  bool poseStale() const {
+    CatchUp();
+    return poseStale_;
+  }
   // Where the culling sphere stands now.
   void CullingSphere(Vector3& center, float& radius) const;
 
   void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   void OnAttach() override;
   void OnDetach() override;
+  void OnActiveChanged() override;
 
  private:
   struct Playback {
@@ -127,7 +147,10 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   Vector3 RootOffset(const Playback& p) const;
 
   friend class AnimationSystem;
-  void OnPlacementChanged() override { outOfView_.Forget(); }
+  void OnPlacementChanged() override {
+    outOfView_.Forget();
+    Rouse();
+  }
   // Culled for the main camera as it stands now: out of its view (asked again only once the
   // camera may have turned or moved enough to see it, or the animator moved).
   bool CulledNow(const Camera* camera, const CameraTravel& travel, const ViewVolume& view);
@@ -135,6 +158,29 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   size_t systemSlot_ = SIZE_MAX;  // where it stands in the system's list
   bool culled_ = false;           // set by the system around Advance: leave the bones unposed
   bool poseStale_ = false;        // the bones show an earlier pose than the clocks
+
+  float speed_ = 1.0f;
+  bool applyRootMotion_ = false;
+  CullingMode cullingMode_ = CullingMode::AlwaysAnimate;
+  float cullingRadius_ = 2.0f;
+
+  // Dormant: culled, with nothing but its clocks to move (no root motion), it is out of the
+  // system's walk; the system keeps each frame's time step and wakes it when the camera may have
+  // come near. Its clocks take the steps since `dormantFrom_` whenever anybody asks (CatchUp).
+  AnimationSystem* system_ = nullptr;
+  bool dormant_ = false;
+  uint64_t dormantFrom_ = 0;  // the first of the system's steps its clocks have not taken
+  int watchClass_ = -1;       // the system's watch list it stands on, and where
+  size_t watchSlot_ = 0;
+  // Brings a dormant animator's clocks up to now (they are the animator's state: asking for it
+  // is what moves them, as if every frame had).
+  void CatchUp() const;
+  // Back into the walk, clocks caught up.
+  void Rouse();
+  // The clocks' move by one step of `d` seconds (times speed already); a cross-fade that has run
+  // its time ends.
+  void Clocks(float d);
+  void EndTransitionIfDone();
 
   std::shared_ptr<const AnimatorController> controller_;
   Playback current_;
@@ -181,6 +227,8 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
 // Advances every enabled animator of the runtime once per frame (the frame's animate phase).
 class AnimationSystem : public Subsystem {
  public:
+  AnimationSystem();
+  ~AnimationSystem() override;
   void OnAnimatePhase() override;
   // Poses the culled animators that the camera, now placed for the frame, sees.
   void OnLatePhase() override;
@@ -193,6 +241,51 @@ class AnimationSystem : public Subsystem {
   std::vector<Animator*> animators_;
   size_t holes_ = 0;
   bool anyStale_ = false;
+
+  // The walk: a bit per entry of `animators_`, set for every one but the dormant.
+  std::vector<uint64_t> walk_;
+  template <typename F>
+  void ForEachInWalk(F&& step);
+  void SetInWalk(size_t slot, bool in);
+  bool walking_ = false;  // the animate phase's walk is under way, at `walkAt_`
+  size_t walkAt_ = 0;
+
+  // Each frame's time step, the last kSteps of them (a ring), `steps_` numbered from the first.
+  static constexpr size_t kSteps = 1024;
+  float steps_[kSteps] = {};
+  uint64_t stepCount_ = 0;
+  void CatchUp(Animator& a);
+  void Rouse(Animator& a);
+  void Drop(Animator& a);  // no longer dormant, nor anywhere on the dormant's lists
+  void RouseAll();
+  void Doze(Animator& a, const Camera& camera);
+  void CatchUpSome();
+  size_t sweepAt_ = 0;  // where CatchUpSome goes on from
+  size_t dormantCount_ = 0;
+
+  // The dormant wait on the camera's travel. A watch list per class of distance (up to 2^c
+  // units), ordered by the travel at which the camera may see its farthest member.
+  static constexpr int kWatchClasses = 17;
+  struct Watch {
+    double wakeAt = 0.0;  // turned x 2^c + moved, from which the camera may see it
+    Animator* animator = nullptr;
+  };
+  std::vector<Watch> watches_[kWatchClasses];
+  uint32_t watched_ = 0;  // a bit for each class with a list that is not empty
+  void WatchPush(int c, Watch w);
+  void WatchRemove(Animator& a);
+  void WatchPlace(int c, size_t slot);
+  void WakeNear(const Camera* camera);
+  const Camera* watchCamera_ = nullptr;  // the camera and settings every watch was taken with
+  uint64_t watchSettings_ = 0;
 };
+
+inline void Animator::CatchUp() const {
+  if (dormant_) system_->CatchUp(const_cast<Animator&>(*this));
+}
+
+inline void Animator::Rouse() {
+  if (dormant_) system_->Rouse(*this);
+}
 
 }  // namespace engine

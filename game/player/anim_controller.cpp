@@ -20,7 +20,7 @@ Animator* AnimController::AnimatorOrLog(const char* what) {
 }
 
 void AnimController::Start() {
-  if (Animator* a = AnimatorOrLog("Start")) a->applyRootMotion = false;
+  if (Animator* a = AnimatorOrLog("Start")) a->applyRootMotion(false);
 }
 
 void AnimController::Update() {
@@ -40,7 +40,7 @@ void AnimController::SetAnimation(AnimState _animState, bool _isAnimCompleteStat
   }
   Animator* animator = AnimatorOrLog("SetAnimation");
   if (!animator) return;
-  animator->applyRootMotion = rootMotion;
+  animator->applyRootMotion(rootMotion);
 
   if (!gameObject().activeInHierarchy()) return;
   if (_animState == m_nextState && !isForce) return;
@@ -113,12 +113,12 @@ void AnimController::AnimStateComplateCheck() {
 }
 
 void AnimController::SetAnimationSpeed(float _speed) {
-  if (Animator* a = AnimatorOrLog("SetAnimationSpeed")) a->speed = _speed;
+  if (Animator* a = AnimatorOrLog("SetAnimationSpeed")) a->speed(_speed);
 }
 
 void AnimController::SetAnimationRandSpeed() {
   if (Animator* a = AnimatorOrLog("SetAnimationRandSpeed")) {
-    a->speed = engine::Random::Range(ANIM_SPEED_RAND_RANGE_MIN, ANIM_SPEED_RAND_RANGE_MAX);
+    a->speed(engine::Random::Range(ANIM_SPEED_RAND_RANGE_MIN, ANIM_SPEED_RAND_RANGE_MAX));
   }
 }
 

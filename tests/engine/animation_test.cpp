@@ -6,8 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator.h"
@@ -174,10 +177,10 @@ TEST_F(AnimationTest, AnInterruptedFadeStartsFromThePoseOnShowWithoutAJump) {
 TEST_F(AnimationTest, SpeedAndTheTimeScaleBothScaleTheClock) {
   Make();
   animator->Play("Swing");
-  animator->speed = 2.0f;
+  animator->speed(2.0f);
   Frames(15);  // 0.25 s at double speed
   EXPECT_NEAR(Current().normalizedTime, 0.5f, 1e-3f);
-  animator->speed = 1.0f;
+  animator->speed(1.0f);
   Time::SetTimeScale(0.5f);
   Frames(30);  // 0.5 s of real time at half game speed
   EXPECT_NEAR(Current().normalizedTime, 0.75f, 1e-3f);
@@ -243,12 +246,12 @@ TEST_F(AnimationTest, RootMotionMovesTheObjectInsteadOfTheRootBone) {
 
   Make(c);
   Transform* body = character->transform().Find("Body");
-  animator->applyRootMotion = true;
+  animator->applyRootMotion(true);
   Frames(90);
   EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f) << "over a cycle and a half";
   EXPECT_NEAR(body->localPosition().z, 0.0f, 1e-5f);
 
-  animator->applyRootMotion = false;
+  animator->applyRootMotion(false);
   Frames(15);
   EXPECT_NEAR(character->transform().position().z, 1.5f, 0.02f);
   EXPECT_NEAR(body->localPosition().z, 0.75f, 0.02f) << "in place, the bone carries the motion";
@@ -265,14 +268,12 @@ class TurnAround : public Behaviour {
   }
 };
 
-// Two characters on one spot behind the camera: one always poses its bones, the other culls.
-// Whatever they are asked, the culled one must show the same pose once the camera sees it.
-TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) {
-  rt->screen().SetResolution(1080, 1920);
-  Animator* twins[2] = {};
-  Transform* arms[2] = {};
+// Two characters on one spot behind a camera that turns round when told: the first always
+// poses its bones, the second culls.
+TurnAround* BuildTwins(Runtime& rt, Animator* twins[2], Transform* arms[2]) {
+  rt.screen().SetResolution(1080, 1920);
   TurnAround* camera = nullptr;
-  Build([&] {
+  rt.Build([&] {
     GameObject& cam = GameObject::Create("Camera");
     cam.SetTag("MainCamera");
     cam.AddComponent<Camera>();
@@ -286,8 +287,17 @@ TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) 
       twins[i]->SetController(TestController());
       arms[i] = &arm.transform();
     }
-    twins[1]->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+    twins[1]->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   });
+  return camera;
+}
+
+// Two characters on one spot behind the camera: one always poses its bones, the other culls.
+// Whatever they are asked, the culled one must show the same pose once the camera sees it.
+TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) {
+  Animator* twins[2] = {};
+  Transform* arms[2] = {};
+  TurnAround* camera = BuildTwins(*rt, twins, arms);
   auto both = [&](auto&& f) {
     for (Animator* a : twins) f(*a);
   };
@@ -316,6 +326,163 @@ TEST_F(AnimationTest, ACulledAnimatorKeepsItsClocksAndShowsTheSamePoseWhenSeen) 
 
   Frames(5);
   EXPECT_FLOAT_EQ(AngleX(*arms[1]), AngleX(*arms[0])) << "in view it poses every frame";
+}
+
+uint32_t Bits(float f) {
+  uint32_t b = 0;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// Twins behind the camera again, for as long as the frames' steps the system keeps run round
+// several times, the frame time changing every frame: the culled one dozes, its clocks moved
+// only when it is asked or woken. Whatever wakes it, it must stand where its twin stands, to the
+// bit: clocks, state, cross-fade and bones; and both are asked and told the same throughout.
+TEST_F(AnimationTest, ADozingAnimatorWakesWhereItsTwinStandsToTheBit) {
+  struct Case {
+    const char* name;
+    bool askEveryFrame;
+    // Done to both twins just before the wake (frame 2600); returns whether the camera turns.
+    std::function<bool(Animator& animator, bool culled)> wake;
+  };
+  const Case cases[] = {
+      {"the camera comes round", false, [](Animator&, bool) { return true; }},
+      {"asked every frame, then seen", true, [](Animator&, bool) { return true; }},
+      {"moved into view", false,
+       [](Animator& a, bool) {
+         a.transform().SetPosition({0, 0, 50});
+         return false;
+       }},
+      {"no longer culls", false,
+       [](Animator& a, bool culled) {
+         if (culled) a.cullingMode(Animator::CullingMode::AlwaysAnimate);
+         return false;
+       }},
+      {"switched off a while, then on and seen", false,
+       [&](Animator& a, bool) {
+         a.SetEnabled(false);
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rt.reset();  // one runtime at a time
+    rt = std::make_unique<Runtime>();
+    Animator* twins[2] = {};
+    Transform* arms[2] = {};
+    TurnAround* camera = BuildTwins(*rt, twins, arms);
+    auto both = [&](auto&& f) {
+      for (int i = 0; i < 2; ++i) f(*twins[i], i == 1);
+    };
+    auto sameClocks = [&](const std::string& when) {
+      SCOPED_TRACE(when);
+      for (int which = 0; which < 2; ++which) {
+        const AnimatorStateInfo seen = which ? twins[0]->GetNextAnimatorStateInfo(0)
+                                             : twins[0]->GetCurrentAnimatorStateInfo(0);
+        const AnimatorStateInfo culled = which ? twins[1]->GetNextAnimatorStateInfo(0)
+                                               : twins[1]->GetCurrentAnimatorStateInfo(0);
+        EXPECT_EQ(culled.name, seen.name);
+        EXPECT_EQ(Bits(culled.time), Bits(seen.time)) << culled.time << " against " << seen.time;
+        EXPECT_EQ(Bits(culled.normalizedTime), Bits(seen.normalizedTime));
+      }
+      EXPECT_EQ(twins[1]->IsInTransition(0), twins[0]->IsInTransition(0));
+      EXPECT_EQ(Bits(twins[1]->transitionProgress()), Bits(twins[0]->transitionProgress()));
+    };
+    auto sameBones = [&](const std::string& when) {
+      SCOPED_TRACE(when);
+      EXPECT_FALSE(twins[1]->poseStale());
+      const Quaternion seen = arms[0]->localRotation(), culled = arms[1]->localRotation();
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(Bits(culled[k]), Bits(seen[k])) << "component " << k;
+    };
+
+    both([](Animator& a, bool) { a.Play("Swing", 0, 0.1f); });
+    const char* states[] = {"Idle", "Punch", "Swing"};
+    for (int f = 0; f < 2600; ++f) {
+      if (f % 400 == 399) {
+        both([&](Animator& a, bool) { a.CrossFadeInFixedTime(states[(f / 400) % 3], 0.3f); });
+      }
+      if (f == 1300) both([](Animator& a, bool) { a.speed(0.7f); });
+      if (f == 1700) both([](Animator& a, bool) { a.speed(0.7f); });  // the same: changes nothing
+      if (f == 2590)
+        both([](Animator& a, bool) { a.CrossFadeInFixedTime("Swing", 0.5f, 0, 0.2f); });
+      Frames(1, testsupport::kFrame * (0.5 + double((f * 7919) % 101) / 100.0));
+      if (c.askEveryFrame) sameClocks("frame " + std::to_string(f));
+    }
+    EXPECT_TRUE(twins[1]->poseStale()) << "out of view all along";
+    bool turn = false;
+    both([&](Animator& a, bool culled) { turn = c.wake(a, culled); });
+    if (!twins[0]->enabled()) {
+      Frames(300);
+      sameClocks("switched off");
+      both([](Animator& a, bool) { a.SetEnabled(true); });
+      Frames(200);
+    }
+    camera->turn = turn;
+    Frames(1, testsupport::kFrame * 0.9);
+    sameClocks("woken");
+    sameBones("woken");
+    Frames(5);
+    sameBones("then");
+  }
+}
+
+// Many culled animators doze behind the camera; some are destroyed or switched off while they
+// doze, others made later. The rest, seen at last, stand where one posed all along stands.
+TEST_F(AnimationTest, DozingAnimatorsComeAndGoWithoutDisturbingTheOthers) {
+  rt->screen().SetResolution(1080, 1920);
+  TurnAround* camera = nullptr;
+  std::vector<Animator*> culled;
+  auto make = [&](const char* name, bool culls) {
+    Animator* made = nullptr;
+    Transform* arm = nullptr;
+    Build([&] {
+      GameObject& go = GameObject::Create(name);
+      go.transform().SetPosition({0, 0, -50});
+      arm = &GameObject::Create("Arm", &go.transform()).transform();
+      made = &go.AddComponent<Animator>();
+      made->SetController(TestController());
+      if (culls) made->cullingMode(Animator::CullingMode::CullUpdateTransforms);
+    });
+    made->Play("Swing", 0, 0.1f);
+    return std::make_pair(made, arm);
+  };
+  Build([&] {
+    GameObject& cam = GameObject::Create("Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    camera = &cam.AddComponent<TurnAround>();
+  });
+  auto [seen, seenArm] = make("Seen", false);
+  std::vector<Transform*> arms;
+  for (int i = 0; i < 6; ++i) {
+    auto [a, arm] = make("Culled", true);
+    culled.push_back(a);
+    arms.push_back(arm);
+  }
+  Frames(700);
+  rt->Destroy(culled[1]->gameObject());
+  Frames(1);
+  culled[2]->gameObject().SetActive(false);
+  rt->Destroy(*culled[3]);
+  Frames(600);
+  auto [late, lateArm] = make("Late", true);
+  Frames(10);
+  culled[2]->gameObject().SetActive(true);  // plays its default state from its start again
+  Frames(900);
+  camera->turn = true;
+  Frames(1);
+  const Quaternion want = seenArm->localRotation();
+  for (int i : {0, 4, 5}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Bits(culled[static_cast<size_t>(i)]->GetCurrentAnimatorStateInfo(0).time),
+              Bits(seen->GetCurrentAnimatorStateInfo(0).time));
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(Bits(arms[static_cast<size_t>(i)]->localRotation()[k]), Bits(want[k]));
+  }
+  EXPECT_FALSE(culled[2]->poseStale());
+  EXPECT_FALSE(late->poseStale());
+  EXPECT_LT(late->GetCurrentAnimatorStateInfo(0).time, seen->GetCurrentAnimatorStateInfo(0).time);
+  EXPECT_EQ(rt->System<AnimationSystem>().animators().size(), 6u);
 }
 
 // A clip that does not loop holds its last keys, and an animator holding them does not work the
@@ -693,7 +860,7 @@ TEST_F(AnimationTest, ACulledAnimatorIsPosedOnEveryFrameTheCameraSeesIt) {
     GameObject::Create("Arm", &go.transform());
     culled = &go.AddComponent<Animator>();
     culled->SetController(TestController());
-    culled->cullingMode = Animator::CullingMode::CullUpdateTransforms;
+    culled->cullingMode(Animator::CullingMode::CullUpdateTransforms);
   });
   culled->Play("Swing", 0, 0.25f);
   auto seen = [&] {

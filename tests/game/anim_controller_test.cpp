@@ -221,11 +221,11 @@ TEST_F(AnimControllerTest, AHiddenCharacterDropsRequestsButTakesTheRootMotionFla
   Frames(1);
   character->SetActive(false);
   ctrl->SetAnimation(S::Move, false, false, 0.1f, nullptr, 0.0f, false, true);
-  EXPECT_TRUE(animator->applyRootMotion);
+  EXPECT_TRUE(animator->applyRootMotion());
   EXPECT_EQ(ctrl->nextState(), S::None) << "not remembered, so not filtered out later";
   character->SetActive(true);
   ctrl->SetAnimation(S::Move);
-  EXPECT_FALSE(animator->applyRootMotion);
+  EXPECT_FALSE(animator->applyRootMotion());
   EXPECT_TRUE(Next().IsName("Move"));
 }
 
@@ -259,13 +259,13 @@ TEST_F(AnimControllerTest, ALockOnAStateTheAnimatorLacksNeverCompletes) {
 TEST_F(AnimControllerTest, SpeedsAreSetOnTheAnimator) {
   Make();
   ctrl->SetAnimationSpeed(1.7f);
-  EXPECT_FLOAT_EQ(animator->speed, 1.7f);
+  EXPECT_FLOAT_EQ(animator->speed(), 1.7f);
   engine::Random::InitState(3);
   float lo = 2.0f, hi = 0.0f;
   for (int i = 0; i < 2000; ++i) {
     ctrl->SetAnimationRandSpeed();
-    lo = std::min(lo, animator->speed);
-    hi = std::max(hi, animator->speed);
+    lo = std::min(lo, animator->speed());
+    hi = std::max(hi, animator->speed());
   }
   EXPECT_GE(lo, 0.99f);
   EXPECT_LE(hi, 1.01f);
@@ -275,9 +275,9 @@ TEST_F(AnimControllerTest, SpeedsAreSetOnTheAnimator) {
 
 TEST_F(AnimControllerTest, TheFirstFrameSwitchesRootMotionOff) {
   Make();
-  animator->applyRootMotion = true;
+  animator->applyRootMotion(true);
   Frames(1);
-  EXPECT_FALSE(animator->applyRootMotion);
+  EXPECT_FALSE(animator->applyRootMotion());
 }
 
 TEST_F(AnimControllerTest, BadRequestsAreLoggedAndChangeNothing) {
