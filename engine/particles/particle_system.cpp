@@ -475,6 +475,7 @@ void ParticleSimulation::Add(ParticleSystem& ps) {
   if (running_.capacity() < systems_.size()) running_.reserve(systems_.capacity());
   if (unseen_.capacity() < systems_.size()) unseen_.reserve(systems_.capacity());
   if (joined_.capacity() < systems_.size()) joined_.reserve(systems_.capacity());
+  if (mergeScratch_.capacity() < systems_.size()) mergeScratch_.reserve(systems_.capacity());
 }
 
 void ParticleSimulation::Remove(ParticleSystem& ps) {
@@ -536,22 +537,31 @@ void ParticleSimulation::TidyRunning() {
     runningHoles_ = 0;
   }
   if (runningUnsorted_) {
-    // Mostly in order already (a pool's instances go on in the order they were made): what
-    // joined out of order slides into place; a great many at once are sorted.
+    // Runs already in order, side by side (the walk's list as it stood, then a pool's instances
+    // switched on in the order they were made), merged pairwise until one is left: a colour
+    // change switching on thousands of instances behind the effects already running costs a
+    // pass or two, not a sort. Each system stands at its own index, so the order is the one any
+    // sort would give.
     const auto before = [](const ParticleSystem* a, const ParticleSystem* b) {
       return a->simulationIndex_ < b->simulationIndex_;
     };
-    size_t moves = 0;
-    for (size_t i = 1; i < running_.size() && moves <= running_.size(); ++i) {
-      ParticleSystem* ps = running_[i];
-      size_t j = i;
-      for (; j > 0 && before(ps, running_[j - 1]); --j) {
-        running_[j] = running_[j - 1];
-        ++moves;
+    const size_t n = running_.size();
+    mergeScratch_.resize(n);
+    for (;;) {
+      size_t runs = 0;
+      ParticleSystem** from = running_.data();
+      ParticleSystem** to = mergeScratch_.data();
+      for (size_t i = 0; i < n; ++runs) {
+        size_t mid = i + 1;
+        while (mid < n && !before(from[mid], from[mid - 1])) ++mid;
+        size_t end = mid;
+        while (end < n && (end == mid || !before(from[end], from[end - 1]))) ++end;
+        std::merge(from + i, from + mid, from + mid, from + end, to + i, before);
+        i = end;
       }
-      running_[j] = ps;
+      running_.swap(mergeScratch_);
+      if (runs <= 1) break;
     }
-    if (moves > running_.size()) std::sort(running_.begin(), running_.end(), before);
     runningUnsorted_ = false;
   }
   for (size_t k = 0; k < running_.size(); ++k) running_[k]->runningSlot_ = uint32_t(k);
@@ -733,9 +743,14 @@ void ParticleSimulation::Forget(ParticleSystem& root) {
   if (root.unseenRoot_ != &root) return;
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
+  Forget(root, members, n, true);
+}
+
+void ParticleSimulation::Forget(ParticleSystem& root, ParticleSystem* const* members, size_t n,
+                                bool rejoin) {
   for (size_t k = 0; k < n; ++k) {
     members[k]->unseenRoot_ = nullptr;
-    Walk(*members[k], members[k]->on_);
+    if (rejoin) Walk(*members[k], members[k]->on_);
   }
   const uint32_t slot = root.unseenSlot_;
   if (slot < unseen_.size() && unseen_[slot].root == &root) {
@@ -809,7 +824,9 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
   const uint64_t from = UnseenOf(root).from;
-  Forget(root);
+  // Back into the walk only once its stop action has run: one that switches the effect off
+  // (a pool's instance going back) takes it out of the walk again at once.
+  Forget(root, members, n, false);
   for (size_t k = 0; k < n; ++k) {
     ParticleSystem& ps = *members[k];
     // Its draws, as the emitting step draws them (a burst's count, then each particle's), and
@@ -825,6 +842,10 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
     ps.finishPending_ = false;
   }
   root.RunStopAction();
+  for (size_t k = 0; k < n; ++k) {
+    ParticleSystem& ps = *members[k];
+    if (!ps.unseenRoot_) Walk(ps, ps.on_);
+  }
 }
 
 void ParticleSimulation::Age(Unseen& u, uint64_t played) {

@@ -304,6 +304,8 @@ class ParticleSimulation : public Subsystem {
   // An unseen effect that has certainly ended by step `through`: its end state.
   void Finish(ParticleSystem& root, uint64_t through);
   void Forget(ParticleSystem& root);
+  // The same with its members known; `rejoin` takes those switched on back into the walk.
+  void Forget(ParticleSystem& root, ParticleSystem* const* members, size_t n, bool rejoin);
   // The steps an effect should have played when looked at now.
   uint64_t StepsDue(const ParticleSystem& root) const;
 
@@ -314,6 +316,7 @@ class ParticleSimulation : public Subsystem {
   std::vector<ParticleSystem*> running_;
   size_t runningHoles_ = 0;
   bool runningUnsorted_ = false;
+  std::vector<ParticleSystem*> mergeScratch_;  // where TidyRunning merges the list's runs
   // Switched on during the late phase's walk, after the system being stepped.
   std::vector<ParticleSystem*> joined_;
   bool walking_ = false;
