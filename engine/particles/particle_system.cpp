@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -832,12 +833,46 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
     // Its draws, as the emitting step draws them (a burst's count, then each particle's), and
     // its clock as its steps would have moved it; its particles have all died.
     const uint64_t each = ps.DrawsPerParticle();
+    const auto skip = [&](int count) {
+      if (count > 0) ps.SkipDraws(uint64_t(count) * each);
+    };
     // Once it has stopped emitting, a step draws nothing and leaves its clock where it stands.
-    for (uint64_t j = from; j < through && ps.emitting_; ++j) {
-      ps.EmitDue(steps_[j % kSteps], [&](int count) {
-        if (count > 0) ps.SkipDraws(uint64_t(count) * each);
-      });
+    if (from < through && ps.emitting_) ps.EmitDue(steps_[from % kSteps], skip);
+    // After the step that emits, a burst at the start with no rate draws nothing more: its
+    // steps only move its clock, which the same steps move the same way from the same state, so
+    // a great many effects ending together (a colour change) work it out once.
+    bool quiet = !ps.looping && ps.rateOverTime == 0.0f && ps.time_ > 0.0f;
+    for (const ParticleBurst& b : ps.bursts) quiet = quiet && b.time <= 0.0f && b.cycles <= 1;
+    ClockReplay key;
+    if (quiet && from + 1 < through && ps.emitting_) {
+      key.from = from + 1;
+      key.through = through;
+      key.duration = ps.duration;
+      key.time = ps.time_;
+      key.delayLeft = ps.delayLeft_;
+      key.emitCarry = ps.emitCarry_;
+      if (clockReplay_.known && clockReplay_.Same(key)) {
+        ps.time_ = clockReplay_.endTime;
+        ps.delayLeft_ = clockReplay_.endDelayLeft;
+        ps.emitCarry_ = clockReplay_.endEmitCarry;
+        ps.emitting_ = clockReplay_.endEmitting;
+        continue;
+      }
     }
+    for (uint64_t j = from + 1; j < through && ps.emitting_; ++j) {
+      ps.EmitDue(steps_[j % kSteps], skip);
+    }
+    if (quiet && key.through != 0) {
+      clockReplay_ = key;
+      clockReplay_.known = true;
+      clockReplay_.endTime = ps.time_;
+      clockReplay_.endDelayLeft = ps.delayLeft_;
+      clockReplay_.endEmitCarry = ps.emitCarry_;
+      clockReplay_.endEmitting = ps.emitting_;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    ParticleSystem& ps = *members[k];
     ps.particles_.clear();
     ps.finishPending_ = false;
   }
@@ -848,8 +883,30 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   }
 }
 
+bool ParticleSimulation::ClockReplay::Same(const ClockReplay& o) const {
+  const auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  return from == o.from && through == o.through && bits(duration) == bits(o.duration) &&
+         bits(time) == bits(o.time) && bits(delayLeft) == bits(o.delayLeft) &&
+         bits(emitCarry) == bits(o.emitCarry);
+}
+
 void ParticleSimulation::Age(Unseen& u, uint64_t played) {
   // The age its particles have reached by the steps played so far.
+  if (u.clockStep + 1 >= played) return;
+  // Effects that began on the same step add up the same steps: the sum one of them reached
+  // through this look is theirs too, and unless it reaches an effect's end, none of the partial
+  // sums before it did.
+  const uint64_t target = played - 1;
+  if (ageKnown_.known && ageKnown_.from == u.from && ageKnown_.clockStep == target &&
+      u.clockStep <= target && (u.dead || ageKnown_.age < u.end)) {
+    u.clockStep = target;
+    u.age = ageKnown_.age;
+    return;
+  }
   while (u.clockStep + 1 < played) {
     ++u.clockStep;
     u.age += steps_[u.clockStep % kSteps];
@@ -858,6 +915,7 @@ void ParticleSimulation::Age(Unseen& u, uint64_t played) {
       u.deadStep = u.clockStep;
     }
   }
+  ageKnown_ = {u.from, u.clockStep, u.age, true};
 }
 
 bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel) {
