@@ -934,13 +934,24 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
     step = std::max(step, double(steps_[j % kSteps]));
   if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
   // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
-  // a little less than before: a bound that shrinks only wakes effects sooner, and one that grows
-  // has looked at them all.
+  // a little less than before: a bound that shrinks only wakes effects sooner. One that grows
+  // would let the looks ahead turn, travel or step further than the waits filed under it allow,
+  // so it looks at them all, which files each again under the grown bound; it grows with room to
+  // spare (half as much again), so that a camera moving steadily, a little faster now and then,
+  // does not grow it look after look.
   const double keep = unseen_.empty() ? 0.0 : 0.99;
   if (std::isfinite(turn) && std::isfinite(move) && std::isfinite(step)) {
-    turnBound_ = std::max({kLeastTurn, 2.0 * turn, turnBound_ * keep});
-    moveBound_ = std::max({kLeastMove, 2.0 * move, moveBound_ * keep});
-    stepBound_ = std::max({kLeastStep, 1.25 * step, stepBound_ * keep});
+    const auto bound = [&](double& b, double least, double wanted) {
+      if (wanted > b) {
+        all = true;
+        b = std::max(least, 1.5 * wanted);
+      } else {
+        b = std::max({least, wanted, b * keep});
+      }
+    };
+    bound(turnBound_, kLeastTurn, 2.0 * turn);
+    bound(moveBound_, kLeastMove, 2.0 * move);
+    bound(stepBound_, kLeastStep, 1.25 * step);
   }
   trackCamera_ = camera;
   trackTravel_ = travel;

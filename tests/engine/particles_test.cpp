@@ -779,3 +779,51 @@ TEST(UnseenParticlesTest, ManyBurstsEndingUnseenAtOnceEndAsIfTheyHadRun) {
     ExpectSameQuads(unseen.again[k], watched.again[k]);
   }
 }
+
+// A camera that turns faster on every frame, by up to twice as fast, never outruns the effects'
+// waits: a wait is filed for how far the camera may turn in a look, and when that grows every
+// effect is looked at again, so none that has come into view still runs unseen (and is not drawn).
+TEST(UnseenParticlesTest, BurstsAroundACameraTurningFasterEveryFrameRunUnseenOnlyOutOfView) {
+  constexpr int kBursts = 24;
+  for (float growth : {1.3f, 1.6f, 1.99f}) {
+    SCOPED_TRACE("turning faster by " + std::to_string(growth) + " a frame");
+    Runtime rt;
+    rt.screen().SetResolution(1080, 1920);
+    Camera* camera = nullptr;
+    std::vector<ParticleSystem*> bursts;
+    rt.Build([&] {
+      camera = &MainCamera();
+      camera->transform().SetRotation(math::Euler(0, 180.0f, 0));
+      for (int k = 0; k < kBursts; ++k) {
+        const float a = math::kDeg2Rad * (7.5f + 15.0f * float(k));
+        ParticleSystem& b = WorldBurst({30.0f * std::sin(a), 0.0f, 30.0f * std::cos(a)});
+        for (ParticleSystem* ps : {&b, b.ChildSystems()[0]}) {
+          ps->startLifetime = {2.5f, 3.0f};  // alive while the camera comes round
+          ps->startSpeed = {0.2f, 0.5f};
+          ps->gravityModifier = 0.0f;
+        }
+        bursts.push_back(&b);
+      }
+    });
+    rt.Frame(1.0 / 60.0);
+    for (ParticleSystem* b : bursts) b->Play();
+    rt.Frame(1.0 / 60.0);
+    float yaw = 180.0f, speed = 0.002f;  // degrees a frame
+    int unseen = 0;
+    for (int f = 0; speed < 20.0f; ++f) {
+      speed *= growth;
+      yaw += speed;
+      camera->transform().SetRotation(math::Euler(0, yaw, 0));
+      rt.Frame(1.0 / 60.0);
+      const ViewVolume view = camera->viewVolume(1080.0f / 1920.0f);
+      for (int k = 0; k < kBursts; ++k) {
+        const ParticleSystem& b = *bursts[size_t(k)];
+        if (!b.runsUnseen()) continue;
+        ++unseen;
+        EXPECT_FALSE(view.Sees(b.transform().position(), 0.0f))
+            << "frame " << f << ", burst " << k << ": in view, yet running unseen";
+      }
+    }
+    EXPECT_GT(unseen, 100) << "bursts ran unseen";
+  }
+}
