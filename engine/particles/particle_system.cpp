@@ -430,12 +430,12 @@ bool ParticleSystem::visible() const {
 // ---------------------------------------------------------------- lifecycle
 
 void ParticleSystem::OnEnable() {
-  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) sim->SetOn(*this, true);
+  if (simulation_) simulation_->SetOn(*this, true);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-  auto* sim = Runtime::Current().FindSystem<ParticleSimulation>();
+  ParticleSimulation* sim = simulation_;
   if (unseenRoot_ && sim) {
     // Switched off from outside while running unseen: its steps so far are played first, unless
     // the whole effect is going away, when nobody can look at it again.
@@ -451,13 +451,15 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::OnAttach() {
   Runtime& rt = Runtime::Current();
-  rt.System<ParticleSimulation>().Add(*this);
+  simulation_ = &rt.System<ParticleSimulation>();
+  simulation_->Add(*this);
   rt.System<RenderRegistry>().AddParticles(this);
 }
 
 void ParticleSystem::OnDetach() {
   Runtime& rt = Runtime::Current();
-  if (auto* sim = rt.FindSystem<ParticleSimulation>()) sim->Remove(*this);
+  if (simulation_) simulation_->Remove(*this);
+  simulation_ = nullptr;
   if (auto* reg = rt.FindSystem<RenderRegistry>()) reg->RemoveParticles(this);
 }
 
@@ -1123,9 +1125,7 @@ void ParticleSimulation::OnEndOfFrame() {
 
 void ParticleSystem::SettleUnseen() const {
   ParticleSystem& root = *unseenRoot_;
-  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) {
-    sim->CatchUp(root, sim->StepsDue(root));
-  }
+  if (ParticleSimulation* sim = simulation_) sim->CatchUp(root, sim->StepsDue(root));
 }
 
 }  // namespace engine

@@ -31,6 +31,8 @@
 
 namespace engine {
 
+class ParticleSimulation;
+
 // A value picked at random between two ends for each particle (equal ends: a constant).
 struct MinMax {
   float min = 0.0f;
@@ -191,6 +193,9 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   };
 
   friend class ParticleSimulation;
+  // The runtime's simulation, from OnAttach to OnDetach (it goes only after every object):
+  // switching a pool's instances on and off asks for it by the thousand.
+  ParticleSimulation* simulation_ = nullptr;
   static constexpr uint32_t kNotRunning = 0xFFFFFFFFu;
   uint32_t simulationIndex_ = 0;        // where it stands in the simulation's list
   uint32_t runningSlot_ = kNotRunning;  // where it stands in the walk (switched on, in view)
