@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -429,12 +430,12 @@ bool ParticleSystem::visible() const {
 // ---------------------------------------------------------------- lifecycle
 
 void ParticleSystem::OnEnable() {
-  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) sim->SetOn(*this, true);
+  if (simulation_) simulation_->SetOn(*this, true);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-  auto* sim = Runtime::Current().FindSystem<ParticleSimulation>();
+  ParticleSimulation* sim = simulation_;
   if (unseenRoot_ && sim) {
     // Switched off from outside while running unseen: its steps so far are played first, unless
     // the whole effect is going away, when nobody can look at it again.
@@ -450,13 +451,15 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::OnAttach() {
   Runtime& rt = Runtime::Current();
-  rt.System<ParticleSimulation>().Add(*this);
+  simulation_ = &rt.System<ParticleSimulation>();
+  simulation_->Add(*this);
   rt.System<RenderRegistry>().AddParticles(this);
 }
 
 void ParticleSystem::OnDetach() {
   Runtime& rt = Runtime::Current();
-  if (auto* sim = rt.FindSystem<ParticleSimulation>()) sim->Remove(*this);
+  if (simulation_) simulation_->Remove(*this);
+  simulation_ = nullptr;
   if (auto* reg = rt.FindSystem<RenderRegistry>()) reg->RemoveParticles(this);
 }
 
@@ -475,6 +478,7 @@ void ParticleSimulation::Add(ParticleSystem& ps) {
   if (running_.capacity() < systems_.size()) running_.reserve(systems_.capacity());
   if (unseen_.capacity() < systems_.size()) unseen_.reserve(systems_.capacity());
   if (joined_.capacity() < systems_.size()) joined_.reserve(systems_.capacity());
+  if (mergeScratch_.capacity() < systems_.size()) mergeScratch_.reserve(systems_.capacity());
 }
 
 void ParticleSimulation::Remove(ParticleSystem& ps) {
@@ -536,22 +540,31 @@ void ParticleSimulation::TidyRunning() {
     runningHoles_ = 0;
   }
   if (runningUnsorted_) {
-    // Mostly in order already (a pool's instances go on in the order they were made): what
-    // joined out of order slides into place; a great many at once are sorted.
+    // Runs already in order, side by side (the walk's list as it stood, then a pool's instances
+    // switched on in the order they were made), merged pairwise until one is left: a colour
+    // change switching on thousands of instances behind the effects already running costs a
+    // pass or two, not a sort. Each system stands at its own index, so the order is the one any
+    // sort would give.
     const auto before = [](const ParticleSystem* a, const ParticleSystem* b) {
       return a->simulationIndex_ < b->simulationIndex_;
     };
-    size_t moves = 0;
-    for (size_t i = 1; i < running_.size() && moves <= running_.size(); ++i) {
-      ParticleSystem* ps = running_[i];
-      size_t j = i;
-      for (; j > 0 && before(ps, running_[j - 1]); --j) {
-        running_[j] = running_[j - 1];
-        ++moves;
+    const size_t n = running_.size();
+    mergeScratch_.resize(n);
+    for (;;) {
+      size_t runs = 0;
+      ParticleSystem** from = running_.data();
+      ParticleSystem** to = mergeScratch_.data();
+      for (size_t i = 0; i < n; ++runs) {
+        size_t mid = i + 1;
+        while (mid < n && !before(from[mid], from[mid - 1])) ++mid;
+        size_t end = mid;
+        while (end < n && (end == mid || !before(from[end], from[end - 1]))) ++end;
+        std::merge(from + i, from + mid, from + mid, from + end, to + i, before);
+        i = end;
       }
-      running_[j] = ps;
+      running_.swap(mergeScratch_);
+      if (runs <= 1) break;
     }
-    if (moves > running_.size()) std::sort(running_.begin(), running_.end(), before);
     runningUnsorted_ = false;
   }
   for (size_t k = 0; k < running_.size(); ++k) running_[k]->runningSlot_ = uint32_t(k);
@@ -733,9 +746,14 @@ void ParticleSimulation::Forget(ParticleSystem& root) {
   if (root.unseenRoot_ != &root) return;
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
+  Forget(root, members, n, true);
+}
+
+void ParticleSimulation::Forget(ParticleSystem& root, ParticleSystem* const* members, size_t n,
+                                bool rejoin) {
   for (size_t k = 0; k < n; ++k) {
     members[k]->unseenRoot_ = nullptr;
-    Walk(*members[k], members[k]->on_);
+    if (rejoin) Walk(*members[k], members[k]->on_);
   }
   const uint32_t slot = root.unseenSlot_;
   if (slot < unseen_.size() && unseen_[slot].root == &root) {
@@ -809,26 +827,88 @@ void ParticleSimulation::Finish(ParticleSystem& root, uint64_t through) {
   ParticleSystem* members[32];
   const size_t n = Members(root, members, 32);
   const uint64_t from = UnseenOf(root).from;
-  Forget(root);
+  // Back into the walk only once its stop action has run: one that switches the effect off
+  // (a pool's instance going back) takes it out of the walk again at once.
+  Forget(root, members, n, false);
   for (size_t k = 0; k < n; ++k) {
     ParticleSystem& ps = *members[k];
     // Its draws, as the emitting step draws them (a burst's count, then each particle's), and
     // its clock as its steps would have moved it; its particles have all died.
     const uint64_t each = ps.DrawsPerParticle();
+    const auto skip = [&](int count) {
+      if (count > 0) ps.SkipDraws(uint64_t(count) * each);
+    };
     // Once it has stopped emitting, a step draws nothing and leaves its clock where it stands.
-    for (uint64_t j = from; j < through && ps.emitting_; ++j) {
-      ps.EmitDue(steps_[j % kSteps], [&](int count) {
-        if (count > 0) ps.SkipDraws(uint64_t(count) * each);
-      });
+    if (from < through && ps.emitting_) ps.EmitDue(steps_[from % kSteps], skip);
+    // After the step that emits, a burst at the start with no rate draws nothing more: its
+    // steps only move its clock, which the same steps move the same way from the same state, so
+    // a great many effects ending together (a colour change) work it out once.
+    bool quiet = !ps.looping && ps.rateOverTime == 0.0f && ps.time_ > 0.0f;
+    for (const ParticleBurst& b : ps.bursts) quiet = quiet && b.time <= 0.0f && b.cycles <= 1;
+    ClockReplay key;
+    if (quiet && from + 1 < through && ps.emitting_) {
+      key.from = from + 1;
+      key.through = through;
+      key.duration = ps.duration;
+      key.time = ps.time_;
+      key.delayLeft = ps.delayLeft_;
+      key.emitCarry = ps.emitCarry_;
+      if (clockReplay_.known && clockReplay_.Same(key)) {
+        ps.time_ = clockReplay_.endTime;
+        ps.delayLeft_ = clockReplay_.endDelayLeft;
+        ps.emitCarry_ = clockReplay_.endEmitCarry;
+        ps.emitting_ = clockReplay_.endEmitting;
+        continue;
+      }
     }
+    for (uint64_t j = from + 1; j < through && ps.emitting_; ++j) {
+      ps.EmitDue(steps_[j % kSteps], skip);
+    }
+    if (quiet && key.through != 0) {
+      clockReplay_ = key;
+      clockReplay_.known = true;
+      clockReplay_.endTime = ps.time_;
+      clockReplay_.endDelayLeft = ps.delayLeft_;
+      clockReplay_.endEmitCarry = ps.emitCarry_;
+      clockReplay_.endEmitting = ps.emitting_;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    ParticleSystem& ps = *members[k];
     ps.particles_.clear();
     ps.finishPending_ = false;
   }
   root.RunStopAction();
+  for (size_t k = 0; k < n; ++k) {
+    ParticleSystem& ps = *members[k];
+    if (!ps.unseenRoot_) Walk(ps, ps.on_);
+  }
+}
+
+bool ParticleSimulation::ClockReplay::Same(const ClockReplay& o) const {
+  const auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  return from == o.from && through == o.through && bits(duration) == bits(o.duration) &&
+         bits(time) == bits(o.time) && bits(delayLeft) == bits(o.delayLeft) &&
+         bits(emitCarry) == bits(o.emitCarry);
 }
 
 void ParticleSimulation::Age(Unseen& u, uint64_t played) {
   // The age its particles have reached by the steps played so far.
+  if (u.clockStep + 1 >= played) return;
+  // Effects that began on the same step add up the same steps: the sum one of them reached
+  // through this look is theirs too, and unless it reaches an effect's end, none of the partial
+  // sums before it did.
+  const uint64_t target = played - 1;
+  if (ageKnown_.known && ageKnown_.from == u.from && ageKnown_.clockStep == target &&
+      u.clockStep <= target && (u.dead || ageKnown_.age < u.end)) {
+    u.clockStep = target;
+    u.age = ageKnown_.age;
+    return;
+  }
   while (u.clockStep + 1 < played) {
     ++u.clockStep;
     u.age += steps_[u.clockStep % kSteps];
@@ -837,6 +917,7 @@ void ParticleSimulation::Age(Unseen& u, uint64_t played) {
       u.deadStep = u.clockStep;
     }
   }
+  ageKnown_ = {u.from, u.clockStep, u.age, true};
 }
 
 bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel) {
@@ -855,13 +936,24 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
     step = std::max(step, double(steps_[j % kSteps]));
   if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
   // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
-  // a little less than before: a bound that shrinks only wakes effects sooner, and one that grows
-  // has looked at them all.
+  // a little less than before: a bound that shrinks only wakes effects sooner. One that grows
+  // would let the looks ahead turn, travel or step further than the waits filed under it allow,
+  // so it looks at them all, which files each again under the grown bound; it grows with room to
+  // spare (half as much again), so that a camera moving steadily, a little faster now and then,
+  // does not grow it look after look.
   const double keep = unseen_.empty() ? 0.0 : 0.99;
   if (std::isfinite(turn) && std::isfinite(move) && std::isfinite(step)) {
-    turnBound_ = std::max({kLeastTurn, 2.0 * turn, turnBound_ * keep});
-    moveBound_ = std::max({kLeastMove, 2.0 * move, moveBound_ * keep});
-    stepBound_ = std::max({kLeastStep, 1.25 * step, stepBound_ * keep});
+    const auto bound = [&](double& b, double least, double wanted) {
+      if (wanted > b) {
+        all = true;
+        b = std::max(least, 1.5 * wanted);
+      } else {
+        b = std::max({least, wanted, b * keep});
+      }
+    };
+    bound(turnBound_, kLeastTurn, 2.0 * turn);
+    bound(moveBound_, kLeastMove, 2.0 * move);
+    bound(stepBound_, kLeastStep, 1.25 * step);
   }
   trackCamera_ = camera;
   trackTravel_ = travel;
@@ -1033,9 +1125,7 @@ void ParticleSimulation::OnEndOfFrame() {
 
 void ParticleSystem::SettleUnseen() const {
   ParticleSystem& root = *unseenRoot_;
-  if (auto* sim = Runtime::Current().FindSystem<ParticleSimulation>()) {
-    sim->CatchUp(root, sim->StepsDue(root));
-  }
+  if (ParticleSimulation* sim = simulation_) sim->CatchUp(root, sim->StepsDue(root));
 }
 
 }  // namespace engine

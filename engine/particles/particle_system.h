@@ -31,6 +31,8 @@
 
 namespace engine {
 
+class ParticleSimulation;
+
 // A value picked at random between two ends for each particle (equal ends: a constant).
 struct MinMax {
   float min = 0.0f;
@@ -191,6 +193,9 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   };
 
   friend class ParticleSimulation;
+  // The runtime's simulation, from OnAttach to OnDetach (it goes only after every object):
+  // switching a pool's instances on and off asks for it by the thousand.
+  ParticleSimulation* simulation_ = nullptr;
   static constexpr uint32_t kNotRunning = 0xFFFFFFFFu;
   uint32_t simulationIndex_ = 0;        // where it stands in the simulation's list
   uint32_t runningSlot_ = kNotRunning;  // where it stands in the walk (switched on, in view)
@@ -304,6 +309,19 @@ class ParticleSimulation : public Subsystem {
   // An unseen effect that has certainly ended by step `through`: its end state.
   void Finish(ParticleSystem& root, uint64_t through);
   void Forget(ParticleSystem& root);
+  // The clock of a burst's steps after the one that emits (ended unseen, see Finish): the steps
+  // [from, through) run from one state (to the bit) and the state they left.
+  struct ClockReplay {
+    uint64_t from = 0, through = 0;
+    float duration = 0.0f, time = 0.0f, delayLeft = 0.0f, emitCarry = 0.0f;
+    float endTime = 0.0f, endDelayLeft = 0.0f, endEmitCarry = 0.0f;
+    bool endEmitting = false;
+    bool known = false;
+    bool Same(const ClockReplay& o) const;
+  };
+  ClockReplay clockReplay_;
+  // The same with its members known; `rejoin` takes those switched on back into the walk.
+  void Forget(ParticleSystem& root, ParticleSystem* const* members, size_t n, bool rejoin);
   // The steps an effect should have played when looked at now.
   uint64_t StepsDue(const ParticleSystem& root) const;
 
@@ -314,6 +332,7 @@ class ParticleSimulation : public Subsystem {
   std::vector<ParticleSystem*> running_;
   size_t runningHoles_ = 0;
   bool runningUnsorted_ = false;
+  std::vector<ParticleSystem*> mergeScratch_;  // where TidyRunning merges the list's runs
   // Switched on during the late phase's walk, after the system being stepped.
   std::vector<ParticleSystem*> joined_;
   bool walking_ = false;
@@ -370,6 +389,13 @@ class ParticleSimulation : public Subsystem {
   void Unwake(uint32_t slot);
   // Advances an unseen effect's clock through the steps before `played`.
   void Age(Unseen& u, uint64_t played);
+  // The last age Age worked out: the effects begun on step `from`, through step `clockStep`.
+  struct AgeKnown {
+    uint64_t from = 0, clockStep = 0;
+    float age = 0.0f;
+    bool known = false;
+  };
+  AgeKnown ageKnown_;
   const Unseen& UnseenOf(const ParticleSystem& root) const { return unseen_[root.unseenSlot_]; }
   Matrix4 lateView_{0.0f};  // the view the late phase looked with
   const Camera* lateCamera_ = nullptr;

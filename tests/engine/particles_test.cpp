@@ -660,3 +660,170 @@ TEST(UnseenParticlesTest, NoBurstInViewRunsUnseenAndEachShowsWhatItWouldWatchedA
     for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i], always[i]);
   }
 }
+
+// A pool's instances switched on in any order, some off and on again and some gone, step in the
+// order they were made: effects that end on the same step run their stop actions in that order.
+TEST_F(ParticlesTest, SystemsSwitchedOnInAnyOrderStepInTheOrderTheyWereMade) {
+  constexpr int kSystems = 40;
+  std::vector<ParticleSystem*> fx;
+  std::vector<int> ended;
+  for (int i = 0; i < kSystems; ++i) {
+    ParticleSystem& ps = Make("Fx");
+    ps.duration = 0.05f;
+    ps.bursts = {{0.0f, 1}};
+    ps.startLifetime = 0.1f;
+    ps.stopAction = ParticleSystem::StopAction::Callback;
+    ps.onStopped = [&ended, i] { ended.push_back(i); };
+    ps.gameObject().SetActive(false);
+    fx.push_back(&ps);
+  }
+  Frames(1);
+  // Back to front, every third one frame later, and a few switched off and on again.
+  for (int i = kSystems - 1; i >= 0; --i) {
+    if (i % 3 != 0) fx[size_t(i)]->gameObject().SetActive(true);
+  }
+  Frames(1);
+  for (int i = 0; i < kSystems; i += 3) fx[size_t(i)]->gameObject().SetActive(true);
+  for (int i : {4, 17, 30}) fx[size_t(i)]->gameObject().SetActive(false);
+  Frames(1);
+  for (int i : {30, 4}) fx[size_t(i)]->gameObject().SetActive(true);
+  Runtime::Current().Destroy(fx[9]->gameObject());
+  for (ParticleSystem* ps : fx) ps->Play();
+  Frames(20);
+  std::vector<int> expected;
+  for (int i = 0; i < kSystems; ++i) {
+    if (i != 9 && i != 17) expected.push_back(i);
+  }
+  EXPECT_EQ(ended, expected);
+}
+
+// A colour change's worth of bursts played at once behind the camera: more end on one step than a
+// look takes, some are asked about, switched off or destroyed while they wait, and the camera
+// comes round while the last of them are taking their end states. Each ends as a burst watched
+// all along ends: switched off, with nothing left, its clock and its draws where its steps would
+// have left them (played again in view, each shows what a burst that was watched both times
+// shows).
+TEST(UnseenParticlesTest, ManyBurstsEndingUnseenAtOnceEndAsIfTheyHadRun) {
+  constexpr int kBursts = 600, kTurnAt = 56, kFrames = 90;
+  struct Run {
+    std::vector<float> times;
+    std::vector<bool> on;
+    std::vector<std::vector<ParticleQuad>> again;
+    int unseen = 0;
+  };
+  auto run = [&](bool lookAway) {
+    Run r;
+    Runtime rt;
+    rt.screen().SetResolution(1080, 1920);
+    Camera* camera = nullptr;
+    std::vector<ParticleSystem*> bursts;
+    rt.Build([&] {
+      camera = &MainCamera();
+      for (int k = 0; k < kBursts; ++k) {
+        ParticleSystem& b = WorldBurst({0.1f * float(k % 30), 0.0f, 20.0f + float(k / 30)});
+        b.randomSeed = 100 + uint32_t(k);
+        b.ChildSystems()[0]->randomSeed = 5000 + uint32_t(k);
+        bursts.push_back(&b);
+      }
+    });
+    auto look = [&](bool atThem) {
+      camera->transform().SetRotation(math::Euler(0, atThem ? 0.0f : 180.0f, 0));
+    };
+    look(!lookAway);
+    rt.Frame(1.0 / 60.0);
+    for (ParticleSystem* b : bursts) b->Play();
+    for (int f = 0; f < kFrames; ++f) {
+      if (f == 10) {
+        bursts[5]->gameObject().SetActive(false);         // switched off while it waits
+        rt.Destroy(bursts[6]->gameObject());              // gone while it waits
+        bursts[7]->ChildSystems()[0]->SetEnabled(false);  // a child switched off
+      }
+      if (f == 20) {
+        for (int k = 0; k < kBursts; k += 37) (void)bursts[size_t(k)]->particleCount();  // asked
+      }
+      if (f == 40) bursts[5]->gameObject().SetActive(true);
+      if (f == kTurnAt) look(true);
+      rt.Frame(1.0 / 60.0);
+      for (ParticleSystem* b : bursts) {
+        if (b != bursts[6]) r.unseen += b->runsUnseen() ? 1 : 0;
+      }
+    }
+    look(true);
+    for (int k = 0; k < kBursts; ++k) {
+      if (k == 6) continue;
+      ParticleSystem& b = *bursts[size_t(k)];
+      r.on.push_back(b.gameObject().activeSelf());
+      r.times.push_back(b.time());
+      r.times.push_back(b.ChildSystems()[0]->time());
+      b.gameObject().SetActive(true);
+      b.Play();
+    }
+    for (int f = 0; f < 6; ++f) rt.Frame(1.0 / 60.0);
+    for (int k = 0; k < kBursts; ++k) {
+      if (k == 6) continue;
+      std::vector<ParticleQuad> q;
+      bursts[size_t(k)]->CollectQuads(q);
+      bursts[size_t(k)]->ChildSystems()[0]->CollectQuads(q);
+      r.again.push_back(q);
+    }
+    return r;
+  };
+  const Run watched = run(false), unseen = run(true);
+  EXPECT_EQ(watched.unseen, 0);
+  EXPECT_GT(unseen.unseen, kBursts * 40) << "they ran unseen";
+  EXPECT_EQ(unseen.on, watched.on);
+  EXPECT_EQ(unseen.times, watched.times);
+  ASSERT_EQ(unseen.again.size(), watched.again.size());
+  for (size_t k = 0; k < watched.again.size(); ++k) {
+    SCOPED_TRACE("burst " + std::to_string(k));
+    ExpectSameQuads(unseen.again[k], watched.again[k]);
+  }
+}
+
+// A camera that turns faster on every frame, by up to twice as fast, never outruns the effects'
+// waits: a wait is filed for how far the camera may turn in a look, and when that grows every
+// effect is looked at again, so none that has come into view still runs unseen (and is not drawn).
+TEST(UnseenParticlesTest, BurstsAroundACameraTurningFasterEveryFrameRunUnseenOnlyOutOfView) {
+  constexpr int kBursts = 24;
+  for (float growth : {1.3f, 1.6f, 1.99f}) {
+    SCOPED_TRACE("turning faster by " + std::to_string(growth) + " a frame");
+    Runtime rt;
+    rt.screen().SetResolution(1080, 1920);
+    Camera* camera = nullptr;
+    std::vector<ParticleSystem*> bursts;
+    rt.Build([&] {
+      camera = &MainCamera();
+      camera->transform().SetRotation(math::Euler(0, 180.0f, 0));
+      for (int k = 0; k < kBursts; ++k) {
+        const float a = math::kDeg2Rad * (7.5f + 15.0f * float(k));
+        ParticleSystem& b = WorldBurst({30.0f * std::sin(a), 0.0f, 30.0f * std::cos(a)});
+        for (ParticleSystem* ps : {&b, b.ChildSystems()[0]}) {
+          ps->startLifetime = {2.5f, 3.0f};  // alive while the camera comes round
+          ps->startSpeed = {0.2f, 0.5f};
+          ps->gravityModifier = 0.0f;
+        }
+        bursts.push_back(&b);
+      }
+    });
+    rt.Frame(1.0 / 60.0);
+    for (ParticleSystem* b : bursts) b->Play();
+    rt.Frame(1.0 / 60.0);
+    float yaw = 180.0f, speed = 0.002f;  // degrees a frame
+    int unseen = 0;
+    for (int f = 0; speed < 20.0f; ++f) {
+      speed *= growth;
+      yaw += speed;
+      camera->transform().SetRotation(math::Euler(0, yaw, 0));
+      rt.Frame(1.0 / 60.0);
+      const ViewVolume view = camera->viewVolume(1080.0f / 1920.0f);
+      for (int k = 0; k < kBursts; ++k) {
+        const ParticleSystem& b = *bursts[size_t(k)];
+        if (!b.runsUnseen()) continue;
+        ++unseen;
+        EXPECT_FALSE(view.Sees(b.transform().position(), 0.0f))
+            << "frame " << f << ", burst " << k << ": in view, yet running unseen";
+      }
+    }
+    EXPECT_GT(unseen, 100) << "bursts ran unseen";
+  }
+}
