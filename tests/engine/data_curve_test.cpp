@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 #include "engine/core/data.h"
 #include "engine/core/random.h"
 #include "engine/math/curve.h"
+#include "engine/math/small_sort.h"
 
 using namespace engine;
 
@@ -254,3 +256,28 @@ TEST(RandomTest, RangesAreUniformWithinTheirEndsAndSeedable) {
 }
 
 }  // namespace
+
+// The sort of long lists (the renderer's transparent items) gives what std::stable_sort gives:
+// equal keys stay in the order they came, at every length round the runs and merges.
+TEST(StableSortTest, GivesWhatTheStandardStableSortGives) {
+  struct Item {
+    int key;
+    int came;
+  };
+  const auto less = [](const Item& a, const Item& b) { return a.key < b.key; };
+  std::vector<Item> scratch;
+  for (int n : {0, 1, 2, 7, 8, 9, 16, 17, 31, 64, 100, 1000}) {
+    for (int keys : {1, 3, 1000}) {
+      std::vector<Item> v;
+      for (int i = 0; i < n; ++i) v.push_back({(i * 7919 + n) % keys, i});
+      std::vector<Item> want = v;
+      std::stable_sort(want.begin(), want.end(), less);
+      StableSort(v, scratch, less);
+      ASSERT_EQ(v.size(), want.size());
+      for (size_t i = 0; i < v.size(); ++i) {
+        ASSERT_EQ(v[i].key, want[i].key) << "n " << n << " keys " << keys << " at " << i;
+        ASSERT_EQ(v[i].came, want[i].came) << "n " << n << " keys " << keys << " at " << i;
+      }
+    }
+  }
+}

@@ -283,8 +283,8 @@ void GlRenderer::DrawWorldQuads(Runtime& rt, const Camera& cam, const Matrix4& v
         items.push_back({depth, nullptr, nullptr, tm});
     }
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+  StableSort(items, transparentScratch_,
+             [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);

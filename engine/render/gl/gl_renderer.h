@@ -92,6 +92,7 @@ class GlRenderer {
   std::shared_ptr<Texture2D> shadowTexture_;
   Stats stats_;
   std::vector<Transparent> transparent_;
+  std::vector<Transparent> transparentScratch_;  // the sort's room, kept between frames
   std::vector<ParticleQuad> particleQuads_;
   std::unordered_map<const TextMesh*, WorldText> texts_;
   uint64_t draws_ = 0;
