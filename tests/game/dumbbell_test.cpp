@@ -100,6 +100,28 @@ class DumbbellTest : public testsupport::RuntimeTest {
     return *pm;
   }
 
+  // A new runtime on a portrait screen with a white cluster material and a main camera at `at`,
+  // seeded with `seed`.
+  Camera& Restart(uint64_t seed, const Vector3& at) {
+    rt.reset();
+    rt = std::make_unique<Runtime>();
+    rt->screen().SetResolution(1080, 1920);
+    Random::InitState(seed);
+    material = Material::Create(Color::White(), "Cluster");
+    Camera* camera = nullptr;
+    Build([&] {
+      GameObject& cam = GameObject::Create("Camera");
+      cam.SetTag("MainCamera");
+      cam.transform().SetPosition(at);
+      camera = &cam.AddComponent<Camera>();
+    });
+    return *camera;
+  }
+  // Looks along the course at the clusters, or the other way.
+  static void Look(Camera& camera, bool atThem) {
+    camera.transform().SetRotation(math::Euler(0, atThem ? 0.0f : 180.0f, 0));
+  }
+
   static std::vector<Vector3> Cells(const DumbbellGenerator& g) {
     std::vector<Vector3> out;
     for (const auto& d : g.Dumbbells()) out.push_back(d->transform().localPosition());
@@ -387,20 +409,8 @@ struct ActRun {
 TEST_F(DumbbellTest, AClusterOutOfSightShowsItsActAsIfItHadBeenPosedAllAlong) {
   auto run = [&](int turnAt) {
     ActRun out;
-    rt.reset();
-    rt = std::make_unique<Runtime>();
-    rt->screen().SetResolution(1080, 1920);
-    Random::InitState(11);
-    Camera* camera = nullptr;
-    Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      cam.transform().SetPosition({0, 3, -10});
-      camera = &cam.AddComponent<Camera>();
-    });
-    auto look = [&](bool atIt) {
-      camera->transform().SetRotation(math::Euler(0, atIt ? 0.0f : 180.0f, 0));
-    };
+    Camera& camera = Restart(11, {0, 3, -10});
+    auto look = [&](bool atIt) { Look(camera, atIt); };
     look(turnAt < 0);
     ParticleMain& particles = MakeParticles();
     DumbbellGenerator& g = MakeGenerator({3, 1, 3}, 4);
@@ -450,21 +460,8 @@ TEST_F(DumbbellTest, RestingClustersKeepTheirBurstsOrderAndPosesAsClustersWatche
   const double steps[] = {0.05, 0.11, 0.07, 0.13, 0.09, 0.125, 0.03, 0.1};
   auto run = [&](int turnAt) {
     Run out;
-    rt.reset();
-    rt = std::make_unique<Runtime>();
-    rt->screen().SetResolution(1080, 1920);
-    Random::InitState(5);
-    material = Material::Create(Color::White(), "Cluster");
-    Camera* camera = nullptr;
-    Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      cam.transform().SetPosition({0, 3, -12});
-      camera = &cam.AddComponent<Camera>();
-    });
-    auto look = [&](bool atIt) {
-      camera->transform().SetRotation(math::Euler(0, atIt ? 0.0f : 180.0f, 0));
-    };
+    Camera& camera = Restart(5, {0, 3, -12});
+    auto look = [&](bool atIt) { Look(camera, atIt); };
     look(turnAt < 0);
     ParticleMain& particles = MakeParticles();
     std::vector<DumbbellGenerator*> gs;
