@@ -201,6 +201,7 @@ void Runtime::Frame(double realDelta) {
   time_.deltaTime = unscaled * time_.timeScale;
   time_.unscaledTime += unscaled;
   time_.time += time_.deltaTime;
+  ForEachSystem(&Subsystem::OnTimePhase);
 
   // 3. physics
   RunStarts();

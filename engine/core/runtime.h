@@ -38,6 +38,7 @@ class Subsystem {
  public:
   virtual ~Subsystem() = default;
   virtual void OnInputPhase() {}    // after the input snapshot, before physics
+  virtual void OnTimePhase() {}     // after the frame's time is set, before physics
   virtual void OnPhysicsStep() {}   // after every component's physics step, in each step
   virtual void OnAnimatePhase() {}  // after timed routines
   virtual void OnLatePhase() {}     // after the late steps

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -78,7 +79,142 @@ void Dumbbell::_Reset() {
 
 void Dumbbell::Awake() { _Reset(); }
 
+// ---------------------------------------------------------------- act clocks
+
+// The clusters' acts out of sight. Clusters whose acts began together with the same act time add
+// the same deltas to the same count in the same order, so their counts hold the same bits frame
+// after frame: one clock adds them once a frame, right after the frame's time is set, and keeps
+// the count before the add. A cluster out of sight rests on the clock whose count holds its own
+// bits; the clock wakes it, ahead of the update walk, on the frame its step has something to do:
+// the count past half-way before its burst, the count at the end, the main camera having turned or
+// travelled enough to bring it into view (the very question it asks at its turn: nothing moves the
+// camera between the frame's start and the late steps), another main camera, or its grid moved.
+// Woken, it takes the count before this frame's add and runs its step as it always did.
+class ActClocks : public engine::Subsystem {
+ public:
+  struct Clock {
+    float time = 0.0f;    // the act's length
+    float count = 0.0f;   // after this frame's add
+    float before = 0.0f;  // before it
+    int frame = -1;       // the frame of the last add
+    int members = 0;      // clusters counting by it, resting or woken but not yet stepped
+  };
+  std::vector<Clock> clocks;
+  std::vector<DumbbellGenerator*> resting;
+  size_t generators = 0;
+
+  void OnTimePhase() override {
+    if (clocks.empty()) return;
+    const float dt = engine::Time::deltaTime();
+    const int frame = engine::Time::frameCount();
+    for (Clock& c : clocks) {
+      if (c.members == 0) continue;
+      c.before = c.count;
+      c.count += dt / c.time;
+      c.frame = frame;
+    }
+    if (resting.empty()) return;
+    const engine::Camera* cam = engine::Camera::main();
+    engine::CameraTravel now;
+    if (cam) now = cam->travel();
+    for (size_t i = resting.size(); i-- > 0;) {
+      DumbbellGenerator* g = resting[i];
+      const Clock& c = clocks[static_cast<size_t>(g->clockSlot_)];
+      const engine::Transform* parent = g->m_parent.get();
+      const bool due = !cam || c.count >= 1.0f || (!g->m_colorChange && c.count > 0.5f) ||
+                       !g->outOfView_.Holds(*cam, now) || !parent ||
+                       parent->position() != g->parentAt_;
+      if (due) Unrest(*g, true);
+    }
+  }
+  // The clock at this frame whose count holds `count`'s bits for an act of `time`, made if none.
+  int Join(float time, float count) {
+    const int frame = engine::Time::frameCount();
+    int free = -1;
+    for (size_t i = 0; i < clocks.size(); ++i) {
+      Clock& c = clocks[i];
+      if (c.members == 0) {
+        if (free < 0) free = static_cast<int>(i);
+        continue;
+      }
+      if (c.frame == frame && Same(c.time, time) && Same(c.count, count)) {
+        ++c.members;
+        return static_cast<int>(i);
+      }
+    }
+    if (free < 0) {
+      if (clocks.size() == clocks.capacity()) return -1;  // no room: it stays awake
+      free = static_cast<int>(clocks.size());
+      clocks.emplace_back();
+    }
+    clocks[static_cast<size_t>(free)] = {time, count, count, frame, 1};
+    return free;
+  }
+  void Leave(int slot) {
+    Clock& c = clocks[static_cast<size_t>(slot)];
+    if (--c.members == 0) {
+      while (!clocks.empty() && clocks.back().members == 0) clocks.pop_back();
+    }
+  }
+  void Rest(DumbbellGenerator& g) {
+    g.restSlot_ = static_cast<int>(resting.size());
+    resting.push_back(&g);
+  }
+  void Unrest(DumbbellGenerator& g, bool wake) {
+    if (g.restSlot_ < 0) return;
+    DumbbellGenerator* last = resting.back();
+    resting[static_cast<size_t>(g.restSlot_)] = last;
+    last->restSlot_ = g.restSlot_;
+    resting.pop_back();
+    g.restSlot_ = -1;
+    if (wake) g.Wake();
+  }
+  // Room for every cluster made, so that resting never allocates in play.
+  void Made() {
+    ++generators;
+    if (resting.capacity() < generators) {
+      const size_t room = std::max(generators, resting.capacity() * 2);
+      resting.reserve(room);
+      clocks.reserve(room);
+    }
+  }
+
+ private:
+  static bool Same(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+  }
+};
+
 // ---------------------------------------------------------------- DumbbellGenerator
+
+DumbbellGenerator::~DumbbellGenerator() {
+  LeaveClock();
+  if (clocks_ && clocks_->generators > 0) --clocks_->generators;
+}
+
+void DumbbellGenerator::TakeClock() {
+  if (clockSlot_ < 0) return;
+  const ActClocks::Clock& c = clocks_->clocks[static_cast<size_t>(clockSlot_)];
+  // Its last step was in the frame before the clock's last add, or in that frame's.
+  m_changeActCount = c.frame == engine::Time::frameCount() ? c.before : c.count;
+  lastPose_ = m_changeActCount;
+  LeaveClock();
+}
+
+void DumbbellGenerator::LeaveClock() {
+  if (clockSlot_ < 0) return;
+  clocks_->Unrest(*this, false);
+  clocks_->Leave(clockSlot_);
+  clockSlot_ = -1;
+}
+
+void DumbbellGenerator::OnDisable() {
+  // Switched off, its count stops where its last step left it.
+  TakeClock();
+}
 
 void DumbbellGenerator::Missing(unsigned bit, const char* what) {
   if (!FirstTime(missingLogged_, bit)) return;
@@ -95,6 +231,10 @@ void DumbbellGenerator::Awake() {
   }
   m_dumbbells = {};
   m_changeAct = false;
+  if (!clocks_) {
+    clocks_ = &engine::Runtime::Current().System<ActClocks>();
+    clocks_->Made();
+  }
 }
 
 void DumbbellGenerator::Init(int createCount) {
@@ -103,6 +243,12 @@ void DumbbellGenerator::Init(int createCount) {
 }
 
 void DumbbellGenerator::Generate(int CreateCount) {
+  // Resting on its clock, it is woken below and takes its count at its next step; the old ones,
+  // gone at the frame's end, show the pose of the count before this frame's.
+  if (clockSlot_ >= 0) {
+    clocks_->Unrest(*this, false);
+    lastPose_ = clocks_->clocks[static_cast<size_t>(clockSlot_)].before;
+  }
   // Laid out anew during an act: the old ones show what the act gave them, and the act poses
   // every frame from here to its end, as the new ones take part from the next frame.
   if (posesBehind_) PoseAll(lastPose_);
@@ -196,6 +342,7 @@ void DumbbellGenerator::ChangeAct(const engine::Color& color, float duration) {
   m_endPosed = false;
   m_changeActCount = 0.0f;
   eagerToEnd_ = false;
+  LeaveClock();
   Wake();
 }
 
@@ -211,6 +358,7 @@ void DumbbellGenerator::Update() {
     RestUpdate();
     return;
   }
+  TakeClock();
   // An act of no length (or less) is over at once rather than dividing by zero.
   if (m_changeActTime > 0.0f) {
     m_changeActCount += engine::Time::deltaTime() / m_changeActTime;
@@ -248,6 +396,16 @@ void DumbbellGenerator::Update() {
   // Out of sight, the poses wait: nothing shows them, and the next look poses them afresh.
   if (!ending && !eagerToEnd_ && OutOfSight()) {
     posesBehind_ = true;
+    // Its next steps only count until the clock says otherwise.
+    if (clocks_ && m_changeActTime > 0.0f && outOfView_.margin > 0.0f) {
+      clockSlot_ = clocks_->Join(m_changeActTime, m_changeActCount);
+      if (clockSlot_ >= 0) {
+        clocks_->Rest(*this);
+        lastPose_ = m_changeActCount;
+        RestUpdate();
+        return;
+      }
+    }
   } else {
     PoseAll(m_changeActCount);
     posesBehind_ = false;

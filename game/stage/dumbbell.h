@@ -76,8 +76,11 @@ class Dumbbell : public engine::Behaviour {
   bool missingLogged_ = false;
 };
 
+class ActClocks;
+
 class DumbbellGenerator : public engine::Behaviour {
  public:
+  ~DumbbellGenerator() override;
   // Design time.
   engine::Template m_dumbbell;  // makes one dumbbell (a Dumbbell in the generator's material)
   std::shared_ptr<engine::Material> m_dumbbellMaterial;  // shared by this cluster's dumbbells
@@ -104,8 +107,10 @@ class DumbbellGenerator : public engine::Behaviour {
 
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
 
  private:
+  friend class ActClocks;
   void Generate(int CreateCount);
   std::vector<engine::Vector3> GeneratePos(int x, int z, int num);
   void Missing(unsigned bit, const char* what);  // logged once per missing piece
@@ -137,6 +142,15 @@ class DumbbellGenerator : public engine::Behaviour {
   float sphereRadius_ = 0.0f;
   engine::Vector3 parentAt_{0.0f};
   size_t sphereCount_ = 0;
+  // Out of sight in its act, the cluster rests on a clock shared by the clusters whose counts
+  // hold the same bits with the same act time (`ActClocks`), which wakes it when it may burst,
+  // end or come into sight; it takes the clock's count back at its next step.
+  ActClocks* clocks_ = nullptr;
+  int clockSlot_ = -1;  // the clock it counts by, or none
+  int restSlot_ = -1;   // its place among the resting, or awake
+  // Takes the count it would hold at this frame's turn from its clock, and leaves it.
+  void TakeClock();
+  void LeaveClock();
 };
 
 }  // namespace game

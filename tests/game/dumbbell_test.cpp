@@ -70,11 +70,12 @@ class DumbbellTest : public testsupport::RuntimeTest {
     material = Material::Create(Color::White(), "Cluster");
   }
 
-  DumbbellGenerator& MakeGenerator(const Vector3& areaScale, int count = 3) {
+  DumbbellGenerator& MakeGenerator(const Vector3& areaScale, int count = 3,
+                                   const Vector3& at = {0, 0, 10}) {
     DumbbellGenerator* g = nullptr;
     Build([&] {
       GameObject& go = GameObject::Create("Cluster");
-      go.transform().SetPosition({0, 0, 10});
+      go.transform().SetPosition(at);
       area = &GameObject::Create("Area", &go.transform());
       area->transform().SetLocalScale(areaScale);
       parent = &GameObject::Create("Dumbbells", &go.transform());
@@ -97,6 +98,28 @@ class DumbbellTest : public testsupport::RuntimeTest {
       pm->m_changeDumbbellColor = StayingEffect();
     });
     return *pm;
+  }
+
+  // A new runtime on a portrait screen with a white cluster material and a main camera at `at`,
+  // seeded with `seed`.
+  Camera& Restart(uint64_t seed, const Vector3& at) {
+    rt.reset();
+    rt = std::make_unique<Runtime>();
+    rt->screen().SetResolution(1080, 1920);
+    Random::InitState(seed);
+    material = Material::Create(Color::White(), "Cluster");
+    Camera* camera = nullptr;
+    Build([&] {
+      GameObject& cam = GameObject::Create("Camera");
+      cam.SetTag("MainCamera");
+      cam.transform().SetPosition(at);
+      camera = &cam.AddComponent<Camera>();
+    });
+    return *camera;
+  }
+  // Looks along the course at the clusters, or the other way.
+  static void Look(Camera& camera, bool atThem) {
+    camera.transform().SetRotation(math::Euler(0, atThem ? 0.0f : 180.0f, 0));
   }
 
   static std::vector<Vector3> Cells(const DumbbellGenerator& g) {
@@ -386,20 +409,8 @@ struct ActRun {
 TEST_F(DumbbellTest, AClusterOutOfSightShowsItsActAsIfItHadBeenPosedAllAlong) {
   auto run = [&](int turnAt) {
     ActRun out;
-    rt.reset();
-    rt = std::make_unique<Runtime>();
-    rt->screen().SetResolution(1080, 1920);
-    Random::InitState(11);
-    Camera* camera = nullptr;
-    Build([&] {
-      GameObject& cam = GameObject::Create("Camera");
-      cam.SetTag("MainCamera");
-      cam.transform().SetPosition({0, 3, -10});
-      camera = &cam.AddComponent<Camera>();
-    });
-    auto look = [&](bool atIt) {
-      camera->transform().SetRotation(math::Euler(0, atIt ? 0.0f : 180.0f, 0));
-    };
+    Camera& camera = Restart(11, {0, 3, -10});
+    auto look = [&](bool atIt) { Look(camera, atIt); };
     look(turnAt < 0);
     ParticleMain& particles = MakeParticles();
     DumbbellGenerator& g = MakeGenerator({3, 1, 3}, 4);
@@ -433,4 +444,68 @@ TEST_F(DumbbellTest, AClusterOutOfSightShowsItsActAsIfItHadBeenPosedAllAlong) {
   }
   // Never seen, its bursts still start where its dumbbells stand.
   EXPECT_EQ(run(100).bursts, watched.bursts);
+}
+
+// Clusters out of sight rest through their acts on clocks shared by the acts that began together
+// with the same length. Acts begun on other frames or of other lengths, uneven frames, a cluster
+// laid out anew and one destroyed mid-act, and the camera coming round mid-act: every burst starts
+// on the frame and in the order it did with every cluster watched, the colour changes on the same
+// frame, and from the frame the camera comes round every dumbbell stands as in the watched run.
+TEST_F(DumbbellTest, RestingClustersKeepTheirBurstsOrderAndPosesAsClustersWatchedAllAlong) {
+  struct Run {
+    std::vector<std::pair<int, Vector3>> bursts;  // frame, where
+    std::vector<Color> colours;
+    std::vector<std::vector<std::pair<Vector3, Quaternion>>> poses;  // from the turn on
+  };
+  const double steps[] = {0.05, 0.11, 0.07, 0.13, 0.09, 0.125, 0.03, 0.1};
+  auto run = [&](int turnAt) {
+    Run out;
+    Camera& camera = Restart(5, {0, 3, -12});
+    auto look = [&](bool atIt) { Look(camera, atIt); };
+    look(turnAt < 0);
+    ParticleMain& particles = MakeParticles();
+    std::vector<DumbbellGenerator*> gs;
+    for (int i = 0; i < 6; ++i) {
+      gs.push_back(&MakeGenerator({3, 1, 3}, 3, Vector3(-5.0f + 2.0f * i, 0.0f, 8.0f + i)));
+      gs.back()->Init(3);
+    }
+    Frames(1, kEighth);
+    const Color red(1, 0, 0);
+    for (int i : {0, 1, 3, 5}) gs[size_t(i)]->ChangeAct(red, 1.0f);
+    gs[4]->ChangeAct(red, 0.75f);
+    const auto& pool = particles.Pool(ParticleMain::ParticleType::ChangeDumbbellColor);
+    for (int f = 0; f < 24; ++f) {
+      if (f == turnAt) look(true);
+      if (f == 1) gs[2]->ChangeAct(red, 1.0f);   // a frame later: a clock of its own
+      if (f == 3) gs[3]->Init(2);                // laid out anew while it rests
+      if (f == 4) Destroy(gs[5]->gameObject());  // gone while it rests
+      const size_t before = pool.size();
+      Frames(1, steps[f % 8]);
+      for (size_t b = before; b < pool.size(); ++b) {
+        out.bursts.emplace_back(f, pool[b]->transform().position());
+      }
+      out.colours.push_back(material->color);
+      if (turnAt >= 0 && f < turnAt) continue;
+      auto& pose = out.poses.emplace_back();
+      for (size_t i = 0; i < 5; ++i) {
+        for (const auto& d : gs[i]->Dumbbells()) {
+          pose.emplace_back(d->AnimTarget()->localPosition(), d->AnimTarget()->localRotation());
+        }
+      }
+    }
+    return out;
+  };
+  const Run watched = run(-1);
+  ASSERT_EQ(watched.bursts.size(), 5u * 3u - 1u);  // the one laid out anew has two
+  for (int turnAt : {2, 5, 9, 100}) {
+    SCOPED_TRACE("turned at " + std::to_string(turnAt));
+    const Run unseen = run(turnAt);
+    EXPECT_EQ(unseen.bursts, watched.bursts);
+    EXPECT_EQ(unseen.colours, watched.colours);
+    const size_t from = std::min<size_t>(size_t(turnAt), watched.poses.size());
+    ASSERT_EQ(unseen.poses.size() + from, watched.poses.size());
+    for (size_t f = 0; f < unseen.poses.size(); ++f) {
+      EXPECT_EQ(unseen.poses[f], watched.poses[f + from]) << "frame " << f + from;
+    }
+  }
 }
