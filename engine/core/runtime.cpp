@@ -1,4 +1,5 @@
 #include "engine/core/runtime.h"
+#include "engine/math/small_sort.h"
 
 #include <algorithm>
 #include <cassert>
@@ -556,7 +557,7 @@ void Runtime::CompactLists() {
   const auto byCreation = [](const GameObject* a, const GameObject* b) {
     return a->slot_ < b->slot_;
   };
-  std::sort(lostComponents_.begin(), lostComponents_.end(), byCreation);
+  StableSort(lostComponents_, sortRoom_, byCreation);
   lostComponents_.erase(std::unique(lostComponents_.begin(), lostComponents_.end()),
                         lostComponents_.end());
   for (GameObject* go : lostComponents_) {
@@ -583,7 +584,7 @@ void Runtime::CompactLists() {
       if (go && !go->alive()) dead_.push_back(go.get());
     }
   } else {
-    std::sort(dead_.begin(), dead_.end(), byCreation);
+    StableSort(dead_, sortRoom_, byCreation);
   }
   // Living parents losing children, grouped parent by parent in creation order: each closes up
   // its list once, however many it loses.
@@ -592,7 +593,7 @@ void Runtime::CompactLists() {
     Transform* p = go->transform().parent();
     if (p && p->gameObject().alive()) detach_.emplace_back(&p->gameObject(), go);
   }
-  std::sort(detach_.begin(), detach_.end(), [](const auto& a, const auto& b) {
+  StableSort(detach_, detachRoom_, [](const auto& a, const auto& b) {
     return a.first->slot_ != b.first->slot_ ? a.first->slot_ < b.first->slot_
                                             : a.second->slot_ < b.second->slot_;
   });

@@ -221,7 +221,10 @@ class Runtime {
   std::vector<GameObject*> dead_;
   std::vector<GameObject*> lostComponents_;
   std::vector<std::pair<GameObject*, GameObject*>> detach_;  // living parent, dead child
-  size_t objectHoles_ = 0;                                   // null entries in objects_
+  // Room for sorting those by creation, kept between frames.
+  std::vector<GameObject*> sortRoom_;
+  std::vector<std::pair<GameObject*, GameObject*>> detachRoom_;
+  size_t objectHoles_ = 0;  // null entries in objects_
   std::vector<std::shared_ptr<RoutineState>> routines_;
   std::map<std::type_index, int> executionOrder_;
   // The priorities looked up, by the address of the class's type record: a scene's build asks

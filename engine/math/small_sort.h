@@ -10,10 +10,17 @@
 namespace engine {
 
 template <class T, class Less>
-void SmallStableSort(std::vector<T>& v, Less less) {
-  for (size_t i = 1; i < v.size(); ++i) {
-    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j - 1], v[j]);
+void SmallStableSort(T* first, T* last, Less less) {
+  const size_t n = static_cast<size_t>(last - first);
+  for (size_t i = 1; i < n; ++i) {
+    for (size_t j = i; j > 0 && less(first[j], first[j - 1]); --j)
+      std::swap(first[j - 1], first[j]);
   }
+}
+
+template <class T, class Less>
+void SmallStableSort(std::vector<T>& v, Less less) {
+  SmallStableSort(v.data(), v.data() + v.size(), less);
 }
 
 // A merge sort for lists that may be long, with the same result as std::stable_sort (a stable
@@ -21,6 +28,9 @@ void SmallStableSort(std::vector<T>& v, Less less) {
 // through `scratch`, which keeps its room for the next call (nothing is allocated once it has
 // grown). A few hundred bytes of code, where std::stable_sort brings a few kilobytes per
 // comparator to the browser build.
+//
+// Where no two elements are equal in the order (creation numbers, serials), any sort gives the
+// same result, and this one stands in for std::sort too.
 template <class T, class Less>
 void StableSort(std::vector<T>& v, std::vector<T>& scratch, Less less) {
   const size_t n = v.size();
@@ -41,7 +51,8 @@ void StableSort(std::vector<T>& v, std::vector<T>& scratch, Less less) {
       const size_t e = a + 2 * width < n ? a + 2 * width : n;
       size_t i = a, j = m, k = a;
       // Equal elements: the left run's first, so the order they came in is kept.
-      while (i < m && j < e) (*to)[k++] = less((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
+      while (i < m && j < e)
+        (*to)[k++] = less((*from)[j], (*from)[i]) ? (*from)[j++] : (*from)[i++];
       while (i < m) (*to)[k++] = (*from)[i++];
       while (j < e) (*to)[k++] = (*from)[j++];
     }

@@ -1,4 +1,5 @@
 #include "engine/particles/particle_system.h"
+#include "engine/math/small_sort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -621,7 +622,7 @@ size_t ParticleSimulation::Members(ParticleSystem& root, ParticleSystem** out,
     if (c->unseenRoot_ != &root || n == capacity) continue;
     out[n++] = c;
   }
-  std::sort(out + 1, out + n, [](const ParticleSystem* a, const ParticleSystem* b) {
+  SmallStableSort(out + 1, out + n, [](const ParticleSystem* a, const ParticleSystem* b) {
     return a->simulationIndex_ < b->simulationIndex_;
   });
   return n;

@@ -1,4 +1,5 @@
 #include "engine/physics/physics_world.h"
+#include "engine/math/small_sort.h"
 
 #include <algorithm>
 #include <functional>
@@ -514,7 +515,7 @@ void PhysicsWorld::TestPair(uint32_t i, uint32_t j) {
 }
 
 void PhysicsWorld::FindNewPairs() {
-  std::sort(current_.begin(), current_.end(), [](const Pair& x, const Pair& y) {
+  StableSort(current_, pairRoom_, [](const Pair& x, const Pair& y) {
     return PairLess(x.first, x.second, y.first, y.second);
   });
   entered_.clear();
@@ -575,8 +576,8 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vector
     if (!s.finite() || !s.bounds().Intersects(probeBox)) continue;
     if (Overlaps(s, probe)) out.push_back(c);
   }
-  std::sort(out.begin(), out.end(),
-            [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
+  StableSort(out, queryRoom_,
+             [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
   return static_cast<int>(out.size());
 }
 

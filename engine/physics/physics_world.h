@@ -169,6 +169,9 @@ class PhysicsWorld : public Subsystem {
   std::vector<Pair> current_;
   std::vector<Pair> previous_;  // sorted by (first, second)
   std::vector<Pair> entered_;
+  // Room for sorting the pairs and a query's colliders (each by serials, no two alike).
+  std::vector<Pair> pairRoom_;
+  mutable std::vector<Collider*> queryRoom_;
   bool delivering_ = false;
 };
 
