@@ -138,7 +138,7 @@ void Animator::OnAttach() {
 void Animator::OnDetach() {
   transform().RemovePlacementWatcher(*this, gameObject().alive());
   if (auto* sys = Runtime::Current().FindSystem<AnimationSystem>()) {
-    if (Dormant()) sys->Drop(*this);
+    if (dormant_) sys->Drop(*this);
     // Its place is emptied, and closed up with the others' at the next frame: a scene torn down
     // costs one pass.
     auto& v = sys->animators_;
@@ -166,7 +166,7 @@ void AnimationSystem::Tidy() {
   animators_.resize(w);
   while (walk_.size() > (w + 63) / 64) walk_.pop_back();
   std::fill(walk_.begin(), walk_.end(), 0);
-  for (size_t i = 0; i < w; ++i) SetInWalk(i, !animators_[i]->Dormant());
+  for (size_t i = 0; i < w; ++i) SetInWalk(i, !animators_[i]->dormant_);
   holes_ = 0;
 }
 
@@ -593,7 +593,7 @@ void AnimationSystem::Rouse(Animator& a) {
 
 void AnimationSystem::RouseAll() {
   for (Animator* a : animators_) {
-    if (a && a->Dormant()) Rouse(*a);
+    if (a && a->dormant_) Rouse(*a);
   }
 }
 
@@ -694,7 +694,7 @@ void AnimationSystem::CatchUpSome() {
   for (size_t k = n * 4 / kSteps + 1; k > 0 && n; --k) {
     if (sweepAt_ >= n) sweepAt_ = 0;
     Animator* a = animators_[sweepAt_++];
-    if (a && a->Dormant()) CatchUp(*a);
+    if (a && a->dormant_) CatchUp(*a);
   }
 }
 
@@ -703,7 +703,7 @@ void AnimationSystem::OnAnimatePhase() {
   if (animators_.empty()) return;
   Runtime& rt = Runtime::Current();
   const float dt = Time::deltaTime();
-  if (Dormants()) {
+  if (dormantCount_) {
     // The camera as the last phase left it, or moved since: the dormant it may see now wake.
     WakeNear(Camera::main());
     CatchUpSome();
@@ -729,9 +729,8 @@ void AnimationSystem::OnAnimatePhase() {
     }
     rt.GuardCall(*a, "Animate", [&] { a->Advance(dt); });
     // Culled with nothing but its clocks to move, it leaves the walk until the camera may see it.
-    if (kAnimatorsDoze && a->culled_ && a->poseStale_ &&
-        !(a->applyRootMotion_ && a->rootBone_ >= 0) && a->controller_ && a->current_.state >= 0 &&
-        a->alive() && !a->Dormant()) {
+    if (a->culled_ && a->poseStale_ && !(a->applyRootMotion_ && a->rootBone_ >= 0) &&
+        a->controller_ && a->current_.state >= 0 && a->alive() && !a->dormant_) {
       Doze(*a, *camera);
     }
     a->culled_ = false;
@@ -741,9 +740,9 @@ void AnimationSystem::OnAnimatePhase() {
 }
 
 void AnimationSystem::OnLatePhase() {
-  if (!anyStale_ && !Dormants()) return;
+  if (!anyStale_ && !dormantCount_) return;
   const Camera* camera = Camera::main();
-  if (Dormants()) WakeNear(camera);
+  WakeNear(camera);
   if (!anyStale_) return;
   anyStale_ = false;
   Runtime& rt = Runtime::Current();

@@ -32,9 +32,6 @@
 // by one in order (the very float sums every frame would have made), whenever it is asked
 // anything, told anything, switched off, moved, or when the camera may have come near enough to
 // see it. Its settings are setters so that a change reaches it at once.
-// The browser build plays the shipped course, where few characters are ever culled for long:
-// it goes without the dormant (some 3 KB of program, against a download kept under 400 KB) and
-// walks its culled animators every frame, which shows the same.
 //
 // A state whose clip does not loop, once its time is past every key, shows the same pose frame
 // after frame: the animator keeps it and writes it to the bones again without working it out.
@@ -65,12 +62,6 @@ struct AnimatorStateInfo {
   bool loop = false;
   bool IsName(std::string_view stateName) const { return !name.empty() && name == stateName; }
 };
-
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kAnimatorsDoze = false;
-#else
-inline constexpr bool kAnimatorsDoze = true;
-#endif
 
 class Animator : public Behaviour, private Transform::PlacementWatcher {
  public:
@@ -178,7 +169,6 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   // come near. Its clocks take the steps since `dormantFrom_` whenever anybody asks (CatchUp).
   AnimationSystem* system_ = nullptr;
   bool dormant_ = false;
-  bool Dormant() const { return kAnimatorsDoze && dormant_; }
   uint64_t dormantFrom_ = 0;  // the first of the system's steps its clocks have not taken
   int watchClass_ = -1;       // the system's watch list it stands on, and where
   size_t watchSlot_ = 0;
@@ -272,7 +262,6 @@ class AnimationSystem : public Subsystem {
   void CatchUpSome();
   size_t sweepAt_ = 0;  // where CatchUpSome goes on from
   size_t dormantCount_ = 0;
-  size_t Dormants() const { return kAnimatorsDoze ? dormantCount_ : 0; }
 
   // The dormant wait on the camera's travel. A watch list per class of distance (up to 2^c
   // units), ordered by the travel at which the camera may see its farthest member.
@@ -292,11 +281,11 @@ class AnimationSystem : public Subsystem {
 };
 
 inline void Animator::CatchUp() const {
-  if (Dormant()) system_->CatchUp(const_cast<Animator&>(*this));
+  if (dormant_) system_->CatchUp(const_cast<Animator&>(*this));
 }
 
 inline void Animator::Rouse() {
-  if (Dormant()) system_->Rouse(*this);
+  if (dormant_) system_->Rouse(*this);
 }
 
 }  // namespace engine
