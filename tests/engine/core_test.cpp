@@ -55,6 +55,14 @@ int Count(const std::string& call) {
   return n;
 }
 
+// The Update calls recorded, in the order they came.
+std::vector<std::string> UpdateCalls() {
+  std::vector<std::string> updates;
+  for (auto& c : g_calls)
+    if (c.ends_with(".Update")) updates.push_back(c);
+  return updates;
+}
+
 int IndexOf(const std::string& call) {
   for (size_t i = 0; i < g_calls.size(); ++i)
     if (g_calls[i] == call) return static_cast<int>(i);
@@ -95,11 +103,8 @@ TEST_F(CoreTest, ExecutionOrderIsPerClassThenCreationOrder) {
   Frames(1);
   g_calls.clear();
   Frames(1);
-  std::vector<std::string> updates;
-  for (auto& c : g_calls)
-    if (c.ends_with(".Update")) updates.push_back(c);
-  EXPECT_EQ(updates, (std::vector<std::string>{"early.Update", "plain1.Update", "plain2.Update",
-                                               "late.Update"}));
+  EXPECT_EQ(UpdateCalls(), (std::vector<std::string>{"early.Update", "plain1.Update",
+                                                     "plain2.Update", "late.Update"}));
 }
 
 TEST_F(CoreTest, APriorityChangedBetweenBuildsCountsForWhatIsMadeAfter) {
@@ -123,11 +128,8 @@ TEST_F(CoreTest, APriorityChangedBetweenBuildsCountsForWhatIsMadeAfter) {
   Frames(1);
   g_calls.clear();
   Frames(1);
-  std::vector<std::string> updates;
-  for (auto& c : g_calls)
-    if (c.ends_with(".Update")) updates.push_back(c);
-  EXPECT_EQ(updates, (std::vector<std::string>{"late2.Update", "late1.Update", "plain.Update",
-                                               "late3.Update"}));
+  EXPECT_EQ(UpdateCalls(), (std::vector<std::string>{"late2.Update", "late1.Update", "plain.Update",
+                                                     "late3.Update"}));
 }
 
 TEST_F(CoreTest, CreationStepWaitsForTheBuilderToWireFields) {
