@@ -3,6 +3,9 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +114,35 @@ void CatchStopSignals() {
   sa.sa_flags = SA_RESTART;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
+#endif
+
+// The heap's first 2 MB in one huge page. A start builds its scenes in some 1.5 MB of heap, and
+// each 4 KB page of it was a fault of its own the first time it was written: 380 of a headless
+// start's 530, on a machine where a fault costs microseconds. Before anything is allocated, the
+// break is moved on to a page short of a 2 MB boundary (address space only: nothing there is
+// ever touched), the heap's first growth asked to be 2 MB (its later ones too: a growth is still
+// only address space until written), and the 2 MB after the page the heap begins in are asked for
+// as a huge page, filled at once on its first write. Where the system has no huge page to give,
+// or the allocator was already in use, the heap is as before. Only where memory goes changes,
+// never what is allocated.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && defined(MADV_HUGEPAGE)
+extern "C" void StartHeapInHugePage(int, char**, char**) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  if (mallinfo2().arena != 0) return;  // the heap is in use (a preloaded library)
+  const uintptr_t end = reinterpret_cast<uintptr_t>(::sbrk(0));
+  const uintptr_t huge = (end + page + kHuge - 1) & ~(kHuge - 1);
+  if (::sbrk(static_cast<intptr_t>(huge - page - end)) == reinterpret_cast<void*>(-1)) return;
+  mallopt(M_TOP_PAD, static_cast<int>(kHuge));
+  void* volatile first = std::malloc(1);  // the heap's first page and growth
+  std::free(first);
+  if (reinterpret_cast<uintptr_t>(::sbrk(0)) >= huge + kHuge) {
+    ::madvise(reinterpret_cast<void*>(huge), kHuge, MADV_HUGEPAGE);
+  }
+}
+// Before every other initializer, the C++ library's included.
+__attribute__((section(".preinit_array"),
+               used)) void (*const g_startHeap)(int, char**, char**) = StartHeapInHugePage;
 #endif
 
 // Address space kept back for the end of a run that ran out: given up when an allocation fails,
