@@ -131,6 +131,11 @@ void CatchStopSignals() {
 // huge page to give, or the allocator was already in use (a preloaded library), the heap is as
 // before. Only where memory lies changes, never what is allocated.
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && defined(MADV_HUGEPAGE)
+#if __GLIBC_PREREQ(2, 33)  // mallinfo2
+#define GAME_HEAP_IN_HUGE_PAGE 1
+#endif
+#endif
+#ifdef GAME_HEAP_IN_HUGE_PAGE
 extern "C" void StartHeapInHugePage(int argc, char** argv, char**) {
   bool headless = false;
   for (int i = 1; i < argc && !headless; ++i) headless = std::strcmp(argv[i], "--headless") == 0;
