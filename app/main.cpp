@@ -2,7 +2,11 @@
 // outside services, picks a platform driver and plays from the boot scene.
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +115,50 @@ void CatchStopSignals() {
   sa.sa_flags = SA_RESTART;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 }
+#endif
+
+// A headless run's heap in one huge page. Its start builds the scenes in some 1.6 MB of heap, and
+// each 4 KB page of it was a fault of its own the first time it was written: 400 of a headless
+// start's 525, on a machine where a fault costs microseconds. Before anything is allocated, the
+// break is moved on to a page short of a 2 MB boundary (address space only: nothing there is
+// ever touched), the heap's first growth asked to be 2 MB (its later ones too: a growth is still
+// only address space until written), and the 2 MB after the page the heap begins in are asked for
+// as a huge page, filled at once on its first write. Only headless runs: asking for the growth
+// fixes the allocator's threshold for mapping large blocks apart, which a window, whose driver
+// allocates and frees tens of megabytes as it starts, relies on to reuse them. Nor under a limit
+// of address space or data: the skipped stretch (up to 2 MB, as the system placed the heap) would
+// count against it, and a run would fit under a limit or not by chance. Where the system has no
+// huge page to give, or the allocator was already in use (a preloaded library), the heap is as
+// before. Only where memory lies changes, never what is allocated.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && defined(MADV_HUGEPAGE)
+#if __GLIBC_PREREQ(2, 33)  // mallinfo2
+#define GAME_HEAP_IN_HUGE_PAGE 1
+#endif
+#endif
+#ifdef GAME_HEAP_IN_HUGE_PAGE
+extern "C" void StartHeapInHugePage(int argc, char** argv, char**) {
+  bool headless = false;
+  for (int i = 1; i < argc && !headless; ++i) headless = std::strcmp(argv[i], "--headless") == 0;
+  if (!headless || mallinfo2().arena != 0) return;
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return;
+  }
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t end = reinterpret_cast<uintptr_t>(::sbrk(0));
+  const uintptr_t huge = (end + page + kHuge - 1) & ~(kHuge - 1);
+  if (::sbrk(static_cast<intptr_t>(huge - page - end)) == reinterpret_cast<void*>(-1)) return;
+  mallopt(M_TOP_PAD, static_cast<int>(kHuge));
+  void* volatile first = std::malloc(1);  // the heap's first page and growth
+  std::free(first);
+  if (reinterpret_cast<uintptr_t>(::sbrk(0)) >= huge + kHuge) {
+    ::madvise(reinterpret_cast<void*>(huge), kHuge, MADV_HUGEPAGE);
+  }
+}
+// Before every other initializer, the C++ library's included.
+__attribute__((section(".preinit_array"),
+               used)) void (*const g_startHeap)(int, char**, char**) = StartHeapInHugePage;
 #endif
 
 // Address space kept back for the end of a run that ran out: given up when an allocation fails,
