@@ -122,6 +122,44 @@ const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
   return children_;
 }
 
+namespace {
+
+// Every cache line of an object.
+template <typename T>
+void PrefetchLines(const T* p, size_t size = sizeof(T)) {
+  const char* at = reinterpret_cast<const char*>(p);
+  for (size_t k = 0; k < size; k += 64) __builtin_prefetch(at + k);
+}
+
+}  // namespace
+
+void ParticleSystem::PrefetchEffect(int near) const {
+  if (near == 0) {
+    PrefetchLines(this);
+    return;
+  }
+  const GameObject& go = gameObject();
+  // The child systems as last found, read only while its branch is as it was then.
+  if (!childrenFound_ || childrenVersion_ != go.branchVersion()) {
+    if (near == 1) PrefetchLines(&go);
+    return;
+  }
+  if (near == 1) {
+    PrefetchLines(&go);
+    PrefetchLines(&go.transform());
+    PrefetchLines(go.components().data(), go.components().size() * sizeof(void*));
+    PrefetchLines(children_.data(), children_.size() * sizeof(void*));
+    for (const ParticleSystem* c : children_) PrefetchLines(c);
+  } else {
+    for (const ParticleSystem* c : children_) {
+      PrefetchLines(&c->gameObject());
+      PrefetchLines(&c->gameObject().transform());
+      PrefetchLines(c->gameObject().components().data(),
+                    c->gameObject().components().size() * sizeof(void*));
+    }
+  }
+}
+
 void ParticleSystem::Reserve() {
   particles_.reserve(size_t(std::max(0, maxParticles)));
   for (ParticleSystem* c : ChildSystems()) {
@@ -1072,7 +1110,9 @@ void ParticleSimulation::OnLatePhase() {
   // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
   // step waits on memory more than it computes: each system's particles lie apart from the
   // others'. Asking for the next systems and their particles ahead overlaps those waits.
-  constexpr size_t kObjectsAhead = 4, kParticlesAhead = 2;
+  // A burst just played is looked at where it stands (its object, its transform, its child
+  // systems) before it may run unseen: those are asked for ahead too.
+  constexpr size_t kSystemsAhead = 8, kObjectsAhead = 4, kParticlesAhead = 2;
   // By index: a stop action may show or hide objects, never add or remove systems.
   walking_ = true;
   joined_.clear();
@@ -1088,11 +1128,18 @@ void ParticleSimulation::OnLatePhase() {
       ps = joined_[nextJoined++];
       if (ps->runningSlot_ == ParticleSystem::kNotRunning) continue;
     } else {
+      if (i + kSystemsAhead < count && running_[i + kSystemsAhead]) {
+        running_[i + kSystemsAhead]->PrefetchEffect(0);
+      }
       if (i + kObjectsAhead < count && running_[i + kObjectsAhead]) {
-        __builtin_prefetch(running_[i + kObjectsAhead]);
+        const ParticleSystem& next = *running_[i + kObjectsAhead];
+        __builtin_prefetch(&next.gameObject());
+        if (next.JustPlayed()) next.PrefetchEffect(1);
       }
       if (i + kParticlesAhead < count && running_[i + kParticlesAhead]) {
-        running_[i + kParticlesAhead]->PrefetchParticles();
+        const ParticleSystem& next = *running_[i + kParticlesAhead];
+        next.PrefetchParticles();
+        if (next.JustPlayed()) next.PrefetchEffect(2);
       }
       ps = running_[i++];
     }

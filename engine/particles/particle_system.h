@@ -151,6 +151,10 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   }
   // The child systems (below this one, nearest first, hidden ones included).
   const std::vector<ParticleSystem*>& ChildSystems() const;
+  // Asks the memory ahead for what handing this effect out and playing it reads (a colour change
+  // hands out thousands in a row, each lying apart from the others): `near` 0 the system itself,
+  // 1 its object, transform and child systems (the system itself read), 2 theirs.
+  void PrefetchEffect(int near) const;
 
   // One step of `dt` seconds (the runtime calls it every frame with the scaled time).
   void Simulate(float dt);
