@@ -992,11 +992,12 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
     };
     bound(turnBound_, kLeastTurn, 2.0 * turn);
     bound(moveBound_, kLeastMove, 2.0 * move);
-    bound(stepBound_, kLeastStep, 1.25 * step);
+    bound(stepBound_, kLeastStep, step == lastStep_ ? step : 1.25 * step);
   }
   trackCamera_ = camera;
   trackTravel_ = travel;
   trackSteps_ = stepCount_;
+  lastStep_ = step;
   return all;
 }
 
@@ -1111,13 +1112,15 @@ void ParticleSimulation::OnLatePhase() {
   // step waits on memory more than it computes: each system's particles lie apart from the
   // others'. Asking for the next systems and their particles ahead overlaps those waits.
   // A burst just played is looked at where it stands (its object, its transform, its child
-  // systems) before it may run unseen: those are asked for ahead too.
-  constexpr size_t kSystemsAhead = 8, kObjectsAhead = 4, kParticlesAhead = 2;
+  // systems) before it may run unseen: with many to walk, those are asked for ahead too (a few
+  // lie in the caches anyway).
+  constexpr size_t kSystemsAhead = 8, kObjectsAhead = 4, kParticlesAhead = 2, kMany = 128;
   // By index: a stop action may show or hide objects, never add or remove systems.
   walking_ = true;
   joined_.clear();
   size_t nextJoined = 0;
   const size_t count = running_.size();
+  const bool many = count >= kMany;
   for (size_t i = 0; i < count || nextJoined < joined_.size();) {
     ParticleSystem* ps = nullptr;
     // The next in the order they were made, of those walked and those switched on since.
@@ -1128,18 +1131,21 @@ void ParticleSimulation::OnLatePhase() {
       ps = joined_[nextJoined++];
       if (ps->runningSlot_ == ParticleSystem::kNotRunning) continue;
     } else {
-      if (i + kSystemsAhead < count && running_[i + kSystemsAhead]) {
+      if (many && i + kSystemsAhead < count && running_[i + kSystemsAhead]) {
         running_[i + kSystemsAhead]->PrefetchEffect(0);
       }
       if (i + kObjectsAhead < count && running_[i + kObjectsAhead]) {
         const ParticleSystem& next = *running_[i + kObjectsAhead];
-        __builtin_prefetch(&next.gameObject());
-        if (next.JustPlayed()) next.PrefetchEffect(1);
+        __builtin_prefetch(&next);
+        if (many) {
+          __builtin_prefetch(&next.gameObject());
+          if (next.JustPlayed()) next.PrefetchEffect(1);
+        }
       }
       if (i + kParticlesAhead < count && running_[i + kParticlesAhead]) {
         const ParticleSystem& next = *running_[i + kParticlesAhead];
         next.PrefetchParticles();
-        if (next.JustPlayed()) next.PrefetchEffect(2);
+        if (many && next.JustPlayed()) next.PrefetchEffect(2);
       }
       ps = running_[i++];
     }

@@ -376,6 +376,7 @@ class ParticleSimulation : public Subsystem {
   CameraTravel trackTravel_;
   uint64_t trackSteps_ = 0;
   double turnBound_ = 0.0, moveBound_ = 0.0, stepBound_ = 0.0;
+  double lastStep_ = -1.0;  // the longest step of the last look
   // Counts this look and measures what the camera and the clock did since the last; true when it
   // did more than an effect's wait allowed for (every effect is looked at then).
   bool Track(const Camera* camera, const CameraTravel& travel);
