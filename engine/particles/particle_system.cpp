@@ -122,6 +122,7 @@ const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
   return children_;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // Every cache line of an object.
@@ -132,8 +133,12 @@ void PrefetchLines(const T* p, size_t size = sizeof(T)) {
 }
 
 }  // namespace
+#endif
 
 void ParticleSystem::PrefetchEffect(int near) const {
+#ifdef __EMSCRIPTEN__
+  (void)near;  // the browser's memory is asked for as it is read
+#else
   if (near == 0) {
     PrefetchLines(this);
     return;
@@ -158,6 +163,7 @@ void ParticleSystem::PrefetchEffect(int near) const {
                     c->gameObject().components().size() * sizeof(void*));
     }
   }
+#endif
 }
 
 void ParticleSystem::Reserve() {
