@@ -980,7 +980,8 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
   for (uint64_t j = trackSteps_; j < stepCount_; ++j)
     step = std::max(step, double(steps_[j % kSteps]));
   if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
-  // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
+  // Twice the most of the last look (for the clock, whose steps change little, a quarter more, or
+  // the step itself when it was the last look's too: a clock of equal steps needs no room), or
   // a little less than before: a bound that shrinks only wakes effects sooner. One that grows
   // would let the looks ahead turn, travel or step further than the waits filed under it allow,
   // so it looks at them all, which files each again under the grown bound; it grows with room to
