@@ -121,18 +121,26 @@ void BM_HugeCourseFrame(benchmark::State& state) {
   FrameProfiler phases;
   Tally tally;
   tally.times.reserve(static_cast<size_t>(state.max_iterations));
+  // The worst frame's phases: what each phase took in it.
+  constexpr int kPhases = static_cast<int>(FramePhase::kDrawing);
+  double before[kPhases] = {}, worstPhases[kPhases] = {};
   for (auto _ : state) {
     bot.Step(rt);  // the bot's look at the course is no part of the frame
     const bool play = InPlay();
     rt.SetProfiler(play ? &phases : nullptr);
-    const long long before = bench::Allocations();
+    for (int p = 0; p < kPhases; ++p) before[p] = phases.seconds(static_cast<FramePhase>(p));
+    const long long allocated = bench::Allocations();
     const auto t0 = Clock::now();
     rt.Frame(HeadlessPlatform::kFrameTime);
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!play) continue;
     ++tally.frames;
-    tally.allocations += bench::Allocations() - before;
+    tally.allocations += bench::Allocations() - allocated;
     tally.seconds += s;
+    if (s > tally.worst) {
+      for (int p = 0; p < kPhases; ++p)
+        worstPhases[p] = phases.seconds(static_cast<FramePhase>(p)) - before[p];
+    }
     tally.worst = std::max(tally.worst, s);
     if (s * 1e6 >= kTargetFrameUs) ++tally.over;
     if (tally.times.size() < tally.times.capacity()) tally.times.push_back(s);
@@ -156,6 +164,7 @@ void BM_HugeCourseFrame(benchmark::State& state) {
   for (int p = 0; p < static_cast<int>(FramePhase::kDrawing); ++p) {
     const auto phase = static_cast<FramePhase>(p);
     state.counters[std::string(FramePhaseName(phase)) + "_us"] = phases.mean(phase) * 1e6;
+    state.counters["worst_" + std::string(FramePhaseName(phase)) + "_us"] = worstPhases[p] * 1e6;
   }
 
   bench::Record({"huge_course.play_frame_us", meanUs, "us", "<", kTargetFrameUs,

@@ -122,6 +122,50 @@ const std::vector<ParticleSystem*>& ParticleSystem::ChildSystems() const {
   return children_;
 }
 
+#ifndef __EMSCRIPTEN__
+namespace {
+
+// Every cache line of an object.
+template <typename T>
+void PrefetchLines(const T* p, size_t size = sizeof(T)) {
+  const char* at = reinterpret_cast<const char*>(p);
+  for (size_t k = 0; k < size; k += 64) __builtin_prefetch(at + k);
+}
+
+}  // namespace
+#endif
+
+void ParticleSystem::PrefetchEffect(int near) const {
+#ifdef __EMSCRIPTEN__
+  (void)near;  // the browser's memory is asked for as it is read
+#else
+  if (near == 0) {
+    PrefetchLines(this);
+    return;
+  }
+  const GameObject& go = gameObject();
+  // The child systems as last found, read only while its branch is as it was then.
+  if (!childrenFound_ || childrenVersion_ != go.branchVersion()) {
+    if (near == 1) PrefetchLines(&go);
+    return;
+  }
+  if (near == 1) {
+    PrefetchLines(&go);
+    PrefetchLines(&go.transform());
+    PrefetchLines(go.components().data(), go.components().size() * sizeof(void*));
+    PrefetchLines(children_.data(), children_.size() * sizeof(void*));
+    for (const ParticleSystem* c : children_) PrefetchLines(c);
+  } else {
+    for (const ParticleSystem* c : children_) {
+      PrefetchLines(&c->gameObject());
+      PrefetchLines(&c->gameObject().transform());
+      PrefetchLines(c->gameObject().components().data(),
+                    c->gameObject().components().size() * sizeof(void*));
+    }
+  }
+#endif
+}
+
 void ParticleSystem::Reserve() {
   particles_.reserve(size_t(std::max(0, maxParticles)));
   for (ParticleSystem* c : ChildSystems()) {
@@ -936,7 +980,8 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
   for (uint64_t j = trackSteps_; j < stepCount_; ++j)
     step = std::max(step, double(steps_[j % kSteps]));
   if (!(turn <= turnBound_) || !(move <= moveBound_) || !(step <= stepBound_)) all = true;
-  // Twice the most of the last look (a quarter more for the clock, whose steps change little), or
+  // Twice the most of the last look (for the clock, whose steps change little, a quarter more, or
+  // the step itself when it was the last look's too: a clock of equal steps needs no room), or
   // a little less than before: a bound that shrinks only wakes effects sooner. One that grows
   // would let the looks ahead turn, travel or step further than the waits filed under it allow,
   // so it looks at them all, which files each again under the grown bound; it grows with room to
@@ -954,11 +999,12 @@ bool ParticleSimulation::Track(const Camera* camera, const CameraTravel& travel)
     };
     bound(turnBound_, kLeastTurn, 2.0 * turn);
     bound(moveBound_, kLeastMove, 2.0 * move);
-    bound(stepBound_, kLeastStep, 1.25 * step);
+    bound(stepBound_, kLeastStep, step == lastStep_ ? step : 1.25 * step);
   }
   trackCamera_ = camera;
   trackTravel_ = travel;
   trackSteps_ = stepCount_;
+  lastStep_ = step;
   return all;
 }
 
@@ -1072,12 +1118,16 @@ void ParticleSimulation::OnLatePhase() {
   // With thousands of effects playing at once (a burst on every dumbbell of a long course) a
   // step waits on memory more than it computes: each system's particles lie apart from the
   // others'. Asking for the next systems and their particles ahead overlaps those waits.
-  constexpr size_t kObjectsAhead = 4, kParticlesAhead = 2;
+  // A burst just played is looked at where it stands (its object, its transform, its child
+  // systems) before it may run unseen: with many to walk, those are asked for ahead too (a few
+  // lie in the caches anyway).
+  constexpr size_t kSystemsAhead = 8, kObjectsAhead = 4, kParticlesAhead = 2, kMany = 128;
   // By index: a stop action may show or hide objects, never add or remove systems.
   walking_ = true;
   joined_.clear();
   size_t nextJoined = 0;
   const size_t count = running_.size();
+  const bool many = count >= kMany;
   for (size_t i = 0; i < count || nextJoined < joined_.size();) {
     ParticleSystem* ps = nullptr;
     // The next in the order they were made, of those walked and those switched on since.
@@ -1088,11 +1138,21 @@ void ParticleSimulation::OnLatePhase() {
       ps = joined_[nextJoined++];
       if (ps->runningSlot_ == ParticleSystem::kNotRunning) continue;
     } else {
+      if (many && i + kSystemsAhead < count && running_[i + kSystemsAhead]) {
+        running_[i + kSystemsAhead]->PrefetchEffect(0);
+      }
       if (i + kObjectsAhead < count && running_[i + kObjectsAhead]) {
-        __builtin_prefetch(running_[i + kObjectsAhead]);
+        const ParticleSystem& next = *running_[i + kObjectsAhead];
+        __builtin_prefetch(&next);
+        if (many) {
+          __builtin_prefetch(&next.gameObject());
+          if (next.JustPlayed()) next.PrefetchEffect(1);
+        }
       }
       if (i + kParticlesAhead < count && running_[i + kParticlesAhead]) {
-        running_[i + kParticlesAhead]->PrefetchParticles();
+        const ParticleSystem& next = *running_[i + kParticlesAhead];
+        next.PrefetchParticles();
+        if (many && next.JustPlayed()) next.PrefetchEffect(2);
       }
       ps = running_[i++];
     }

@@ -151,6 +151,10 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
   }
   // The child systems (below this one, nearest first, hidden ones included).
   const std::vector<ParticleSystem*>& ChildSystems() const;
+  // Asks the memory ahead for what handing this effect out and playing it reads (a colour change
+  // hands out thousands in a row, each lying apart from the others): `near` 0 the system itself,
+  // 1 its object, transform and child systems (the system itself read), 2 theirs.
+  void PrefetchEffect(int near) const;
 
   // One step of `dt` seconds (the runtime calls it every frame with the scaled time).
   void Simulate(float dt);
@@ -372,6 +376,7 @@ class ParticleSimulation : public Subsystem {
   CameraTravel trackTravel_;
   uint64_t trackSteps_ = 0;
   double turnBound_ = 0.0, moveBound_ = 0.0, stepBound_ = 0.0;
+  double lastStep_ = -1.0;  // the longest step of the last look
   // Counts this look and measures what the camera and the clock did since the last; true when it
   // did more than an effect's wait allowed for (every effect is looked at then).
   bool Track(const Camera* camera, const CameraTravel& travel);

@@ -101,6 +101,16 @@ ParticleSystem* ParticleMain::CreateParticle(ParticleType type) {
   for (; from < list.size(); ++from) {
     ParticleSystem* ps = list[from].get();
     if (!ps || ps->gameObject().activeSelf()) continue;  // destroyed, or in use
+    // A burst on every dumbbell of a long course hands the next ones out in a row: what they
+    // read is asked for ahead, a few instances on, so that the waits on memory overlap (a small
+    // pool lies in the caches anyway).
+    constexpr size_t kFar = 8, kNear = 4, kNearest = 2, kMany = 128;
+    for (size_t k : {kFar, kNear, kNearest}) {
+      if (list.size() < kMany || from + k >= list.size()) continue;
+      if (const ParticleSystem* next = list[from + k].get()) {
+        next->PrefetchEffect(k == kFar ? 0 : k == kNear ? 1 : 2);
+      }
+    }
     ps->gameObject().SetActive(true);
     ++from;
     return ps;

@@ -702,81 +702,86 @@ TEST_F(ParticlesTest, SystemsSwitchedOnInAnyOrderStepInTheOrderTheyWereMade) {
 // comes round while the last of them are taking their end states. Each ends as a burst watched
 // all along ends: switched off, with nothing left, its clock and its draws where its steps would
 // have left them (played again in view, each shows what a burst that was watched both times
-// shows).
+// shows). On a clock of equal steps their waits have no room for a longer step; a clock with a
+// longer step now and then (a slow frame) must not leave them waiting past their end.
 TEST(UnseenParticlesTest, ManyBurstsEndingUnseenAtOnceEndAsIfTheyHadRun) {
-  constexpr int kBursts = 600, kTurnAt = 56, kFrames = 90;
-  struct Run {
-    std::vector<float> times;
-    std::vector<bool> on;
-    std::vector<std::vector<ParticleQuad>> again;
-    int unseen = 0;
-  };
-  auto run = [&](bool lookAway) {
-    Run r;
-    Runtime rt;
-    rt.screen().SetResolution(1080, 1920);
-    Camera* camera = nullptr;
-    std::vector<ParticleSystem*> bursts;
-    rt.Build([&] {
-      camera = &MainCamera();
-      for (int k = 0; k < kBursts; ++k) {
-        ParticleSystem& b = WorldBurst({0.1f * float(k % 30), 0.0f, 20.0f + float(k / 30)});
-        b.randomSeed = 100 + uint32_t(k);
-        b.ChildSystems()[0]->randomSeed = 5000 + uint32_t(k);
-        bursts.push_back(&b);
-      }
-    });
-    auto look = [&](bool atThem) {
-      camera->transform().SetRotation(math::Euler(0, atThem ? 0.0f : 180.0f, 0));
+  for (bool uneven : {false, true}) {
+    SCOPED_TRACE(uneven ? "a longer step now and then" : "equal steps");
+    const auto step = [&](int f) { return uneven && f % 13 == 12 ? 1.0 / 30.0 : 1.0 / 60.0; };
+    constexpr int kBursts = 600, kTurnAt = 56, kFrames = 90;
+    struct Run {
+      std::vector<float> times;
+      std::vector<bool> on;
+      std::vector<std::vector<ParticleQuad>> again;
+      int unseen = 0;
     };
-    look(!lookAway);
-    rt.Frame(1.0 / 60.0);
-    for (ParticleSystem* b : bursts) b->Play();
-    for (int f = 0; f < kFrames; ++f) {
-      if (f == 10) {
-        bursts[5]->gameObject().SetActive(false);         // switched off while it waits
-        rt.Destroy(bursts[6]->gameObject());              // gone while it waits
-        bursts[7]->ChildSystems()[0]->SetEnabled(false);  // a child switched off
-      }
-      if (f == 20) {
-        for (int k = 0; k < kBursts; k += 37) (void)bursts[size_t(k)]->particleCount();  // asked
-      }
-      if (f == 40) bursts[5]->gameObject().SetActive(true);
-      if (f == kTurnAt) look(true);
+    auto run = [&](bool lookAway) {
+      Run r;
+      Runtime rt;
+      rt.screen().SetResolution(1080, 1920);
+      Camera* camera = nullptr;
+      std::vector<ParticleSystem*> bursts;
+      rt.Build([&] {
+        camera = &MainCamera();
+        for (int k = 0; k < kBursts; ++k) {
+          ParticleSystem& b = WorldBurst({0.1f * float(k % 30), 0.0f, 20.0f + float(k / 30)});
+          b.randomSeed = 100 + uint32_t(k);
+          b.ChildSystems()[0]->randomSeed = 5000 + uint32_t(k);
+          bursts.push_back(&b);
+        }
+      });
+      auto look = [&](bool atThem) {
+        camera->transform().SetRotation(math::Euler(0, atThem ? 0.0f : 180.0f, 0));
+      };
+      look(!lookAway);
       rt.Frame(1.0 / 60.0);
-      for (ParticleSystem* b : bursts) {
-        if (b != bursts[6]) r.unseen += b->runsUnseen() ? 1 : 0;
+      for (ParticleSystem* b : bursts) b->Play();
+      for (int f = 0; f < kFrames; ++f) {
+        if (f == 10) {
+          bursts[5]->gameObject().SetActive(false);         // switched off while it waits
+          rt.Destroy(bursts[6]->gameObject());              // gone while it waits
+          bursts[7]->ChildSystems()[0]->SetEnabled(false);  // a child switched off
+        }
+        if (f == 20) {
+          for (int k = 0; k < kBursts; k += 37) (void)bursts[size_t(k)]->particleCount();  // asked
+        }
+        if (f == 40) bursts[5]->gameObject().SetActive(true);
+        if (f == kTurnAt) look(true);
+        rt.Frame(step(f));
+        for (ParticleSystem* b : bursts) {
+          if (b != bursts[6]) r.unseen += b->runsUnseen() ? 1 : 0;
+        }
       }
+      look(true);
+      for (int k = 0; k < kBursts; ++k) {
+        if (k == 6) continue;
+        ParticleSystem& b = *bursts[size_t(k)];
+        r.on.push_back(b.gameObject().activeSelf());
+        r.times.push_back(b.time());
+        r.times.push_back(b.ChildSystems()[0]->time());
+        b.gameObject().SetActive(true);
+        b.Play();
+      }
+      for (int f = 0; f < 6; ++f) rt.Frame(1.0 / 60.0);
+      for (int k = 0; k < kBursts; ++k) {
+        if (k == 6) continue;
+        std::vector<ParticleQuad> q;
+        bursts[size_t(k)]->CollectQuads(q);
+        bursts[size_t(k)]->ChildSystems()[0]->CollectQuads(q);
+        r.again.push_back(q);
+      }
+      return r;
+    };
+    const Run watched = run(false), unseen = run(true);
+    EXPECT_EQ(watched.unseen, 0);
+    EXPECT_GT(unseen.unseen, kBursts * 40) << "they ran unseen";
+    EXPECT_EQ(unseen.on, watched.on);
+    EXPECT_EQ(unseen.times, watched.times);
+    ASSERT_EQ(unseen.again.size(), watched.again.size());
+    for (size_t k = 0; k < watched.again.size(); ++k) {
+      SCOPED_TRACE("burst " + std::to_string(k));
+      ExpectSameQuads(unseen.again[k], watched.again[k]);
     }
-    look(true);
-    for (int k = 0; k < kBursts; ++k) {
-      if (k == 6) continue;
-      ParticleSystem& b = *bursts[size_t(k)];
-      r.on.push_back(b.gameObject().activeSelf());
-      r.times.push_back(b.time());
-      r.times.push_back(b.ChildSystems()[0]->time());
-      b.gameObject().SetActive(true);
-      b.Play();
-    }
-    for (int f = 0; f < 6; ++f) rt.Frame(1.0 / 60.0);
-    for (int k = 0; k < kBursts; ++k) {
-      if (k == 6) continue;
-      std::vector<ParticleQuad> q;
-      bursts[size_t(k)]->CollectQuads(q);
-      bursts[size_t(k)]->ChildSystems()[0]->CollectQuads(q);
-      r.again.push_back(q);
-    }
-    return r;
-  };
-  const Run watched = run(false), unseen = run(true);
-  EXPECT_EQ(watched.unseen, 0);
-  EXPECT_GT(unseen.unseen, kBursts * 40) << "they ran unseen";
-  EXPECT_EQ(unseen.on, watched.on);
-  EXPECT_EQ(unseen.times, watched.times);
-  ASSERT_EQ(unseen.again.size(), watched.again.size());
-  for (size_t k = 0; k < watched.again.size(); ++k) {
-    SCOPED_TRACE("burst " + std::to_string(k));
-    ExpectSameQuads(unseen.again[k], watched.again[k]);
   }
 }
 
