@@ -189,8 +189,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::SetFirstParent(Transform& parent) {
-  parent_ = &parent;
+  // A first child takes room for two: a list of one already takes the smallest block. Listed
+  // before it is linked, so that an allocation that fails leaves both as they were.
+  if (parent.children_.capacity() == 0) parent.children_.reserve(2);
   parent.children_.push_back(this);
+  parent_ = &parent;
   GameObject& above = parent.gameObject();
   above.BranchChanged();
   Touch();

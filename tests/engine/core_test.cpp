@@ -222,6 +222,44 @@ TEST_F(CoreTest, DestroyingOneComponentLeavesTheObject) {
   EXPECT_EQ(Count("r.OnDestroy"), 1);
 }
 
+// Asked again and again, of several objects and kinds, an object's component of a kind is the
+// first that is one (a class derived from it counts), at its own address even where the
+// component's part of its class sits after another base.
+TEST_F(CoreTest, GetComponentFindsTheFirstOfAKindHoweverOftenAsked) {
+  struct Kind : Behaviour {};
+  struct Special : Kind {};
+  struct Flag {
+    virtual ~Flag() = default;
+    int value = 7;
+  };
+  struct Flagged : Flag, Behaviour {};
+  GameObject& a = GameObject::Create("a");
+  auto& special = a.AddComponent<Special>();
+  auto& kind = a.AddComponent<Kind>();
+  auto& flagged = a.AddComponent<Flagged>();
+  GameObject& b = GameObject::Create("b");
+  auto& kindB = b.AddComponent<Kind>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(a.GetComponent<Kind>(), &special);
+    EXPECT_EQ(a.GetComponent<Special>(), &special);
+    EXPECT_EQ(b.GetComponent<Special>(), nullptr);
+    EXPECT_EQ(b.GetComponent<Kind>(), &kindB);
+    ASSERT_EQ(a.GetComponent<Flagged>(), &flagged);
+    EXPECT_EQ(a.GetComponent<Flagged>()->value, 7);
+    EXPECT_EQ(a.GetComponent<Behaviour>(), &special);
+    EXPECT_EQ(b.GetComponent<Flagged>(), nullptr);
+    EXPECT_EQ(a.GetComponent<Transform>(), &a.transform());
+    std::vector<Kind*> kinds;
+    a.GetComponents<Kind>(kinds);
+    EXPECT_EQ(kinds, (std::vector<Kind*>{&special, &kind}));
+  }
+  rt->Destroy(special);
+  EXPECT_EQ(a.GetComponent<Kind>(), &kind);
+  Frames(1);
+  EXPECT_EQ(a.GetComponent<Special>(), nullptr);
+  EXPECT_EQ(a.GetComponent<Kind>(), &kind);
+}
+
 TEST_F(CoreTest, TemplateCopiesPointIntoTheCopyAndRunCreationSteps) {
   struct Holder : Behaviour {
     Ref<Transform> part;
