@@ -293,6 +293,26 @@ TEST_F(CoreTest, TemplateCopiesPointIntoTheCopyAndRunCreationSteps) {
   EXPECT_TRUE(log.Contains("Empty"));
 }
 
+// A recipe that fails ends its copy's build with it: what it made before it failed wakes then,
+// and what is made afterwards outside a build wakes at once, as ever.
+TEST_F(CoreTest, ATemplateWhoseRecipeFailsEndsItsBuild) {
+  struct Woken : Behaviour {
+    bool awoken = false;
+    void Awake() override { awoken = true; }
+  };
+  Woken* before = nullptr;
+  Template failing{"Failing", [&](Transform* parent) -> GameObject& {
+                     before = &GameObject::Create("Made", parent).AddComponent<Woken>();
+                     EXPECT_FALSE(before->awoken);  // inside the build
+                     throw std::runtime_error("no recipe today");
+                   }};
+  EXPECT_THROW(rt->Instantiate(failing, nullptr), std::runtime_error);
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->awoken);
+  auto& after = GameObject::Create("After").AddComponent<Woken>();
+  EXPECT_TRUE(after.awoken);
+}
+
 TEST_F(CoreTest, KeepAliveObjectsSurviveASceneReload) {
   int builds = 0;
   Ref<Recorder> kept, local;
