@@ -313,6 +313,46 @@ TEST_F(CoreTest, ATemplateWhoseRecipeFailsEndsItsBuild) {
   EXPECT_TRUE(after.awoken);
 }
 
+// A transform moved tells its watchers, and those below, in the order they came, whichever of
+// them left meanwhile; one taken off twice leaves once.
+TEST_F(CoreTest, PlacementWatchersAreToldInTheOrderTheyCame) {
+  std::vector<int> told;
+  struct Note : Transform::PlacementWatcher {
+    Note(std::vector<int>& log, int id) : log(log), id(id) {}
+    void OnPlacementChanged() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+  };
+  Note a(told, 1), b(told, 2), c(told, 3), d(told, 4);
+  GameObject& parent = GameObject::Create("parent");
+  Transform& t = GameObject::Create("child", &parent.transform()).transform();
+  const auto moved = [&](float x) {
+    told.clear();
+    parent.transform().SetPosition({x, 0, 0});
+    return told;
+  };
+  t.AddPlacementWatcher(a);
+  t.AddPlacementWatcher(b);
+  t.AddPlacementWatcher(c);
+  EXPECT_EQ(moved(1), (std::vector<int>{1, 2, 3}));
+  t.RemovePlacementWatcher(a);
+  t.AddPlacementWatcher(d);
+  EXPECT_EQ(moved(2), (std::vector<int>{2, 3, 4}));
+  t.RemovePlacementWatcher(c);
+  EXPECT_EQ(moved(3), (std::vector<int>{2, 4}));
+  t.RemovePlacementWatcher(b);
+  t.RemovePlacementWatcher(d);
+  t.RemovePlacementWatcher(d);
+  EXPECT_EQ(moved(4), std::vector<int>{});
+  t.AddPlacementWatcher(a);
+  t.AddPlacementWatcher(a);
+  EXPECT_EQ(moved(5), (std::vector<int>{1, 1}));
+  t.RemovePlacementWatcher(a);
+  EXPECT_EQ(moved(6), (std::vector<int>{1}));
+  t.RemovePlacementWatcher(a);
+  EXPECT_EQ(moved(7), std::vector<int>{});
+}
+
 TEST_F(CoreTest, KeepAliveObjectsSurviveASceneReload) {
   int builds = 0;
   Ref<Recorder> kept, local;
