@@ -1,8 +1,38 @@
 #include "engine/core/game_object.h"
 
+#include <iterator>
+
 #include "engine/core/runtime.h"
 
 namespace engine {
+
+#if !defined(__EMSCRIPTEN__)
+namespace detail {
+
+namespace {
+struct CastEntry {
+  const std::type_info* from = nullptr;  // the component's own class
+  const std::type_info* to = nullptr;
+  std::ptrdiff_t offset = kNotA;
+};
+// Direct-mapped: a pair whose place another pair took is cast again, which is always right.
+constinit CastEntry castTable[256] = {};
+}  // namespace
+
+std::ptrdiff_t ComponentOffset(Component* c, const std::type_info& to, void* (*cast)(Component*)) {
+  if (!c) return kNotA;
+  const std::type_info* from = &typeid(*c);
+  const auto key = reinterpret_cast<uintptr_t>(from) ^ (reinterpret_cast<uintptr_t>(&to) >> 3);
+  CastEntry& e = castTable[(key ^ (key >> 11)) % std::size(castTable)];
+  if (e.from != from || e.to != &to) {
+    void* p = cast(c);
+    e = {from, &to, p ? static_cast<char*>(p) - reinterpret_cast<char*>(c) : kNotA};
+  }
+  return e.offset;
+}
+
+}  // namespace detail
+#endif
 
 GameObject::GameObject(std::string&& name) : Object(std::move(name)) {}
 
@@ -23,6 +53,9 @@ GameObject& GameObject::CreateImpl(std::string&& name, Transform* parent,
   Runtime& rt = Runtime::Current();
   auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
   GameObject& go = *owned;
+  // Room for the transform and one more (a list of one already takes the smallest block), taken
+  // before the object is listed: from here on nothing that can fail leaves it half made.
+  go.components_.reserve(2);
   go.sceneId_ = rt.activeSceneId_;
   rt.OnCreated(go);
   go.slot_ = rt.objects_.size();

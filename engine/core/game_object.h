@@ -1,9 +1,12 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a transform and components.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -12,6 +15,31 @@
 namespace engine {
 
 class Runtime;
+
+namespace detail {
+// A component as a T, or nullptr: what dynamic_cast<T*> gives. Where a class's T sits in it is the
+// same for every object of that class, so outside the browser build the answer is kept per pair
+// of classes (a table of the pairs asked for) and a lookup costs a few loads instead of a walk of
+// the class tree; the browser build, built for size, casts every time.
+#if defined(__EMSCRIPTEN__)
+template <typename T>
+T* ComponentAs(Component* c) {
+  return dynamic_cast<T*>(c);
+}
+#else
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+std::ptrdiff_t ComponentOffset(Component* c, const std::type_info& to, void* (*cast)(Component*));
+template <typename T>
+void* CastComponent(Component* c) {
+  return dynamic_cast<T*>(c);
+}
+template <typename T>
+T* ComponentAs(Component* c) {
+  const std::ptrdiff_t offset = ComponentOffset(c, typeid(T), &CastComponent<T>);
+  return offset == kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
+#endif
+}  // namespace detail
 
 class GameObject : public Object {
  public:
@@ -121,7 +149,7 @@ T& GameObject::AddComponent(Args&&... args) {
 template <typename T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
-    if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) return p;
+    if (auto* p = detail::ComponentAs<T>(c.get()); p && !c->destroyRequested()) return p;
   }
   return nullptr;
 }
@@ -129,7 +157,7 @@ T* GameObject::GetComponent() const {
 template <typename T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_) {
-    if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) out.push_back(p);
+    if (auto* p = detail::ComponentAs<T>(c.get()); p && !c->destroyRequested()) out.push_back(p);
   }
 }
 

@@ -129,8 +129,17 @@ GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
     Log::Error("Instantiate: the template '" + t.name + "' has no recipe");
     return nullptr;
   }
+  // One build, as Build() makes it, without wrapping the call: a course makes its dumbbells one
+  // copy at a time, and a wrapped call that holds three references asks the heap each time.
+  BeginBuild();
   GameObject* made = nullptr;
-  Build([&] { made = &t.build(parent); });
+  try {
+    made = &t.build(parent);
+  } catch (...) {
+    EndBuild();
+    throw;
+  }
+  EndBuild();
   return made;
 }
 

@@ -86,14 +86,24 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::AddPlacementWatcher(PlacementWatcher& w) {
-  watchers_.push_back(&w);
+  if (!watcher_) {
+    watcher_ = &w;
+  } else {
+    watchers_.push_back(&w);
+  }
   CountWatchers(1);
 }
 
 void Transform::RemovePlacementWatcher(PlacementWatcher& w, bool objectAlive) {
-  auto it = std::find(watchers_.begin(), watchers_.end(), &w);
-  if (it == watchers_.end()) return;
-  watchers_.erase(it);
+  if (watcher_ == &w) {
+    // The next one, if any, becomes the first: the order they are told in stays.
+    watcher_ = watchers_.empty() ? nullptr : watchers_.front();
+    if (watcher_) watchers_.erase(watchers_.begin());
+  } else {
+    auto it = std::find(watchers_.begin(), watchers_.end(), &w);
+    if (it == watchers_.end()) return;
+    watchers_.erase(it);
+  }
   if (objectAlive) {
     CountWatchers(-1);
   } else {
@@ -106,6 +116,7 @@ void Transform::CountWatchers(int64_t n) {
 }
 
 void Transform::TellWatchers() {
+  if (watcher_) watcher_->OnPlacementChanged();
   for (PlacementWatcher* w : watchers_) w->OnPlacementChanged();
   for (Transform* c : children_) {
     if (c->watchedBelow_) c->TellWatchers();
@@ -189,8 +200,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::SetFirstParent(Transform& parent) {
-  parent_ = &parent;
+  // A first child takes room for two: a list of one already takes the smallest block. Listed
+  // before it is linked, so that an allocation that fails leaves both as they were.
+  if (parent.children_.capacity() == 0) parent.children_.reserve(2);
   parent.children_.push_back(this);
+  parent_ = &parent;
   GameObject& above = parent.gameObject();
   above.BranchChanged();
   Touch();

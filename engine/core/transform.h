@@ -176,8 +176,12 @@ class Transform : public Component {
 
   Transform* parent_ = nullptr;
   detail::ObjectList<Transform*> children_;
-  std::vector<PlacementWatcher*> watchers_;  // on this transform
-  int64_t watchedBelow_ = 0;                 // watchers on this transform and its descendants
+  // The watchers on this transform, in the order they came: the first (most transforms have
+  // one at most, and it asks the heap for nothing), then the others. The others are empty while
+  // there is no first.
+  PlacementWatcher* watcher_ = nullptr;
+  std::vector<PlacementWatcher*> watchers_;
+  int64_t watchedBelow_ = 0;  // watchers on this transform and its descendants
   // localToWorldMatrix as last worked out, while nothing above or here has changed since (never
   // kept under canvas rectangles, whose placement changes unseen).
   mutable Matrix4 world_{1.0f};

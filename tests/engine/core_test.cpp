@@ -222,6 +222,44 @@ TEST_F(CoreTest, DestroyingOneComponentLeavesTheObject) {
   EXPECT_EQ(Count("r.OnDestroy"), 1);
 }
 
+// Asked again and again, of several objects and kinds, an object's component of a kind is the
+// first that is one (a class derived from it counts), at its own address even where the
+// component's part of its class sits after another base.
+TEST_F(CoreTest, GetComponentFindsTheFirstOfAKindHoweverOftenAsked) {
+  struct Kind : Behaviour {};
+  struct Special : Kind {};
+  struct Flag {
+    virtual ~Flag() = default;
+    int value = 7;
+  };
+  struct Flagged : Flag, Behaviour {};
+  GameObject& a = GameObject::Create("a");
+  auto& special = a.AddComponent<Special>();
+  auto& kind = a.AddComponent<Kind>();
+  auto& flagged = a.AddComponent<Flagged>();
+  GameObject& b = GameObject::Create("b");
+  auto& kindB = b.AddComponent<Kind>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(a.GetComponent<Kind>(), &special);
+    EXPECT_EQ(a.GetComponent<Special>(), &special);
+    EXPECT_EQ(b.GetComponent<Special>(), nullptr);
+    EXPECT_EQ(b.GetComponent<Kind>(), &kindB);
+    ASSERT_EQ(a.GetComponent<Flagged>(), &flagged);
+    EXPECT_EQ(a.GetComponent<Flagged>()->value, 7);
+    EXPECT_EQ(a.GetComponent<Behaviour>(), &special);
+    EXPECT_EQ(b.GetComponent<Flagged>(), nullptr);
+    EXPECT_EQ(a.GetComponent<Transform>(), &a.transform());
+    std::vector<Kind*> kinds;
+    a.GetComponents<Kind>(kinds);
+    EXPECT_EQ(kinds, (std::vector<Kind*>{&special, &kind}));
+  }
+  rt->Destroy(special);
+  EXPECT_EQ(a.GetComponent<Kind>(), &kind);
+  Frames(1);
+  EXPECT_EQ(a.GetComponent<Special>(), nullptr);
+  EXPECT_EQ(a.GetComponent<Kind>(), &kind);
+}
+
 TEST_F(CoreTest, TemplateCopiesPointIntoTheCopyAndRunCreationSteps) {
   struct Holder : Behaviour {
     Ref<Transform> part;
@@ -253,6 +291,66 @@ TEST_F(CoreTest, TemplateCopiesPointIntoTheCopyAndRunCreationSteps) {
   LogCapture log;
   EXPECT_EQ(rt->Instantiate(Template{"Empty", nullptr}, nullptr), nullptr);
   EXPECT_TRUE(log.Contains("Empty"));
+}
+
+// A recipe that fails ends its copy's build with it: what it made before it failed wakes then,
+// and what is made afterwards outside a build wakes at once, as ever.
+TEST_F(CoreTest, ATemplateWhoseRecipeFailsEndsItsBuild) {
+  struct Woken : Behaviour {
+    bool awoken = false;
+    void Awake() override { awoken = true; }
+  };
+  Woken* before = nullptr;
+  Template failing{"Failing", [&](Transform* parent) -> GameObject& {
+                     before = &GameObject::Create("Made", parent).AddComponent<Woken>();
+                     EXPECT_FALSE(before->awoken);  // inside the build
+                     throw std::runtime_error("no recipe today");
+                   }};
+  EXPECT_THROW(rt->Instantiate(failing, nullptr), std::runtime_error);
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->awoken);
+  auto& after = GameObject::Create("After").AddComponent<Woken>();
+  EXPECT_TRUE(after.awoken);
+}
+
+// A transform moved tells its watchers, and those below, in the order they came, whichever of
+// them left meanwhile; one taken off twice leaves once.
+TEST_F(CoreTest, PlacementWatchersAreToldInTheOrderTheyCame) {
+  std::vector<int> told;
+  struct Note : Transform::PlacementWatcher {
+    Note(std::vector<int>& log, int id) : log(log), id(id) {}
+    void OnPlacementChanged() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+  };
+  Note a(told, 1), b(told, 2), c(told, 3), d(told, 4);
+  GameObject& parent = GameObject::Create("parent");
+  Transform& t = GameObject::Create("child", &parent.transform()).transform();
+  const auto moved = [&](float x) {
+    told.clear();
+    parent.transform().SetPosition({x, 0, 0});
+    return told;
+  };
+  t.AddPlacementWatcher(a);
+  t.AddPlacementWatcher(b);
+  t.AddPlacementWatcher(c);
+  EXPECT_EQ(moved(1), (std::vector<int>{1, 2, 3}));
+  t.RemovePlacementWatcher(a);
+  t.AddPlacementWatcher(d);
+  EXPECT_EQ(moved(2), (std::vector<int>{2, 3, 4}));
+  t.RemovePlacementWatcher(c);
+  EXPECT_EQ(moved(3), (std::vector<int>{2, 4}));
+  t.RemovePlacementWatcher(b);
+  t.RemovePlacementWatcher(d);
+  t.RemovePlacementWatcher(d);
+  EXPECT_EQ(moved(4), std::vector<int>{});
+  t.AddPlacementWatcher(a);
+  t.AddPlacementWatcher(a);
+  EXPECT_EQ(moved(5), (std::vector<int>{1, 1}));
+  t.RemovePlacementWatcher(a);
+  EXPECT_EQ(moved(6), (std::vector<int>{1}));
+  t.RemovePlacementWatcher(a);
+  EXPECT_EQ(moved(7), std::vector<int>{});
 }
 
 TEST_F(CoreTest, KeepAliveObjectsSurviveASceneReload) {
