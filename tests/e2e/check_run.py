@@ -438,6 +438,14 @@ def case_out_of_memory():
             r, ev = attempt(kb, d)
             if r.returncode == 127 and any(m in r.stderr for m in LOADER_FAILURES):
                 break  # not even the program could be loaded
+            if r.returncode == -signal.SIGSEGV and ev is None and not r.stdout and not r.stderr:
+                # The system's loader itself crashes in a narrow band of limits just above those
+                # where it says it cannot load (an allocation of its thread storage it does not
+                # check), before anything of the game runs: taken as the bottom only where the
+                # loader's own refusal follows within a few steps below.
+                below = [attempt(k, d)[0] for k in range(kb - 64, kb - 1024, -64)]
+                if any(b.returncode == 127 and any(m in b.stderr for m in LOADER_FAILURES) for b in below):
+                    break
             if r.returncode != 1 or not any(l.startswith("game: out of memory") for l in r.stderr.splitlines()):
                 fail(f"{kb} KiB: exit {r.returncode}, {r.stderr[-600:]!r}")
             if ev and ev[-1].get("event") == "end":
