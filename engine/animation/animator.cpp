@@ -401,7 +401,7 @@ void Animator::CullingSphere(Vector3& center, float& radius) const {
   radius = cullingRadius_ * std::max(s.x, std::max(s.y, s.z));
 }
 
-void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
+void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out, uint64_t moment) const {
   out = bind_;
   if (p.state < 0) return;
   const auto& clip = controller_->state(p.state).clip;
@@ -411,8 +411,8 @@ void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
   for (size_t i = 0; i < map.size(); ++i) {
     int b = map[i];
     if (b < 0) continue;
-    out[static_cast<size_t>(b)] =
-        clip->SampleTrack(clip->tracks[i], t, bind_[static_cast<size_t>(b)]);
+    const size_t bone = static_cast<size_t>(b);
+    clip->PoseTrack(clip->tracks[i], t, bind_[bone], out[bone], moment);
   }
 }
 
@@ -456,13 +456,15 @@ void Animator::ApplyPose() {
 }
 
 void Animator::PoseSource(bool rootMotion) {
+  const uint64_t moment =
+      system_ && system_->moment_ ? system_->moment_ : AnimationClip::NewMoment();
   if (frozenSource_) {
     source_ = frozen_;
   } else {
-    Evaluate(current_, source_);
+    Evaluate(current_, source_, moment);
   }
   if (inTransition_) {
-    Evaluate(next_, target_);
+    Evaluate(next_, target_, moment);
     float w = transitionProgress();
     for (size_t b = 0; b < source_.size(); ++b) {
       BonePose& s = source_[b];
@@ -715,6 +717,7 @@ void AnimationSystem::OnAnimatePhase() {
   CameraTravel travel;
   bool lookedForView = false;
   walking_ = true;
+  moment_ = AnimationClip::NewMoment();
   ForEachInWalk([&](size_t i) {
     walkAt_ = i;
     Animator* a = animators_[i];
@@ -737,6 +740,7 @@ void AnimationSystem::OnAnimatePhase() {
     if (a->poseStale_) anyStale_ = true;
   });
   walking_ = false;
+  moment_ = 0;
 }
 
 void AnimationSystem::OnLatePhase() {
@@ -749,6 +753,7 @@ void AnimationSystem::OnLatePhase() {
   ViewVolume view;
   camera = MainView(view);
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  moment_ = AnimationClip::NewMoment();
   ForEachInWalk([&](size_t i) {
     Animator* a = animators_[i];
     if (!a || !a->poseStale_) return;
@@ -759,6 +764,7 @@ void AnimationSystem::OnLatePhase() {
     }
     rt.GuardCall(*a, "Animate", [&] { a->ApplyPose(); });
   });
+  moment_ = 0;
 }
 
 }  // namespace engine

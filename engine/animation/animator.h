@@ -143,7 +143,7 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   float StateSpeed(int state) const;
   void Restart();
   void EnsureBound();
-  void Evaluate(const Playback& p, std::vector<BonePose>& out) const;
+  void Evaluate(const Playback& p, std::vector<BonePose>& out, uint64_t moment) const;
   Vector3 RootOffset(const Playback& p) const;
 
   friend class AnimationSystem;
@@ -248,6 +248,9 @@ class AnimationSystem : public Subsystem {
   void ForEachInWalk(F&& step);
   void SetInWalk(size_t slot, bool in);
   bool walking_ = false;  // the animate phase's walk is under way, at `walkAt_`
+  // The moment of play of the walk under way (0 outside one): no clip changes during a walk,
+  // which runs nothing but the animators.
+  uint64_t moment_ = 0;
   size_t walkAt_ = 0;
 
   // Each frame's time step, the last kSteps of them (a ring), `steps_` numbered from the first.

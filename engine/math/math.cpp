@@ -57,9 +57,13 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 
 namespace {
 
-// AngleAxis about a unit axis, which normalizing leaves as it is.
+// AngleAxis about a unit axis, which normalizing leaves as it is. A turn of no angle (0 or -0)
+// has the half angle as its sine and 1 as its cosine, exactly what the library's sine and cosine
+// give for it, so it is spared asking them (most keys turn a bone about one or two axes).
 Quaternion AboutUnitAxis(float degrees, const Vector3& axis) {
-  return glm::angleAxis(degrees * kDeg2Rad, axis);
+  const float radians = degrees * kDeg2Rad;
+  if (radians == 0.0f) return Quaternion(1.0f, axis * (radians * 0.5f));
+  return glm::angleAxis(radians, axis);
 }
 
 }  // namespace
