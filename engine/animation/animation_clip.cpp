@@ -166,8 +166,9 @@ BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
 
 uint64_t AnimationClip::NewMoment() { return ++lastMoment; }
 
-void AnimationClip::PoseTrack(const BoneTrack& track, float time, const BonePose& bind,
-                              BonePose& pose, uint64_t moment) const {
+// A track's pose at `time` of `moment` (see PoseTracks): `bind` with its channels' offsets.
+inline void AnimationClip::PoseTrack(const BoneTrack& track, float time, const BonePose& bind,
+                                     BonePose& pose, uint64_t moment) const {
   BoneTrack::MomentSample& s = track.lastSample;
   if (s.moment != moment || std::memcmp(&s.time, &time, sizeof time) != 0) {
     if (!track.rotation.empty()) {
@@ -189,6 +190,16 @@ void AnimationClip::PoseTrack(const BoneTrack& track, float time, const BonePose
   pose.scale = track.scale.empty() ? bind.scale : bind.scale * s.scale;
 }
 
+void AnimationClip::PoseTracks(const std::vector<int>& bones, float time,
+                               const std::vector<BonePose>& bind, std::vector<BonePose>& pose,
+                               uint64_t moment) const {
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const int b = bones[i];
+    if (b < 0) continue;
+    const size_t bone = static_cast<size_t>(b);
+    PoseTrack(tracks[i], time, bind[bone], pose[bone], moment);
+  }
+}
 AnimationClip AnimationClip::Mirrored(std::string newName) const {
   AnimationClip out(std::move(newName), length, loop);
   for (const BoneTrack& t : tracks) {

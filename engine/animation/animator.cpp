@@ -110,10 +110,17 @@ void Animator::Rebind() {
     if (names[i] == controller_->rootBone) rootBone_ = indexOfName[i];
   }
 
+  posesEveryBone_.clear();
+  posesEveryBone_.reserve(map.trackName.size());
   for (const std::vector<int>& tracks : map.trackName) {
     std::vector<int> bonesOfTracks;
     bonesOfTracks.reserve(tracks.size());
     for (int name : tracks) bonesOfTracks.push_back(indexOfName[static_cast<size_t>(name)]);
+    bool every = true;
+    for (int b = 0; every && b < static_cast<int>(bones_.size()); ++b) {
+      every = std::find(bonesOfTracks.begin(), bonesOfTracks.end(), b) != bonesOfTracks.end();
+    }
+    posesEveryBone_.push_back(every);
     trackBones_.push_back(std::move(bonesOfTracks));
   }
   frozen_.assign(bones_.size(), {});
@@ -402,18 +409,15 @@ void Animator::CullingSphere(Vector3& center, float& radius) const {
 }
 
 void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out, uint64_t moment) const {
-  out = bind_;
-  if (p.state < 0) return;
-  const auto& clip = controller_->state(p.state).clip;
-  if (!clip) return;
-  const auto& map = trackBones_[static_cast<size_t>(p.state)];
-  const float t = CycleTime(*clip, p.time);
-  for (size_t i = 0; i < map.size(); ++i) {
-    int b = map[i];
-    if (b < 0) continue;
-    const size_t bone = static_cast<size_t>(b);
-    clip->PoseTrack(clip->tracks[i], t, bind_[bone], out[bone], moment);
+  const AnimationClip* clip = p.state < 0 ? nullptr : controller_->state(p.state).clip.get();
+  if (!clip) {
+    out = bind_;
+    return;
   }
+  const size_t state = static_cast<size_t>(p.state);
+  // Every bone is posed whole by a track of the state's clip, or shows its bind pose.
+  if (!posesEveryBone_[state]) out = bind_;
+  clip->PoseTracks(trackBones_[state], CycleTime(*clip, p.time), bind_, out, moment);
 }
 
 bool Animator::PoseHeld(bool rootMotion) const {

@@ -195,6 +195,7 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   std::vector<Ref<Transform>> bones_;
   std::vector<BonePose> bind_;
   std::vector<std::vector<int>> trackBones_;  // per state: the bone of each track of its clip
+  std::vector<uint8_t> posesEveryBone_;       // per state: some track of its clip poses each bone
   int rootBone_ = -1;
 
   // Scratch poses, kept to spare the frame allocations.
