@@ -131,18 +131,29 @@ Vector3 AnimationClip::SampleChannel(const std::vector<VectorKey>& keys, KeyInte
   return v + (ValueOf(P(m, 0.0f)) - k[0].value) * cycles;
 }
 
+namespace {
+
+// The rotation of an Euler sample, from the track's last one when the sample is that one's.
+const Quaternion& RotationOf(const BoneTrack& track, const Vector3& e) {
+  BoneTrack::RotationMemo& memo = track.lastRotation;
+  if (!memo.known || std::memcmp(&memo.euler, &e, sizeof e) != 0) {
+    memo.euler = e;
+    memo.rotation = math::Euler(e);
+    memo.known = true;
+  }
+  return memo.rotation;
+}
+
+uint64_t lastMoment = 0;
+
+}  // namespace
+
 BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
                                     const BonePose& bind) const {
   BonePose p = bind;
   if (!track.rotation.empty()) {
     const Vector3 e = SampleChannel(track.rotation, track.interpolation, time, Vector3(0.0f));
-    BoneTrack::RotationMemo& memo = track.lastRotation;
-    if (!memo.known || std::memcmp(&memo.euler, &e, sizeof e) != 0) {
-      memo.euler = e;
-      memo.rotation = math::Euler(e);
-      memo.known = true;
-    }
-    p.rotation = math::Multiply(bind.rotation, memo.rotation);
+    p.rotation = math::Multiply(bind.rotation, RotationOf(track, e));
   }
   if (!track.position.empty()) {
     p.position = bind.position + SampleChannel(track.position, track.interpolation, time, {});
@@ -153,6 +164,42 @@ BonePose AnimationClip::SampleTrack(const BoneTrack& track, float time,
   return p;
 }
 
+uint64_t AnimationClip::NewMoment() { return ++lastMoment; }
+
+// A track's pose at `time` of `moment` (see PoseTracks): `bind` with its channels' offsets.
+inline void AnimationClip::PoseTrack(const BoneTrack& track, float time, const BonePose& bind,
+                                     BonePose& pose, uint64_t moment) const {
+  BoneTrack::MomentSample& s = track.lastSample;
+  if (s.moment != moment || std::memcmp(&s.time, &time, sizeof time) != 0) {
+    if (!track.rotation.empty()) {
+      s.rotation = RotationOf(
+          track, SampleChannel(track.rotation, track.interpolation, time, Vector3(0.0f)));
+    }
+    if (!track.position.empty()) {
+      s.position = SampleChannel(track.position, track.interpolation, time, {});
+    }
+    if (!track.scale.empty()) {
+      s.scale = SampleChannel(track.scale, track.interpolation, time, Vector3(1.0f));
+    }
+    s.moment = moment;
+    s.time = time;
+  }
+  pose.rotation =
+      track.rotation.empty() ? bind.rotation : math::Multiply(bind.rotation, s.rotation);
+  pose.position = track.position.empty() ? bind.position : bind.position + s.position;
+  pose.scale = track.scale.empty() ? bind.scale : bind.scale * s.scale;
+}
+
+void AnimationClip::PoseTracks(const std::vector<int>& bones, float time,
+                               const std::vector<BonePose>& bind, std::vector<BonePose>& pose,
+                               uint64_t moment) const {
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const int b = bones[i];
+    if (b < 0) continue;
+    const size_t bone = static_cast<size_t>(b);
+    PoseTrack(tracks[i], time, bind[bone], pose[bone], moment);
+  }
+}
 AnimationClip AnimationClip::Mirrored(std::string newName) const {
   AnimationClip out(std::move(newName), length, loop);
   for (const BoneTrack& t : tracks) {

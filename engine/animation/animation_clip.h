@@ -14,6 +14,7 @@
 // its own value; the difference between that last key and the first one carries into the next
 // cycle (a spin from 0 to 360 degrees keeps spinning, a root from 0 to 1 keeps walking).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,24 @@ struct BoneTrack {
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
   };
   mutable RotationMemo lastRotation;
+
+  // What the track's channels read at one time of one moment of play (see
+  // AnimationClip::PoseTrack): the Euler rotation, the position offset and the scale factor. A
+  // copy of the track starts without it, since its keys may be changed.
+  struct MomentSample {
+    uint64_t moment = 0;  // 0: none
+    float time = 0.0f;
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 position{0.0f};
+    Vector3 scale{1.0f};
+    MomentSample() = default;
+    MomentSample(const MomentSample&) noexcept {}
+    MomentSample& operator=(const MomentSample&) noexcept {
+      moment = 0;
+      return *this;
+    }
+  };
+  mutable MomentSample lastSample;
 };
 
 // One bone's placement, local to its parent.
@@ -86,10 +105,23 @@ class AnimationClip {
 
   // `bind` with the track's offsets at `time` applied.
   BonePose SampleTrack(const BoneTrack& track, float time, const BonePose& bind) const;
+  // The same for every track at once, for one moment of play: track i poses bone `bones[i]`
+  // (none where it is negative) of `bind` into the same place of `pose`, and a bone no track
+  // poses is left as it is. Within a moment the clip's keys stay as they are, so what a track
+  // read at a time, to the bit, is what it reads there again (several characters playing one
+  // clip from the same start). `moment` is never 0.
+  void PoseTracks(const std::vector<int>& bones, float time, const std::vector<BonePose>& bind,
+                  std::vector<BonePose>& pose, uint64_t moment) const;
+  // A new moment of play, after every one before: keys may have changed since those.
+  static uint64_t NewMoment();
 
   // The same clip with left and right swapped: tracks of bones whose names end in "L" and "R"
   // trade places, and rotations and positions are reflected across the body's middle (x).
   AnimationClip Mirrored(std::string newName) const;
+
+ private:
+  void PoseTrack(const BoneTrack& track, float time, const BonePose& bind, BonePose& pose,
+                 uint64_t moment) const;
 };
 
 }  // namespace engine

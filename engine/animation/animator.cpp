@@ -110,10 +110,17 @@ void Animator::Rebind() {
     if (names[i] == controller_->rootBone) rootBone_ = indexOfName[i];
   }
 
+  posesEveryBone_.clear();
+  posesEveryBone_.reserve(map.trackName.size());
   for (const std::vector<int>& tracks : map.trackName) {
     std::vector<int> bonesOfTracks;
     bonesOfTracks.reserve(tracks.size());
     for (int name : tracks) bonesOfTracks.push_back(indexOfName[static_cast<size_t>(name)]);
+    bool every = true;
+    for (int b = 0; every && b < static_cast<int>(bones_.size()); ++b) {
+      every = std::find(bonesOfTracks.begin(), bonesOfTracks.end(), b) != bonesOfTracks.end();
+    }
+    posesEveryBone_.push_back(every);
     trackBones_.push_back(std::move(bonesOfTracks));
   }
   frozen_.assign(bones_.size(), {});
@@ -401,19 +408,16 @@ void Animator::CullingSphere(Vector3& center, float& radius) const {
   radius = cullingRadius_ * std::max(s.x, std::max(s.y, s.z));
 }
 
-void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out) const {
-  out = bind_;
-  if (p.state < 0) return;
-  const auto& clip = controller_->state(p.state).clip;
-  if (!clip) return;
-  const auto& map = trackBones_[static_cast<size_t>(p.state)];
-  const float t = CycleTime(*clip, p.time);
-  for (size_t i = 0; i < map.size(); ++i) {
-    int b = map[i];
-    if (b < 0) continue;
-    out[static_cast<size_t>(b)] =
-        clip->SampleTrack(clip->tracks[i], t, bind_[static_cast<size_t>(b)]);
+void Animator::Evaluate(const Playback& p, std::vector<BonePose>& out, uint64_t moment) const {
+  const AnimationClip* clip = p.state < 0 ? nullptr : controller_->state(p.state).clip.get();
+  if (!clip) {
+    out = bind_;
+    return;
   }
+  const size_t state = static_cast<size_t>(p.state);
+  // Every bone is posed whole by a track of the state's clip, or shows its bind pose.
+  if (!posesEveryBone_[state]) out = bind_;
+  clip->PoseTracks(trackBones_[state], CycleTime(*clip, p.time), bind_, out, moment);
 }
 
 bool Animator::PoseHeld(bool rootMotion) const {
@@ -456,13 +460,15 @@ void Animator::ApplyPose() {
 }
 
 void Animator::PoseSource(bool rootMotion) {
+  const uint64_t moment =
+      system_ && system_->moment_ ? system_->moment_ : AnimationClip::NewMoment();
   if (frozenSource_) {
     source_ = frozen_;
   } else {
-    Evaluate(current_, source_);
+    Evaluate(current_, source_, moment);
   }
   if (inTransition_) {
-    Evaluate(next_, target_);
+    Evaluate(next_, target_, moment);
     float w = transitionProgress();
     for (size_t b = 0; b < source_.size(); ++b) {
       BonePose& s = source_[b];
@@ -715,6 +721,7 @@ void AnimationSystem::OnAnimatePhase() {
   CameraTravel travel;
   bool lookedForView = false;
   walking_ = true;
+  moment_ = AnimationClip::NewMoment();
   ForEachInWalk([&](size_t i) {
     walkAt_ = i;
     Animator* a = animators_[i];
@@ -737,6 +744,7 @@ void AnimationSystem::OnAnimatePhase() {
     if (a->poseStale_) anyStale_ = true;
   });
   walking_ = false;
+  moment_ = 0;
 }
 
 void AnimationSystem::OnLatePhase() {
@@ -749,6 +757,7 @@ void AnimationSystem::OnLatePhase() {
   ViewVolume view;
   camera = MainView(view);
   const CameraTravel travel = camera ? camera->travel() : CameraTravel{};
+  moment_ = AnimationClip::NewMoment();
   ForEachInWalk([&](size_t i) {
     Animator* a = animators_[i];
     if (!a || !a->poseStale_) return;
@@ -759,6 +768,7 @@ void AnimationSystem::OnLatePhase() {
     }
     rt.GuardCall(*a, "Animate", [&] { a->ApplyPose(); });
   });
+  moment_ = 0;
 }
 
 }  // namespace engine

@@ -143,7 +143,7 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   float StateSpeed(int state) const;
   void Restart();
   void EnsureBound();
-  void Evaluate(const Playback& p, std::vector<BonePose>& out) const;
+  void Evaluate(const Playback& p, std::vector<BonePose>& out, uint64_t moment) const;
   Vector3 RootOffset(const Playback& p) const;
 
   friend class AnimationSystem;
@@ -195,6 +195,7 @@ class Animator : public Behaviour, private Transform::PlacementWatcher {
   std::vector<Ref<Transform>> bones_;
   std::vector<BonePose> bind_;
   std::vector<std::vector<int>> trackBones_;  // per state: the bone of each track of its clip
+  std::vector<uint8_t> posesEveryBone_;       // per state: some track of its clip poses each bone
   int rootBone_ = -1;
 
   // Scratch poses, kept to spare the frame allocations.
@@ -248,6 +249,9 @@ class AnimationSystem : public Subsystem {
   void ForEachInWalk(F&& step);
   void SetInWalk(size_t slot, bool in);
   bool walking_ = false;  // the animate phase's walk is under way, at `walkAt_`
+  // The moment of play of the walk under way (0 outside one): no clip changes during a walk,
+  // which runs nothing but the animators.
+  uint64_t moment_ = 0;
   size_t walkAt_ = 0;
 
   // Each frame's time step, the last kSteps of them (a ring), `steps_` numbered from the first.

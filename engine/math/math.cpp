@@ -57,25 +57,21 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 
 namespace {
 
-// AngleAxis about a unit axis, which normalizing leaves as it is.
+// AngleAxis about a unit axis, which normalizing leaves as it is. A half angle of 0 or -0 is its
+// own sine and has 1 as its cosine, exactly what the library's sine and cosine give for it, so
+// it is spared asking them (most keys turn a bone about one or two axes).
 Quaternion AboutUnitAxis(float degrees, const Vector3& axis) {
-  return glm::angleAxis(degrees * kDeg2Rad, axis);
+  // glm::angleAxis(degrees * kDeg2Rad, axis), step by step.
+  const float half = degrees * kDeg2Rad * 0.5f;
+  float s = half, c = 1.0f;
+  if (half != 0.0f) {
+    s = std::sin(half);
+    c = std::cos(half);
+  }
+  return Quaternion(c, axis * s);
 }
 
 }  // namespace
-
-Quaternion Multiply(const Quaternion& p, const Quaternion& q) {
-  // Lanes w, x, y, z of the four products each component sums: each lane's sum runs in the
-  // order glm's has, w's subtracting (adding the negated product, the same in IEEE arithmetic).
-  typedef float Lanes __attribute__((vector_size(16)));
-  const Lanes a = Lanes{p.w, p.w, p.w, p.w} * Lanes{q.w, q.x, q.y, q.z};
-  const Lanes b = Lanes{p.x, p.x, p.y, p.z} * Lanes{q.x, q.w, q.w, q.w};
-  const Lanes c = Lanes{p.y, p.y, p.z, p.x} * Lanes{q.y, q.z, q.x, q.y};
-  const Lanes d = Lanes{p.z, p.z, p.x, p.y} * Lanes{q.z, q.y, q.z, q.x};
-  const Lanes sign = {-1.0f, 1.0f, 1.0f, 1.0f};
-  const Lanes r = a + b * sign + c * sign - d;
-  return Quaternion(r[0], r[1], r[2], r[3]);
-}
 
 Quaternion Euler(const Vector3& d) {
   Quaternion qx = AboutUnitAxis(d.x, Vector3(1, 0, 0));

@@ -72,8 +72,19 @@ Quaternion AngleAxis(float degrees, const Vector3& axis);
 inline Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }
 inline Vector3 Forward(const Quaternion& q) { return q * Vector3(0, 0, 1); }
 
-// The product a * b, to the bit what glm's product gives, worked out four lanes at a time.
-Quaternion Multiply(const Quaternion& a, const Quaternion& b);
+// The product p * q, to the bit what glm's product gives, worked out four lanes at a time.
+inline Quaternion Multiply(const Quaternion& p, const Quaternion& q) {
+  // Lanes w, x, y, z of the four products each component sums: each lane's sum runs in the
+  // order glm's has, w's subtracting (adding the negated product, the same in IEEE arithmetic).
+  typedef float Lanes __attribute__((vector_size(16)));
+  const Lanes a = Lanes{p.w, p.w, p.w, p.w} * Lanes{q.w, q.x, q.y, q.z};
+  const Lanes b = Lanes{p.x, p.x, p.y, p.z} * Lanes{q.x, q.w, q.w, q.w};
+  const Lanes c = Lanes{p.y, p.y, p.z, p.x} * Lanes{q.y, q.z, q.x, q.y};
+  const Lanes d = Lanes{p.z, p.z, p.x, p.y} * Lanes{q.z, q.y, q.z, q.x};
+  const Lanes sign = {-1.0f, 1.0f, 1.0f, 1.0f};
+  const Lanes r = a + b * sign + c * sign - d;
+  return Quaternion(r[0], r[1], r[2], r[3]);
+}
 
 // Angle between two rotations in degrees.
 float Angle(const Quaternion& a, const Quaternion& b);

@@ -554,6 +554,67 @@ TEST_F(AnimationTest, AHeldPoseStaysWhatTheClipSaysWhateverHappensToIt) {
   EXPECT_EQ(arm.localPosition(), Vector3(0.5f, 1.0f, 0)) << "bound again";
 }
 
+// Characters playing one clip from the same start share its samples within a frame: each still
+// shows, to the bit, what a character playing its own copy of the clip shows, whatever its rest
+// pose, and keys rewritten between frames are what the next frame shows.
+TEST_F(AnimationTest, CharactersPlayingOneClipTogetherEachShowWhatTheClipSaysForThem) {
+  auto clip = std::make_shared<AnimationClip>("Swing", 1.0f, true);
+  clip->Track("Arm").Rot(0.0f, {0, 0, 0}).Rot(0.5f, {-60, 20, 0}).Pos(0.0f, {0, 0, 0});
+  clip->Track("Arm").Pos(0.5f, {0.1f, 0.2f, 0.0f}).Scale(0.0f, {1, 1, 1}).Scale(0.5f, {2, 1, 1});
+  auto own = std::make_shared<AnimationClip>(*clip);
+  auto controllerOf = [](std::shared_ptr<AnimationClip> c) {
+    auto controller = std::make_shared<AnimatorController>();
+    controller->AddState("Swing", std::move(c));
+    return controller;
+  };
+  const auto shared = controllerOf(clip);
+  const auto alone = controllerOf(own);
+  // Sharing the clip: two at one rest pose with another between them; alone, its own copy.
+  const struct {
+    const char* name;
+    bool shares;
+    float restTurn;
+  } cast[] = {{"First", true, 0},
+              {"Turned", true, 40},
+              {"Second", true, 0},
+              {"Alone", false, 0},
+              {"AloneTurned", false, 40}};
+  Transform* arms[5] = {};
+  Build([&] {
+    for (int i = 0; i < 5; ++i) {
+      GameObject& go = GameObject::Create(cast[i].name);
+      GameObject& arm = GameObject::Create("Arm", &go.transform());
+      arm.transform().SetLocalRotation(math::Euler(0, cast[i].restTurn, 0));
+      arm.transform().SetLocalPosition({0.3f, 1.4f, 0});
+      go.AddComponent<Animator>().SetController(cast[i].shares ? shared : alone);
+      arms[i] = &arm.transform();
+    }
+  });
+  auto sameBits = [](const Transform& a, const Transform& b) {
+    const Vector3 pa = a.localPosition(), pb = b.localPosition();
+    return std::memcmp(&a.localRotation(), &b.localRotation(), sizeof(Quaternion)) == 0 &&
+           std::memcmp(&pa, &pb, sizeof pa) == 0 &&
+           std::memcmp(&a.localScale(), &b.localScale(), sizeof(Vector3)) == 0;
+  };
+  auto expectAlike = [&](const char* when) {
+    EXPECT_TRUE(sameBits(*arms[0], *arms[3])) << "first, " << when;
+    EXPECT_TRUE(sameBits(*arms[2], *arms[3])) << "second, " << when;
+    EXPECT_TRUE(sameBits(*arms[1], *arms[4])) << "turned, " << when;
+    EXPECT_FALSE(sameBits(*arms[0], *arms[1])) << "rest poses differ, " << when;
+  };
+  for (int frame = 0; frame < 20; ++frame) {
+    Frames(1);
+    expectAlike("played");
+  }
+  for (const auto& c : {clip, own}) {
+    c->tracks[0].rotation[1].value = {30, -10, 5};
+    c->tracks[0].position[1].value = {-0.2f, 0, 0};
+  }
+  Frames(1);
+  expectAlike("keys rewritten");
+  EXPECT_GT(AngleX(*arms[0]), 0.0f) << "the new keys are shown";
+}
+
 TEST(AnimationClipTest, LoopingTracksWrapAroundAndCarryTheirDrift) {
   AnimationClip clip("Loop", 1.0f, true);
   std::vector<VectorKey> open = {{0.0f, {0, 0, 0}}, {0.5f, {10, 0, 0}}};   // back to 0 at 1.0
@@ -803,11 +864,11 @@ TEST(AnimationClipTest, EverySampleIsTheOneTheFirstSamplerGaveToTheBit) {
 // of rotations is glm's, to the bit (zeros of either sign, turns of every size).
 TEST(AnimationClipTest, EulerAndProductsAreTheTurnsToTheBit) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Vector3 angles[] = {{0, 0, 0},          {-0.0f, 0, -0.0f},
-                            {90, 0, 0},         {0, -90, 0},
-                            {0, 0, 180},        {-42, 7.5f, -2},
-                            {360, 720, -1e-3f}, {1e7f, -3, 45},
-                            {nan, 0, 0},        {0, std::numeric_limits<float>::infinity(), 0}};
+  const Vector3 angles[] = {
+      {0, 0, 0},          {-0.0f, 0, -0.0f}, {90, 0, 0},
+      {0, -90, 0},        {0, 0, 180},       {-42, 7.5f, -2},
+      {360, 720, -1e-3f}, {1e7f, -3, 45},    {1e-45f, -1e-45f, 0},
+      {-0.0f, 90, -0.0f}, {nan, 0, 0},       {0, std::numeric_limits<float>::infinity(), 0}};
   for (const Vector3& a : angles) {
     const Quaternion want = reference::Euler(a);
     const Quaternion got = math::Euler(a);
