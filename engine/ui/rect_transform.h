@@ -54,6 +54,15 @@ class RectTransform : public Transform {
 
   bool isScreenRoot() const { return screenRoot_; }
 
+  // Moves on whenever anything this rectangle's placement is worked out from takes other bits
+  // (its fields, its parent, a parent's placement); never the same for two placements. While it
+  // stays, its rectangle, local position and world matrix are the same. 0 where a parent up to
+  // the root is no rectangle (a plain transform's changes are not stamped).
+  uint64_t worldStamp() const {
+    const Placed& p = Placement();
+    return p.worldKeepable ? p.stamp : 0;
+  }
+
  protected:
   Matrix4 UntrackedWorld() const override;
   Matrix4 UntrackedWorldInverse() const override;
