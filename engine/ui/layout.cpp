@@ -569,7 +569,10 @@ void LayoutRebuilder::RebuildLayoutIfChanged(RectTransform& root, LayoutInputs& 
   }
   const std::vector<Driver>& drivers = kept.drivers;
   static std::vector<uint32_t> now;  // swapped with what is kept: no allocation once warmed up
-  DescribeInputs(*idx, drivers, now);
+  {
+    const RectTransform::SteadyLook look;  // the look only reads
+    DescribeInputs(*idx, drivers, now);
+  }
   if (kept.settled && now == kept.words) return;
   const uint64_t before = changes;
   Rebuild(drivers);
