@@ -117,11 +117,7 @@ class ActClocks : public engine::Subsystem {
     bool early = false;                    // had not burst when it came to rest
     bool tracked = false;                  // its grid's moves are heard of
   };
-  struct Due {
-    double at;  // the q at which its question is asked again
-    uint32_t slot, stamp;
-    bool operator>(const Due& o) const { return at > o.at; }
-  };
+  using Due = engine::TravelDue;  // at: the q at which its question is asked again
   std::vector<Clock> clocks;
   std::vector<Resting> resting;
   std::vector<uint32_t> freeSlots;
@@ -304,14 +300,7 @@ class ActClocks : public engine::Subsystem {
     return w.Holds(cam, now);
   }
   double Q(const engine::CameraTravel& t) const { return t.turned * reach + t.moved; }
-  // Asked again at q + room / 2, or at every look where that room would not hold.
-  static double DueAt(double q, double room) {
-    const double half = room * 0.5;
-    if (!(half > 1e-9 * (std::fabs(q) + 1.0)) || !std::isfinite(q)) {
-      return -std::numeric_limits<double>::infinity();
-    }
-    return q + half;
-  }
+  static double DueAt(double q, double room) { return Due::At(q, room); }
   bool Live(const Due& d) const {
     return resting[d.slot].cluster != nullptr && resting[d.slot].stamp == d.stamp;
   }
