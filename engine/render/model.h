@@ -3,8 +3,10 @@
 // These are plain data and components, usable without a GPU (headless runs and tests build the
 // same scenes); the GL renderer in engine/render/gl draws them.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +335,25 @@ struct OutOfView {
   bool Holds(const Camera& cam, const CameraTravel& now) const {
     return margin > 0.0f && &cam == camera && now.settings == at.settings &&
            (now.turned - at.turned) * double(distance) + (now.moved - at.moved) < double(margin);
+  }
+};
+
+// A watch filed by the camera travel q (turned x reach + moved, `reach` at least the distance of
+// every watch filed) at which it may have run out: in a heap of these, smallest first
+// (std::greater), a look asks only those filed at or below its own q. While the camera and its
+// settings stay, q grows at least as fast as what any watch has used up.
+struct TravelDue {
+  double at;
+  uint32_t slot, stamp;
+  bool operator>(const TravelDue& o) const { return at > o.at; }
+  // A watch with `room` left at q is due at q + room / 2 (the other half room for the rounding),
+  // or at every look where that room would not hold beside q.
+  static double At(double q, double room) {
+    const double half = room * 0.5;
+    if (!(half > 1e-9 * (std::fabs(q) + 1.0)) || !std::isfinite(q)) {
+      return -std::numeric_limits<double>::infinity();
+    }
+    return q + half;
   }
 };
 

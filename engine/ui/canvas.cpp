@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
@@ -16,11 +17,20 @@ void Canvas::Refresh() {
   if (!rt) return;
   const Screen& s = Screen::Current();
   float w = std::max(1.0f, float(s.width())), h = std::max(1.0f, float(s.height()));
-  float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
-  scale_ = std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);
+  // The fit is a function of the screen's size and the two settings: worked out again only when
+  // one of them holds other bits.
+  const Fit::Inputs in{w, h, referenceResolution.x, referenceResolution.y, matchWidthOrHeight};
+  if (!fit_.known || std::memcmp(&fit_.inputs, &in, sizeof in) != 0) {
+    float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+    fit_.scale = std::pow(2.0f, lw + (lh - lw) * matchWidthOrHeight);
+    fit_.size = {w / fit_.scale, h / fit_.scale};
+    fit_.inputs = in;
+    fit_.known = true;
+  }
+  scale_ = fit_.scale;
   rt->screenRoot_ = true;
   rt->pivot = {0.5f, 0.5f};
-  rt->sizeDelta = {w / scale_, h / scale_};
+  rt->sizeDelta = fit_.size;
   rt->anchoredPosition = {w * 0.5f, h * 0.5f};
   rt->SetLocalScale({scale_, scale_, 1.0f});
 }

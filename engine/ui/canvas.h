@@ -40,6 +40,17 @@ class Canvas : public Behaviour, public ScreenDrawSource {
  private:
   friend class PointerRouter;
   float scale_ = 1.0f;
+  // The last fit to the screen and what it was worked out from.
+  struct Fit {
+    struct Inputs {
+      float width, height, referenceWidth, referenceHeight, match;
+    };
+    Inputs inputs{};
+    bool known = false;
+    float scale = 1.0f;
+    Vector2 size{0.0f};
+  };
+  Fit fit_;
   // What the runtime's last layout pass over the canvas read.
   LayoutInputs laidOut_;
 };

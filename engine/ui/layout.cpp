@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
 #include "engine/ui/layout_index.h"
 #include "engine/ui/rect_transform.h"
 
@@ -29,9 +30,8 @@ void Put(T& field, const T& value) {
 
 // An element's value for one property weighed against the best so far: the highest priority
 // that gives a value (>= 0) wins, and among equal priorities the largest value.
-void Offer(float v, const ILayoutElement& e, float& best, int& bestPriority) {
+void Offer(float v, int p, float& best, int& bestPriority) {
   if (!(v >= 0.0f)) return;
-  const int p = e.layoutPriority();
   if (p > bestPriority) {
     best = v;
     bestPriority = p;
@@ -46,7 +46,8 @@ float LayoutProperty(const LayoutIndex::Entry& entry, Getter get, float fallback
   int bestPriority = INT_MIN;
   for (const LayoutIndex::Element& el : entry.elements) {
     if (el.owner->destroyRequested() || !el.owner->enabled()) continue;
-    Offer(get(*el.element), *el.element, best, bestPriority);
+    const float v = get(*el.element);
+    if (v >= 0.0f) Offer(v, el.element->layoutPriority(), best, bestPriority);
   }
   return best;
 }
@@ -89,7 +90,8 @@ std::array<LayoutSizes, 2> BothAxes(const LayoutIndex::Entry& entry) {
     const ILayoutElement& e = *el.element;
     const float v[6] = {e.minWidth(),  e.preferredWidth(),  e.flexibleWidth(),
                         e.minHeight(), e.preferredHeight(), e.flexibleHeight()};
-    for (int i = 0; i < 6; ++i) Offer(v[i], e, best[i], priority[i]);
+    const int p = e.layoutPriority();  // the element's own setting: asked once for all six
+    for (int i = 0; i < 6; ++i) Offer(v[i], p, best[i], priority[i]);
   }
   std::array<LayoutSizes, 2> s;
   for (int axis = 0; axis < 2; ++axis) {
@@ -412,10 +414,7 @@ void ContentSizeFitter::SetLayout(int axis) {
 
 namespace {
 
-struct Driver {
-  LayoutGroup* group;
-  ContentSizeFitter* fitter;
-};
+using Driver = LayoutInputs::Driver;
 
 bool Live(const Behaviour* b) { return b && b->enabled() && !b->destroyRequested(); }
 
@@ -545,13 +544,35 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
 
 void LayoutRebuilder::RebuildLayoutIfChanged(RectTransform& root, LayoutInputs& kept) {
   LayoutIndex* idx = LayoutIndex::Find();
-  if (!idx || idx->drivers() == 0 || !idx->DrivesUnder(root)) {
+  if (!idx || idx->drivers() == 0 || !Runtime::HasCurrent()) {
+    kept.settled = false;
+    kept.driversKnown = false;
+    return;
+  }
+  // Which groups and fitters are shown under the root, and in what order, changes only where a
+  // child or a component comes or goes below it or something there is marked for destruction
+  // (its branch's version), an object is switched, a behaviour is switched, or a group or a
+  // fitter joins or leaves the index.
+  const Runtime& rt = Runtime::Current();
+  const LayoutInputs::Found found{root.gameObject().branchVersion(), GameObject::switchCount(),
+                                  rt.enabledSwitches(), LayoutIndex::version(), &rt};
+  if (!kept.driversKnown || !(kept.found == found)) {
+    kept.drives = idx->DrivesUnder(root);
+    kept.drivers.clear();
+    if (kept.drives) CollectDrivers(*idx, root, kept.drivers);
+    kept.found = found;
+    kept.driversKnown = true;
+  }
+  if (!kept.drives) {
     kept.settled = false;
     return;
   }
-  const std::vector<Driver>& drivers = DriversUnder(*idx, root);
+  const std::vector<Driver>& drivers = kept.drivers;
   static std::vector<uint32_t> now;  // swapped with what is kept: no allocation once warmed up
-  DescribeInputs(*idx, drivers, now);
+  {
+    const RectTransform::SteadyLook look;  // the look only reads
+    DescribeInputs(*idx, drivers, now);
+  }
   if (kept.settled && now == kept.words) return;
   const uint64_t before = changes;
   Rebuild(drivers);

@@ -143,6 +143,24 @@ class ContentSizeFitter : public Behaviour {
 struct LayoutInputs {
   std::vector<uint32_t> words;
   bool settled = false;  // the pass they were read for changed nothing
+  // The groups and fitters shown under the rectangle, parents before children, and the counts
+  // they were found at: none of them changes unless one of those moves.
+  struct Found {
+    uint64_t branch = 0, switches = 0, enabledSwitches = 0, index = 0;
+    const void* runtime = nullptr;
+    bool operator==(const Found& o) const {
+      return branch == o.branch && switches == o.switches && enabledSwitches == o.enabledSwitches &&
+             index == o.index && runtime == o.runtime;
+    }
+  };
+  Found found;
+  bool driversKnown = false;
+  bool drives = false;  // a group or a fitter is shown under it
+  struct Driver {
+    LayoutGroup* group;
+    ContentSizeFitter* fitter;
+  };
+  std::vector<Driver> drivers;
 };
 
 class LayoutRebuilder {

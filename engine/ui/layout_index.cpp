@@ -39,6 +39,7 @@ void LayoutIndex::SetGroup(GameObject& go, LayoutGroup* g) {
   const int change = (g ? 1 : 0) - (e.group ? 1 : 0);
   drivers_ += change;
   e.group = g;
+  ++version_;
   CountDriver(go, change);
   Prune(go);
 }
@@ -48,6 +49,7 @@ void LayoutIndex::SetFitter(GameObject& go, ContentSizeFitter* f) {
   const int change = (f ? 1 : 0) - (e.fitter ? 1 : 0);
   drivers_ += change;
   e.fitter = f;
+  ++version_;
   CountDriver(go, change);
   Prune(go);
 }

@@ -6,6 +6,7 @@
 // themselves. Another component that implements ILayoutElement calls RegisterLayoutElement in
 // its OnAttach and UnregisterLayoutElement in its OnDetach.
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,8 @@ class LayoutIndex : public Subsystem {
   const Entry* Lookup(const GameObject& go) const;
   // Groups and fitters alive: with none, a layout pass has nothing to do.
   int drivers() const { return drivers_; }
+  // Moves whenever a group or a fitter joins or leaves any index.
+  static uint64_t version() { return version_; }
   // Whether a group or a fitter is shown under `root` (a pass over it has something to do).
   bool DrivesUnder(const Transform& root) const;
 
@@ -60,6 +63,7 @@ class LayoutIndex : public Subsystem {
   void Prune(const GameObject& go);
   void CountDriver(const GameObject& go, int change);
   static inline LayoutIndex* instance_ = nullptr;
+  static inline uint64_t version_ = 0;
   std::unordered_map<const GameObject*, Entry> entries_;
   int drivers_ = 0;
   // The objects that carry a group or a fitter, and how many each.

@@ -11,6 +11,8 @@ namespace engine {
 namespace {
 
 uint64_t nextStamp = 0;
+uint64_t looks = 0;
+uint64_t steadyLook = 0;  // the steady look standing, or 0
 
 const RectTransform* RectParent(const Transform* t) { return AsRect(t); }
 
@@ -25,10 +27,17 @@ bool RectTransform::SameInputs() const {
          k.parent == parent();
 }
 
+RectTransform::SteadyLook::SteadyLook() : outer_(steadyLook) { steadyLook = ++looks; }
+
+RectTransform::SteadyLook::~SteadyLook() { steadyLook = outer_; }
+
 const RectTransform::Placed& RectTransform::Placement() const {
+  // Checked in this steady look already: it and its parents are as they were then.
+  if (steadyLook != 0 && placed_.look == steadyLook && placed_.stamp != 0) return placed_;
   const RectTransform* p = RectParent(parent());
   const Placed* above = p ? &p->Placement() : nullptr;
   const uint64_t parentStamp = above ? above->stamp : 0;
+  placed_.look = steadyLook;
   if (placed_.stamp != 0 && placed_.parentStamp == parentStamp && SameInputs()) return placed_;
   placed_.anchorMin = anchorMin;
   placed_.anchorMax = anchorMax;

@@ -54,6 +54,29 @@ class RectTransform : public Transform {
 
   bool isScreenRoot() const { return screenRoot_; }
 
+  // While one stands, nothing writes any rectangle's fields or moves, turns, scales or
+  // reparents any transform (a look that only reads): each rectangle is checked against what it
+  // was worked out from once, however often it is asked.
+  class SteadyLook {
+   public:
+    SteadyLook();
+    ~SteadyLook();
+    SteadyLook(const SteadyLook&) = delete;
+    SteadyLook& operator=(const SteadyLook&) = delete;
+
+   private:
+    uint64_t outer_;
+  };
+
+  // Moves on whenever anything this rectangle's placement is worked out from takes other bits
+  // (its fields, its parent, a parent's placement); never the same for two placements. While it
+  // stays, its rectangle, local position and world matrix are the same. 0 where a parent up to
+  // the root is no rectangle (a plain transform's changes are not stamped).
+  uint64_t worldStamp() const {
+    const Placed& p = Placement();
+    return p.worldKeepable ? p.stamp : 0;
+  }
+
  protected:
   Matrix4 UntrackedWorld() const override;
   Matrix4 UntrackedWorldInverse() const override;
@@ -71,6 +94,7 @@ class RectTransform : public Transform {
     const Transform* parent = nullptr;
     uint64_t parentStamp = 0;
     uint64_t stamp = 0;  // 0: nothing kept; else new whenever anything it stands for changed
+    uint64_t look = 0;   // the steady look it was last checked in
     Rect rect;
     Vector3 localPosition{0.0f};
     // The world matrix is kept only where the parents up to the root are rectangles too: a plain

@@ -63,13 +63,27 @@ void ScrollRect::SetScrollOffset(float offset) {
 void ScrollRect::Clamp() {
   // SetScrollOffset(scrollOffset()) with each rectangle looked at once: asked every frame.
   RectTransform* c = content.get();
-  const float k = unitScale();
-  if (!c || k == 0.0f) return;  // the offset is 0 and so is the most it may be
-  const Rect page = c->screenRect();
-  const Rect view = viewRect();
-  const float now = (page.yMax() - view.yMax()) / k;
-  if (std::isnan(now)) return;
-  const float target = std::clamp(now, 0.0f, std::max(0.0f, (page.height - view.height) / k));
+  // What it reads is the two rectangles on the screen and the content's parent's scale, all
+  // worked out from the placements the stamps stand for: the same stamps, the same clamp, and
+  // the last one left the content where it holds (a move gives the content a new stamp).
+  float now = 0.0f, target = 0.0f;
+  {
+    const RectTransform::SteadyLook look;  // nothing moves until the content is put back
+    const RectTransform* own = AsRect(&transform());
+    const Clamped from{c, c ? c->worldStamp() : 0, own ? own->worldStamp() : 0};
+    if (from.contentStamp != 0 && from.viewStamp != 0 && from.content == clamped_.content &&
+        from.contentStamp == clamped_.contentStamp && from.viewStamp == clamped_.viewStamp) {
+      return;
+    }
+    clamped_ = from;
+    const float k = unitScale();
+    if (!c || k == 0.0f) return;  // the offset is 0 and so is the most it may be
+    const Rect page = c->screenRect();
+    const Rect view = viewRect();
+    now = (page.yMax() - view.yMax()) / k;
+    if (std::isnan(now)) return;
+    target = std::clamp(now, 0.0f, std::max(0.0f, (page.height - view.height) / k));
+  }
   if (target != now) c->anchoredPosition.y += target - now;
 }
 

@@ -58,6 +58,13 @@ class ScrollRect : public Behaviour {
   void Wheel(float notches);
   // Holds the content within its ends (after the layout has sized it).
   void Clamp();
+  // The content and the placements (RectTransform::worldStamp) the last clamp worked from: a
+  // clamp is a function of them, so with the same ones it would do again what it did then.
+  struct Clamped {
+    const RectTransform* content = nullptr;
+    uint64_t contentStamp = 0, viewStamp = 0;
+  };
+  Clamped clamped_;
 
   bool dragging_ = false;
   float dragStartOffset_ = 0.0f;

@@ -216,11 +216,7 @@ struct FarBoard {
     float margin = -1.0f;
     uint32_t stamp = 0;  // moves on whenever the place is freed
   };
-  struct Due {
-    double at;  // the q at which its question is asked again
-    uint32_t slot, stamp;
-    bool operator>(const Due& o) const { return at > o.at; }
-  };
+  using Due = engine::TravelDue;  // at: the q at which its question is asked again
   std::vector<Entry> entries;
   std::vector<uint32_t> freeSlots;
   std::vector<Due> due;  // a heap; a due whose stamp differs from its place's is stale
@@ -238,13 +234,7 @@ struct FarBoard {
 
   double Q(const engine::CameraTravel& t) const { return t.turned * reach + t.moved; }
   // Asked again at q + room / 2, or every look where that room would not hold.
-  double DueAt(double q, double room) const {
-    const double half = room * 0.5;
-    if (!(half > 1e-9 * (std::fabs(q) + 1.0)) || !std::isfinite(q)) {
-      return -std::numeric_limits<double>::infinity();
-    }
-    return q + half;
-  }
+  double DueAt(double q, double room) const { return Due::At(q, room); }
   void File(uint32_t slot, double at) {
     if (due.size() == due.capacity()) Tidy();
     due.push_back({at, slot, entries[slot].stamp});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -90,6 +91,16 @@ void Dumbbell::Awake() { _Reset(); }
 // travelled enough to bring it into view (the very question it asks at its turn: nothing moves the
 // camera between the frame's start and the late steps), another main camera, or its grid moved.
 // Woken, it takes the count before this frame's add and runs its step as it always did.
+//
+// Only those that may be due are asked. A clock's count tells when its clusters may burst or end.
+// While the camera and its settings stay, its travel's turned and moved only grow, so with `reach`
+// at least every resting cluster's distance, q = turned x reach + moved grows at least as fast as
+// what any cluster's watch has used up: one asked at q0 with r of its margin left cannot come into
+// view before q reaches q0 + r. It is filed (a heap, smallest first) at q0 + r / 2, the other half
+// room for the rounding, and a look asks only those filed at or below today's q. A grid can only
+// move where its watcher hears of it, and die where something was destroyed
+// (`GameObject::structureVersion`); in a look after either, or with another camera, other
+// settings or a clock at its half-way or end, every resting cluster is asked, as every look did.
 class ActClocks : public engine::Subsystem {
  public:
   struct Clock {
@@ -98,34 +109,81 @@ class ActClocks : public engine::Subsystem {
     float before = 0.0f;  // before it
     int frame = -1;       // the frame of the last add
     int members = 0;      // clusters counting by it, resting or woken but not yet stepped
+    int early = 0;        // resting clusters counting by it that have not burst yet
   };
+  struct Resting {
+    DumbbellGenerator* cluster = nullptr;  // nullptr: a free place
+    uint32_t stamp = 0;                    // moves on whenever the place is freed
+    bool early = false;                    // had not burst when it came to rest
+    bool tracked = false;                  // its grid's moves are heard of
+  };
+  using Due = engine::TravelDue;  // at: the q at which its question is asked again
   std::vector<Clock> clocks;
-  std::vector<DumbbellGenerator*> resting;
+  std::vector<Resting> resting;
+  std::vector<uint32_t> freeSlots;
+  std::vector<Due> due;  // a heap; a due whose stamp differs from its place's is stale
+  std::vector<Due> refile;
+  size_t restingCount = 0;
+  size_t untracked = 0;  // resting clusters whose grid's moves are not heard of
   size_t generators = 0;
+  uint64_t gridMoves = 0;  // told by the grids' watchers
+  double reach = 0.0;
+  // What the last look at the resting clusters was made with.
+  const engine::Camera* lookedCamera = nullptr;
+  uint64_t lookedSettings = 0;
+  uint64_t lookedStructure = 0;
+  uint64_t lookedGridMoves = 0;
 
   void OnTimePhase() override {
     if (clocks.empty()) return;
     const float dt = engine::Time::deltaTime();
     const int frame = engine::Time::frameCount();
+    bool counted = false;  // a clock's count may wake some of its resting clusters
     for (Clock& c : clocks) {
       if (c.members == 0) continue;
       c.before = c.count;
       c.count += dt / c.time;
       c.frame = frame;
+      counted = counted || c.count >= 1.0f || (c.early > 0 && c.count > 0.5f);
     }
-    if (resting.empty()) return;
+    if (restingCount == 0) return;
     const engine::Camera* cam = engine::Camera::main();
     engine::CameraTravel now;
     if (cam) now = cam->travel();
-    for (size_t i = resting.size(); i-- > 0;) {
-      DumbbellGenerator* g = resting[i];
-      const Clock& c = clocks[static_cast<size_t>(g->clockSlot_)];
-      const engine::Transform* parent = g->m_parent.get();
-      const bool due = !cam || c.count >= 1.0f || (!g->m_colorChange && c.count > 0.5f) ||
-                       !g->outOfView_.Holds(*cam, now) || !parent ||
-                       parent->position() != g->parentAt_;
-      if (due) Unrest(*g, true);
+    const uint64_t structure = engine::GameObject::structureVersion();
+    if (!cam || counted || untracked > 0 || cam != lookedCamera || now.settings != lookedSettings ||
+        structure != lookedStructure || gridMoves != lookedGridMoves) {
+      // Every resting cluster asks.
+      for (size_t i = 0; i < resting.size() && restingCount > 0; ++i) {
+        DumbbellGenerator* g = resting[i].cluster;
+        if (g && Wakes(*g, cam, now)) Unrest(*g, true);
+      }
+      lookedCamera = cam;
+      lookedSettings = now.settings;
+      lookedStructure = structure;
+      lookedGridMoves = gridMoves;
+      if (restingCount > 0) FileAll();
+      return;
     }
+    const double q = Q(now);
+    double left = 0.0;
+    refile.clear();
+    while (!due.empty() && due.front().at <= q) {
+      const Due d = due.front();
+      std::pop_heap(due.begin(), due.end(), std::greater<>());
+      due.pop_back();
+      if (!Live(d)) continue;
+      DumbbellGenerator& g = *resting[d.slot].cluster;
+      if (StaysOut(g, *cam, now, left)) {
+        const bool filed = double(g.outOfView_.distance) <= reach;  // else asked at every look
+        refile.push_back(
+            {filed ? DueAt(q, left) : -std::numeric_limits<double>::infinity(), d.slot, d.stamp});
+      } else {
+        Unrest(g, true);
+        if (restingCount == 0) return;
+      }
+    }
+    for (const Due& d : refile) File(d.slot, d.at);
   }
   // The clock at this frame whose count holds `count`'s bits for an act of `time`, made if none.
   int Join(float time, float count) {
@@ -147,7 +205,7 @@ class ActClocks : public engine::Subsystem {
       free = static_cast<int>(clocks.size());
       clocks.emplace_back();
     }
-    clocks[static_cast<size_t>(free)] = {time, count, count, frame, 1};
+    clocks[static_cast<size_t>(free)] = {time, count, count, frame, 1, 0};
     return free;
   }
   void Leave(int slot) {
@@ -157,16 +215,51 @@ class ActClocks : public engine::Subsystem {
     }
   }
   void Rest(DumbbellGenerator& g) {
-    g.restSlot_ = static_cast<int>(resting.size());
-    resting.push_back(&g);
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = static_cast<uint32_t>(resting.size());
+      resting.emplace_back();
+    }
+    Resting& r = resting[slot];
+    const engine::Transform* grid = g.m_parent.get();
+    r.cluster = &g;
+    r.early = !g.m_colorChange;
+    r.tracked = grid && g.watchedGrid_.get() == grid && grid->placementTracked();
+    if (r.early) ++clocks[static_cast<size_t>(g.clockSlot_)].early;
+    if (!r.tracked) ++untracked;
+    ++restingCount;
+    g.restSlot_ = static_cast<int>(slot);
+    const engine::OutOfView& w = g.outOfView_;
+    const double distance = w.distance;
+    if (!SameLook(w)) {
+      // Watched with another camera or other settings than the last look's: the next one asks.
+      File(slot, -std::numeric_limits<double>::infinity());
+    } else if (distance >= 0.0 && distance <= reach) {
+      File(slot, DueAt(Q(w.at), w.margin));
+    } else if (distance > reach && std::isfinite(distance)) {
+      reach = std::max(distance, reach * 2.0);
+      FileAll();
+    } else {
+      File(slot, -std::numeric_limits<double>::infinity());
+    }
   }
   void Unrest(DumbbellGenerator& g, bool wake) {
     if (g.restSlot_ < 0) return;
-    DumbbellGenerator* last = resting.back();
-    resting[static_cast<size_t>(g.restSlot_)] = last;
-    last->restSlot_ = g.restSlot_;
-    resting.pop_back();
+    Resting& r = resting[static_cast<size_t>(g.restSlot_)];
+    if (r.early) --clocks[static_cast<size_t>(g.clockSlot_)].early;
+    if (!r.tracked) --untracked;
+    r.cluster = nullptr;
+    ++r.stamp;
+    freeSlots.push_back(static_cast<uint32_t>(g.restSlot_));
     g.restSlot_ = -1;
+    if (--restingCount == 0) {
+      resting.clear();
+      freeSlots.clear();
+      due.clear();
+    }
     if (wake) g.Wake();
   }
   // Room for every cluster made, so that resting never allocates in play.
@@ -175,6 +268,9 @@ class ActClocks : public engine::Subsystem {
     if (resting.capacity() < generators) {
       const size_t room = std::max(generators, resting.capacity() * 2);
       resting.reserve(room);
+      freeSlots.reserve(room);
+      refile.reserve(room);
+      due.reserve(room * 2 + 64);
       clocks.reserve(room);
     }
   }
@@ -185,6 +281,61 @@ class ActClocks : public engine::Subsystem {
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
     return x == y;
+  }
+  // The question a resting cluster's step would ask at its turn: true when it has more to do
+  // than count.
+  bool Wakes(const DumbbellGenerator& g, const engine::Camera* cam,
+             const engine::CameraTravel& now) const {
+    const Clock& c = clocks[static_cast<size_t>(g.clockSlot_)];
+    const engine::Transform* parent = g.m_parent.get();
+    return !cam || c.count >= 1.0f || (!g.m_colorChange && c.count > 0.5f) ||
+           !g.outOfView_.Holds(*cam, now) || !parent || parent->position() != g.parentAt_;
+  }
+  // The camera's part of it, with `left` what remains of the margin.
+  static bool StaysOut(const DumbbellGenerator& g, const engine::Camera& cam,
+                       const engine::CameraTravel& now, double& left) {
+    const engine::OutOfView& w = g.outOfView_;
+    left = double(w.margin) -
+           ((now.turned - w.at.turned) * double(w.distance) + (now.moved - w.at.moved));
+    return w.Holds(cam, now);
+  }
+  double Q(const engine::CameraTravel& t) const { return t.turned * reach + t.moved; }
+  static double DueAt(double q, double room) { return Due::At(q, room); }
+  bool Live(const Due& d) const {
+    return resting[d.slot].cluster != nullptr && resting[d.slot].stamp == d.stamp;
+  }
+  void File(uint32_t slot, double at) {
+    if (due.size() == due.capacity()) Tidy();
+    due.push_back({at, slot, resting[slot].stamp});
+    std::push_heap(due.begin(), due.end(), std::greater<>());
+  }
+  // Drops the stale.
+  void Tidy() {
+    due.erase(std::remove_if(due.begin(), due.end(), [&](const Due& d) { return !Live(d); }),
+              due.end());
+    std::make_heap(due.begin(), due.end(), std::greater<>());
+  }
+  // Files every resting cluster again from its watch, with `reach` as it stands.
+  // A watch made with the last look's camera and settings; else its next look asks it.
+  bool SameLook(const engine::OutOfView& w) const {
+    return w.camera == lookedCamera && w.at.settings == lookedSettings;
+  }
+  void FileAll() {
+    for (const Resting& r : resting) {
+      if (!r.cluster || !SameLook(r.cluster->outOfView_)) continue;
+      const double distance = r.cluster->outOfView_.distance;
+      if (distance > reach && std::isfinite(distance)) reach = std::max(distance, reach * 2.0);
+    }
+    due.clear();
+    for (uint32_t i = 0; i < resting.size(); ++i) {
+      const Resting& r = resting[i];
+      if (!r.cluster) continue;
+      const engine::OutOfView& w = r.cluster->outOfView_;
+      const bool filed = SameLook(w) && w.distance >= 0.0f && double(w.distance) <= reach;
+      due.push_back({filed ? DueAt(Q(w.at), w.margin) : -std::numeric_limits<double>::infinity(), i,
+                     r.stamp});
+    }
+    std::make_heap(due.begin(), due.end(), std::greater<>());
   }
 };
 
@@ -209,6 +360,24 @@ void DumbbellGenerator::LeaveClock() {
   clocks_->Unrest(*this, false);
   clocks_->Leave(clockSlot_);
   clockSlot_ = -1;
+}
+
+void DumbbellGenerator::WatchGrid(engine::Transform* grid) {
+  engine::Transform* old = watchedGrid_.get();
+  if (old == grid) return;
+  if (old) old->RemovePlacementWatcher(*this);
+  watchedGrid_ = grid;
+  if (grid) grid->AddPlacementWatcher(*this);
+}
+
+void DumbbellGenerator::OnPlacementChanged() {
+  if (clocks_) ++clocks_->gridMoves;
+}
+
+void DumbbellGenerator::OnDestroy() {
+  // A grid that is gone took its watchers with it.
+  if (engine::Transform* grid = watchedGrid_.get()) grid->RemovePlacementWatcher(*this);
+  watchedGrid_ = nullptr;
 }
 
 void DumbbellGenerator::OnDisable() {
@@ -281,6 +450,7 @@ void DumbbellGenerator::Generate(int CreateCount) {
     Missing(1u << 2, "parent of the dumbbells");
     return;
   }
+  if (clocks_) WatchGrid(parent);  // awake: its OnDestroy takes the watcher off
   m_dumbbells.reserve(positions.size());
   for (const engine::Vector3& pos : positions) {
     engine::GameObject* go = engine::Instantiate(m_dumbbell, parent);

@@ -78,7 +78,7 @@ class Dumbbell : public engine::Behaviour {
 
 class ActClocks;
 
-class DumbbellGenerator : public engine::Behaviour {
+class DumbbellGenerator : public engine::Behaviour, private engine::Transform::PlacementWatcher {
  public:
   ~DumbbellGenerator() override;
   // Design time.
@@ -108,6 +108,7 @@ class DumbbellGenerator : public engine::Behaviour {
   void Awake() override;
   void Update() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   friend class ActClocks;
@@ -148,6 +149,11 @@ class DumbbellGenerator : public engine::Behaviour {
   ActClocks* clocks_ = nullptr;
   int clockSlot_ = -1;  // the clock it counts by, or none
   int restSlot_ = -1;   // its place among the resting, or awake
+  // The grid it watches (laid out on it), so that a resting cluster's grid is looked at only
+  // after something moved it.
+  engine::Ref<engine::Transform> watchedGrid_;
+  void WatchGrid(engine::Transform* grid);
+  void OnPlacementChanged() override;
   // Takes the count it would hold at this frame's turn from its clock, and leaves it.
   void TakeClock();
   void LeaveClock();

@@ -390,6 +390,7 @@ TEST_F(UiLayoutTest, WhatChangesDuringAFrameIsLaidOutByItsEnd) {
   RectTransform* row = nullptr;
   Text* label = nullptr;
   ChangeInUpdate* changer = nullptr;
+  Transform* spare = nullptr;
   Build([&] {
     column = &FittedColumn(first);
     GameObject& r = CreateUIObject("Row", &column->transform());
@@ -399,6 +400,11 @@ TEST_F(UiLayoutTest, WhatChangesDuringAFrameIsLaidOutByItsEnd) {
     label = &l.AddComponent<Text>();
     label->text = "Lv 1";
     changer = &canvas->AddComponent<ChangeInUpdate>();
+    // A row of its own, on no canvas yet.
+    GameObject& off = CreateUIObject("Spare", nullptr);
+    spare = &off.transform();
+    off.AddComponent<HorizontalLayoutGroup>();
+    Child(*spare, 120, 90, -1, "Cell");
   });
   auto* group = column->GetComponent<VerticalLayoutGroup>();
   auto* element = first->GetComponent<LayoutElement>();
@@ -418,6 +424,21 @@ TEST_F(UiLayoutTest, WhatChangesDuringAFrameIsLaidOutByItsEnd) {
       {"and on", [&] { element->SetEnabled(true); }},
       {"the group switched off", [&] { group->SetEnabled(false); }},
       {"and on", [&] { group->SetEnabled(true); }},
+      {"the row's group taken away",
+       [&] { rt->Destroy(*row->GetComponent<HorizontalLayoutGroup>()); }},
+      {"a group given to the row", [&] { row->gameObject().AddComponent<VerticalLayoutGroup>(); }},
+      {"the row fitted to its contents",
+       [&] {
+         row->gameObject().AddComponent<ContentSizeFitter>().horizontalFit =
+             ContentSizeFitter::FitMode::PreferredSize;
+       }},
+      {"a row made off the canvas moved in",
+       [&] { spare->SetParent(&column->transform(), false); }},
+      {"the row put first",
+       [&] {
+         Transform& middle = *column->Find("Middle");
+         middle.SetAsLastSibling();
+       }},
   };
   Frames(2);
   struct Seen {

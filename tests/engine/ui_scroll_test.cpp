@@ -188,6 +188,26 @@ TEST_F(UiScrollTest, TheContentStopsAtItsEnds) {
   EXPECT_FLOAT_EQ(view->scrollOffset(), 0.0f);
 }
 
+// The frame's end holds the content within its ends whatever changed since frames that found it
+// there: the view itself, or the canvas it lies on.
+TEST_F(UiScrollTest, ContentAtRestIsHeldWithinItsEndsWhenTheViewOrTheScreenChanges) {
+  view->SetScrollOffset(600.0f);
+  Frames(3);
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 600.0f);
+  RectOf(view->gameObject()).sizeDelta.y = 800;  // the content now scrolls only 200
+  Frames(1);
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 200.0f);
+  Frames(2);
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 200.0f);
+  // Half the screen: the canvas halves its scale, and the offset in canvas units stays.
+  rt->screen().SetResolution(540, 960);
+  Frames(1);
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 200.0f);
+  RectOf(view->gameObject()).sizeDelta.y = 1000;  // as tall as the content: nothing to scroll
+  Frames(1);
+  EXPECT_FLOAT_EQ(view->scrollOffset(), 0.0f);
+}
+
 TEST_F(UiScrollTest, WhatIsScrolledOutOfTheViewCannotBeTouched) {
   view->SetScrollOffset(200.0f);  // the button is now at y 1060..1360; the view ends at 1160
   // Above the view, where the button has gone, the press reaches what lies beneath.

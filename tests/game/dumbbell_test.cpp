@@ -509,3 +509,96 @@ TEST_F(DumbbellTest, RestingClustersKeepTheirBurstsOrderAndPosesAsClustersWatche
     }
   }
 }
+
+// Resting clusters all round a camera that pans unevenly and walks on, one of them with its grid
+// brought before the camera mid-act: on every frame, each cluster the camera sees stands as in a
+// run where every cluster is posed every frame, so none is woken later than the frame it comes
+// into view.
+TEST_F(DumbbellTest, RestingClustersAreSeenPosedOnTheFrameAPanningCameraFindsThem) {
+  constexpr int kClusters = 12, kFrames = 48;
+  const float turns[] = {3.0f, 11.0f, 0.5f, 7.0f, 0.0f, 14.0f, 2.0f, 9.0f};
+  const double steps[] = {0.05, 0.11, 0.07, 0.09, 0.1, 0.03};
+  // Where the camera stands and looks on each frame (the same in both runs).
+  auto yaw = [&](int f) {
+    float y = 0.0f;
+    for (int i = 0; i < f; ++i) y += turns[i % 8];
+    return y;
+  };
+  auto at = [&](int f) { return Vector3(0.0f, 3.0f, 0.25f * float(f)); };
+  auto angle = [](int i) { return 30.0f * float(i) + 5.0f; };
+  auto where = [&](int i) {
+    const float a = glm::radians(angle(i)), d = 6.0f + 5.0f * float(i);
+    return Vector3(std::sin(a) * d, 0.0f, std::cos(a) * d);
+  };
+  size_t behind = 0;
+  float most = -1.0f;
+  for (int i = 0; i < kClusters; ++i) {
+    const Vector3 to = where(i) - at(30);
+    const float seenAt = glm::degrees(std::atan2(to.x, to.z));
+    const float off = std::fabs(std::remainder(seenAt - yaw(30), 360.0f));
+    if (off > most) {
+      most = off;
+      behind = size_t(i);
+    }
+  }
+  using Poses = std::vector<std::pair<Vector3, Quaternion>>;
+  auto run = [&](bool camera, std::vector<std::vector<bool>>* seen) {
+    std::vector<std::vector<Poses>> out;  // frame, cluster
+    Camera& cam = Restart(9, at(0));
+    if (!camera) Destroy(cam.gameObject());
+    MakeParticles();
+    std::vector<DumbbellGenerator*> gs;
+    for (int i = 0; i < kClusters; ++i) {
+      gs.push_back(&MakeGenerator({2, 1, 2}, 3, where(i)));
+      gs.back()->Init(3);
+    }
+    Frames(1, kEighth);
+    for (DumbbellGenerator* g : gs) g->ChangeAct(Color(0, 0, 1), 3.0f);
+    for (int f = 0; f < kFrames; ++f) {
+      if (camera) {
+        cam.transform().SetPosition(at(f));
+        cam.transform().SetRotation(math::Euler(0, yaw(f), 0));
+      }
+      if (f == 30) {
+        // The cluster right behind the camera, out of sight, has its grid brought before it.
+        const float y = glm::radians(yaw(f));
+        Transform& grid = *gs[behind]->Dumbbells()[0]->transform().parent();
+        grid.SetPosition(at(f) + Vector3(std::sin(y) * 8.0f, -3.0f, std::cos(y) * 8.0f));
+      }
+      Frames(1, steps[f % 6]);
+      auto& frame = out.emplace_back();
+      std::vector<bool> sees;
+      for (DumbbellGenerator* g : gs) {
+        Poses& p = frame.emplace_back();
+        bool any = false;
+        for (const auto& d : g->Dumbbells()) {
+          p.emplace_back(d->AnimTarget()->localPosition(), d->AnimTarget()->localRotation());
+          any = any || (camera &&
+                        cam.viewVolume(1080.0f / 1920.0f).Sees(d->AnimTarget()->position(), 1.0f));
+        }
+        sees.push_back(any);
+      }
+      if (seen) seen->push_back(sees);
+    }
+    return out;
+  };
+  const auto watched = run(false, nullptr);
+  std::vector<std::vector<bool>> seen;
+  const auto panned = run(true, &seen);
+  ASSERT_EQ(panned.size(), watched.size());
+  int looked = 0, unseen = 0;
+  for (size_t f = 0; f < panned.size(); ++f) {
+    for (size_t i = 0; i < panned[f].size(); ++i) {
+      if (!seen[f][i]) {
+        ++unseen;
+        continue;
+      }
+      ++looked;
+      EXPECT_EQ(panned[f][i], watched[f][i]) << "cluster " << i << " seen on frame " << f;
+    }
+  }
+  EXPECT_GT(looked, 20) << "the camera comes round to many clusters";
+  EXPECT_GT(unseen, 100) << "and leaves many out of sight";
+  EXPECT_FALSE(seen[29][behind]) << "the cluster behind the camera";
+  EXPECT_TRUE(seen[30][behind]) << "its grid brought before the camera is seen at once";
+}
