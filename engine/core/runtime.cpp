@@ -192,7 +192,7 @@ void Runtime::Frame(double realDelta) {
 
   // 1. input
   input_.BeginFrame();
-  ForEachSystem(&Subsystem::OnInputPhase);
+  ForEachSystem(&Subsystem::OnInputPhase, Subsystem::kIdleInput);
   if (prof) prof->PhaseEnded(FramePhase::kInput);
 
   // 2. time
@@ -202,7 +202,7 @@ void Runtime::Frame(double realDelta) {
   time_.deltaTime = unscaled * time_.timeScale;
   time_.unscaledTime += unscaled;
   time_.time += time_.deltaTime;
-  ForEachSystem(&Subsystem::OnTimePhase);
+  ForEachSystem(&Subsystem::OnTimePhase, Subsystem::kIdleTime);
 
   // 3. physics
   RunStarts();
@@ -218,18 +218,18 @@ void Runtime::Frame(double realDelta) {
   if (prof) prof->PhaseEnded(FramePhase::kUpdate);
 
   // 6. animators
-  ForEachSystem(&Subsystem::OnAnimatePhase);
+  ForEachSystem(&Subsystem::OnAnimatePhase, Subsystem::kIdleAnimate);
   if (prof) prof->PhaseEnded(FramePhase::kAnimation);
 
   // 7. late
   RunList(kListLate);
   if (prof) prof->PhaseEnded(FramePhase::kLate);
-  ForEachSystem(&Subsystem::OnLatePhase);
+  ForEachSystem(&Subsystem::OnLatePhase, Subsystem::kIdleLate);
   if (prof) prof->PhaseEnded(FramePhase::kParticles);
 
   // 8. end of frame
   EndOfFrame();
-  ForEachSystem(&Subsystem::OnEndOfFrame);
+  ForEachSystem(&Subsystem::OnEndOfFrame, Subsystem::kIdleEnd);
   if (prof) {
     prof->PhaseEnded(FramePhase::kEndOfFrame);
     prof->FrameEnded();
@@ -239,9 +239,12 @@ void Runtime::Frame(double realDelta) {
   inFrame_ = false;
 }
 
-void Runtime::ForEachSystem(void (Subsystem::*step)()) {
+void Runtime::ForEachSystem(void (Subsystem::*step)(), uint8_t idle) {
   // A step may make a subsystem for the first time, which grows the list: index, never iterate.
-  for (size_t i = 0; i < systems_.size(); ++i) (systems_[i].second.get()->*step)();
+  for (size_t i = 0; i < systems_.size(); ++i) {
+    Subsystem* s = systems_[i].second.get();
+    if (!(s->idle_ & idle)) (s->*step)();
+  }
 }
 
 void Runtime::RunStarts() {
@@ -379,7 +382,7 @@ void Runtime::PhysicsSteps() {
     }
     time_.inPhysicsStep = true;
     RunList(kListFixed);
-    ForEachSystem(&Subsystem::OnPhysicsStep);
+    ForEachSystem(&Subsystem::OnPhysicsStep, Subsystem::kIdlePhysics);
     time_.inPhysicsStep = false;
     time_.fixedAccumulator -= step;
     ++steps;
