@@ -240,10 +240,19 @@ void Runtime::Frame(double realDelta) {
 }
 
 void Runtime::ForEachSystem(void (Subsystem::*step)(), uint8_t idle) {
-  // A step may make a subsystem for the first time, which grows the list: index, never iterate.
-  for (size_t i = 0; i < systems_.size(); ++i) {
-    Subsystem* s = systems_[i].second.get();
-    if (!(s->idle_ & idle)) (s->*step)();
+  // Every system in the order made, less those found to have nothing to do in this phase (it
+  // never changes for a system). A step may make a subsystem for the first time, which grows
+  // the list: it joins this walk at its end, and the walk indexes, never iterates.
+  PhaseSystems& phase = phaseSystems_[__builtin_ctz(idle)];
+  std::vector<Subsystem*>& list = phase.list;
+  for (size_t i = 0;; ++i) {
+    if (i == list.size()) {
+      if (phase.seen == systems_.size()) break;
+      list.push_back(systems_[phase.seen++].second.get());
+    }
+    Subsystem* s = list[i];
+    (s->*step)();
+    if (s->idle_ & idle) list.erase(list.begin() + static_cast<ptrdiff_t>(i--));
   }
 }
 
@@ -336,7 +345,7 @@ void Runtime::RunList(ListKind kind) {
   for (size_t w = 0; w < words; ++w) {
     for (uint64_t word = bits[w]; word;) {
       const int j = __builtin_ctzll(word);
-      const uint64_t below = j == 63 ? ~uint64_t{0} : (uint64_t{2} << j) - 1;
+      const uint64_t below = (uint64_t{2} << j) - 1;  // 2 << 63 is 0: all ones
       // Unready until it is started, switched on or shown: each of those sets its bit again.
       if (!RunEntry(kind, *l[w * 64 + static_cast<size_t>(j)].c)) bits[w] &= ~(uint64_t{1} << j);
       word = bits[w] & ~below;

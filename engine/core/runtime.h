@@ -264,6 +264,13 @@ class Runtime {
     const std::type_info* info;
   };
   std::vector<std::pair<SystemType, std::unique_ptr<Subsystem>>> systems_;
+  // Per phase, the systems that take part in it, in the order they were made, and how many of
+  // systems_ it has looked at (those made since join at the end of its next walk).
+  struct PhaseSystems {
+    std::vector<Subsystem*> list;
+    size_t seen = 0;
+  };
+  std::array<PhaseSystems, 6> phaseSystems_;
   bool quitRequested_ = false;
   bool inFrame_ = false;
   uint64_t enabledSwitches_ = 0;
