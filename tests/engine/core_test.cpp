@@ -579,6 +579,40 @@ TEST_F(CoreTest, ASubsystemMadeDuringAnotherSubsystemsStepIsSafe) {
   EXPECT_EQ(rt->FindSystem<Late>()->steps, 2);
 }
 
+TEST_F(CoreTest, EachPhaseCallsItsSystemsInTheOrderMadeOnesMadeInItsWalkIncluded) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  struct Joiner : Subsystem {
+    void OnLatePhase() override { calls.push_back("joiner.late"); }
+  };
+  struct First : Subsystem {
+    void OnLatePhase() override {
+      calls.push_back("first.late");
+      Runtime::Current().System<Joiner>();  // made in the walk: joins it at its end
+    }
+  };
+  struct Between : Subsystem {
+    void OnTimePhase() override { calls.push_back("between.time"); }
+  };
+  struct Last : Subsystem {
+    void OnTimePhase() override { calls.push_back("last.time"); }
+    void OnLatePhase() override { calls.push_back("last.late"); }
+  };
+  rt->System<First>();
+  rt->System<Between>();
+  rt->System<Last>();
+  Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"between.time", "last.time", "first.late", "last.late",
+                                             "joiner.late"}));
+  calls.clear();
+  Frames(2);
+  const std::vector<std::string> frame = {"between.time", "last.time", "first.late", "last.late",
+                                          "joiner.late"};
+  std::vector<std::string> two = frame;
+  two.insert(two.end(), frame.begin(), frame.end());
+  EXPECT_EQ(calls, two);
+}
+
 TEST_F(CoreTest, TransformsComposeParentPlacement) {
   GameObject& p = GameObject::Create("p");
   GameObject& c = GameObject::Create("c", &p.transform());
