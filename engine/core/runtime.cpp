@@ -201,7 +201,7 @@ void Runtime::Frame(double realDelta) {
 
   // 1. input
   input_.BeginFrame();
-  ForEachSystem(&Subsystem::OnInputPhase);
+  ForEachSystem(&Subsystem::OnInputPhase, Subsystem::kIdleInput);
   if (prof) prof->PhaseEnded(FramePhase::kInput);
 
   // 2. time
@@ -211,7 +211,7 @@ void Runtime::Frame(double realDelta) {
   time_.deltaTime = unscaled * time_.timeScale;
   time_.unscaledTime += unscaled;
   time_.time += time_.deltaTime;
-  ForEachSystem(&Subsystem::OnTimePhase);
+  ForEachSystem(&Subsystem::OnTimePhase, Subsystem::kIdleTime);
 
   // 3. physics
   RunStarts();
@@ -227,18 +227,18 @@ void Runtime::Frame(double realDelta) {
   if (prof) prof->PhaseEnded(FramePhase::kUpdate);
 
   // 6. animators
-  ForEachSystem(&Subsystem::OnAnimatePhase);
+  ForEachSystem(&Subsystem::OnAnimatePhase, Subsystem::kIdleAnimate);
   if (prof) prof->PhaseEnded(FramePhase::kAnimation);
 
   // 7. late
   RunList(kListLate);
   if (prof) prof->PhaseEnded(FramePhase::kLate);
-  ForEachSystem(&Subsystem::OnLatePhase);
+  ForEachSystem(&Subsystem::OnLatePhase, Subsystem::kIdleLate);
   if (prof) prof->PhaseEnded(FramePhase::kParticles);
 
   // 8. end of frame
   EndOfFrame();
-  ForEachSystem(&Subsystem::OnEndOfFrame);
+  ForEachSystem(&Subsystem::OnEndOfFrame, Subsystem::kIdleEnd);
   if (prof) {
     prof->PhaseEnded(FramePhase::kEndOfFrame);
     prof->FrameEnded();
@@ -248,9 +248,21 @@ void Runtime::Frame(double realDelta) {
   inFrame_ = false;
 }
 
-void Runtime::ForEachSystem(void (Subsystem::*step)()) {
-  // A step may make a subsystem for the first time, which grows the list: index, never iterate.
-  for (size_t i = 0; i < systems_.size(); ++i) (systems_[i].second.get()->*step)();
+void Runtime::ForEachSystem(void (Subsystem::*step)(), uint8_t idle) {
+  // Every system in the order made, less those found to have nothing to do in this phase (it
+  // never changes for a system). A step may make a subsystem for the first time, which grows
+  // the list: it joins this walk at its end, and the walk indexes, never iterates.
+  PhaseSystems& phase = phaseSystems_[__builtin_ctz(idle)];
+  std::vector<Subsystem*>& list = phase.list;
+  for (size_t i = 0;; ++i) {
+    if (i == list.size()) {
+      if (phase.seen == systems_.size()) break;
+      list.push_back(systems_[phase.seen++].second.get());
+    }
+    Subsystem* s = list[i];
+    (s->*step)();
+    if (s->idle_ & idle) list.erase(list.begin() + static_cast<ptrdiff_t>(i--));
+  }
 }
 
 void Runtime::RunStarts() {
@@ -342,7 +354,7 @@ void Runtime::RunList(ListKind kind) {
   for (size_t w = 0; w < words; ++w) {
     for (uint64_t word = bits[w]; word;) {
       const int j = __builtin_ctzll(word);
-      const uint64_t below = j == 63 ? ~uint64_t{0} : (uint64_t{2} << j) - 1;
+      const uint64_t below = (uint64_t{2} << j) - 1;  // 2 << 63 is 0: all ones
       // Unready until it is started, switched on or shown: each of those sets its bit again.
       if (!RunEntry(kind, *l[w * 64 + static_cast<size_t>(j)].c)) bits[w] &= ~(uint64_t{1} << j);
       word = bits[w] & ~below;
@@ -388,7 +400,7 @@ void Runtime::PhysicsSteps() {
     }
     time_.inPhysicsStep = true;
     RunList(kListFixed);
-    ForEachSystem(&Subsystem::OnPhysicsStep);
+    ForEachSystem(&Subsystem::OnPhysicsStep, Subsystem::kIdlePhysics);
     time_.inPhysicsStep = false;
     time_.fixedAccumulator -= step;
     ++steps;

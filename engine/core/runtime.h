@@ -17,6 +17,7 @@
 // Runtime::Current() and the static helpers Time, Input and Screen.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,12 +38,26 @@ class Runtime;
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
-  virtual void OnInputPhase() {}    // after the input snapshot, before physics
-  virtual void OnTimePhase() {}     // after the frame's time is set, before physics
-  virtual void OnPhysicsStep() {}   // after every component's physics step, in each step
-  virtual void OnAnimatePhase() {}  // after timed routines
-  virtual void OnLatePhase() {}     // after the late steps
-  virtual void OnEndOfFrame() {}    // after destruction and scene loading
+  // A phase a system does not take part in does nothing: the first call says so, and the runtime
+  // calls it no more (an override must not call these).
+  virtual void OnInputPhase() { idle_ |= kIdleInput; }      // after the input snapshot
+  virtual void OnTimePhase() { idle_ |= kIdleTime; }        // after the frame's time is set
+  virtual void OnPhysicsStep() { idle_ |= kIdlePhysics; }   // after every physics step's steps
+  virtual void OnAnimatePhase() { idle_ |= kIdleAnimate; }  // after timed routines
+  virtual void OnLatePhase() { idle_ |= kIdleLate; }        // after the late steps
+  virtual void OnEndOfFrame() { idle_ |= kIdleEnd; }        // after destruction and loading
+
+ private:
+  friend class Runtime;
+  enum : uint8_t {
+    kIdleInput = 1,
+    kIdleTime = 2,
+    kIdlePhysics = 4,
+    kIdleAnimate = 8,
+    kIdleLate = 16,
+    kIdleEnd = 32
+  };
+  uint8_t idle_ = 0;
 };
 
 struct TimeState {
@@ -183,7 +198,7 @@ class Runtime {
   void Rested(Component& c);
   void IndexList(int kind);
   void PhysicsSteps();
-  void ForEachSystem(void (Subsystem::*step)());
+  void ForEachSystem(void (Subsystem::*step)(), uint8_t idle);
   void AdvanceRoutines();
   void EndOfFrame();
   void DestroyNow(GameObject& go);
@@ -249,6 +264,13 @@ class Runtime {
     const std::type_info* info;
   };
   std::vector<std::pair<SystemType, std::unique_ptr<Subsystem>>> systems_;
+  // Per phase, the systems that take part in it, in the order they were made, and how many of
+  // systems_ it has looked at (those made since join at the end of its next walk).
+  struct PhaseSystems {
+    std::vector<Subsystem*> list;
+    size_t seen = 0;
+  };
+  std::array<PhaseSystems, 6> phaseSystems_;
   bool quitRequested_ = false;
   bool inFrame_ = false;
   uint64_t enabledSwitches_ = 0;

@@ -34,8 +34,9 @@ Matrix4 Transform::localToWorldMatrix() const {
 
 void Transform::ForgetWorld() {
   worldValid_ = false;
+  kept_ = 0;
   for (Transform* c : children_) {
-    if (c->worldValid_) c->ForgetWorld();
+    if (c->worldValid_ || c->kept_) c->ForgetWorld();
   }
 }
 
@@ -75,7 +76,14 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (kept_ & kKeptRotation) return worldRotation_;
+  // The parent's, kept or worked out, times this one's: the very product a walk up makes.
+  const Quaternion r = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_ || (parent_->kept_ & kKeptRotation)) {
+    worldRotation_ = r;
+    kept_ |= kKeptRotation;
+  }
+  return r;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -131,7 +139,13 @@ bool Transform::placementTracked() const {
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  if (kept_ & kKeptScale) return worldScale_;
+  const Vector3 s = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  if (!parent_ || (parent_->kept_ & kKeptScale)) {
+    worldScale_ = s;
+    kept_ |= kKeptScale;
+  }
+  return s;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {

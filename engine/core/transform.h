@@ -150,7 +150,7 @@ class Transform : public Component {
   Matrix4 LocalMatrix() const;
   // Records a change of the local placement (and so of the world placement below it).
   void Touch() {
-    if (worldValid_) ForgetWorld();
+    if (worldValid_ || kept_) ForgetWorld();
     if (watchedBelow_) TellWatchers();
   }
   bool untrackedPlacement_ = false;  // placed by something watchers are not told about
@@ -168,8 +168,9 @@ class Transform : public Component {
   // what SetParent does, less what cannot apply to it (it is nobody's ancestor and nothing
   // below it keeps a world matrix or watches).
   void SetFirstParent(Transform& parent);
-  // Drops the kept world matrix of this transform and of every descendant that keeps one. A
-  // transform keeps one only while its parent does, so the walk stops where none is kept.
+  // Drops the kept world matrix, rotation and scale of this transform and of every descendant
+  // that keeps any. A transform keeps each only while its parent does (or has none), so the walk
+  // stops where none is kept.
   void ForgetWorld();
   // Adds `n` (which may be negative) to the watcher counts of this transform and its ancestors.
   void CountWatchers(int64_t n);
@@ -186,6 +187,12 @@ class Transform : public Component {
   // kept under canvas rectangles, whose placement changes unseen).
   mutable Matrix4 world_{1.0f};
   mutable bool worldValid_ = false;
+  // rotation() and lossyScale() as last worked out, on the same terms (they read only the local
+  // rotations and scales up the chain, which a rectangle holds as any transform does).
+  enum : uint8_t { kKeptRotation = 1, kKeptScale = 2 };
+  mutable uint8_t kept_ = 0;
+  mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vector3 worldScale_{1.0f};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
@@ -457,9 +458,18 @@ Camera* Camera::main() {
 }
 
 Matrix4 Camera::viewMatrix() const {
+  Viewed& v = viewed_;
+  if (v.valid) return v.view;
   const Transform& t = transform();
   Vector3 eye = t.position();
-  return glm::lookAtLH(eye, eye + t.forward(), t.up());
+  const Matrix4 view = glm::lookAtLH(eye, eye + t.forward(), t.up());
+  // Only a new parent changes whether the camera hears of its moves, and it hears of that.
+  if (t.placementTracked()) {
+    v.view = view;
+    v.volumeValid = false;
+    v.valid = true;
+  }
+  return view;
 }
 
 float Camera::verticalFieldOfView(float aspect) const {
@@ -484,7 +494,17 @@ ViewVolume ViewVolume::FromViewProjection(const Matrix4& viewProjection) {
 }
 
 ViewVolume Camera::viewVolume(float aspect) const {
-  return ViewVolume::FromViewProjection(projectionMatrix(aspect) * viewMatrix());
+  const Matrix4 view = viewMatrix();
+  Viewed& v = viewed_;
+  const float now[5] = {aspect, fieldOfView, minimumAspect, nearClip, farClip};
+  if (v.valid && v.volumeValid && std::memcmp(v.inputs, now, sizeof now) == 0) return v.volume;
+  const ViewVolume volume = ViewVolume::FromViewProjection(projectionMatrix(aspect) * view);
+  if (v.valid) {
+    std::memcpy(v.inputs, now, sizeof now);
+    v.volume = volume;
+    v.volumeValid = true;
+  }
+  return volume;
 }
 
 CameraTravel Camera::travel() const {

@@ -396,6 +396,7 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
   void OnPlacementChanged() override {
     projected_.valid = false;
     travelled_.placed = false;
+    viewed_.valid = false;
   }
 
   // WorldToScreenPoint's projection and the settings and screen it was made for.
@@ -421,6 +422,17 @@ class Camera : public Behaviour, private Transform::PlacementWatcher {
     CameraTravel sum;
   };
   mutable Travelled travelled_;
+  // viewMatrix() and the last viewVolume() while the camera has not moved, the latter with the
+  // aspect and settings it was made for, to the bit (never kept under a canvas rectangle, whose
+  // moves the camera does not hear of).
+  struct Viewed {
+    bool valid = false;
+    bool volumeValid = false;
+    float inputs[5] = {};  // aspect, fieldOfView, minimumAspect, nearClip, farClip
+    Matrix4 view{1.0f};
+    ViewVolume volume{};
+  };
+  mutable Viewed viewed_;
 };
 
 class CameraRegistry : public Subsystem {

@@ -677,6 +677,40 @@ TEST_F(CoreTest, ASubsystemMadeDuringAnotherSubsystemsStepIsSafe) {
   EXPECT_EQ(rt->FindSystem<Late>()->steps, 2);
 }
 
+TEST_F(CoreTest, EachPhaseCallsItsSystemsInTheOrderMadeOnesMadeInItsWalkIncluded) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  struct Joiner : Subsystem {
+    void OnLatePhase() override { calls.push_back("joiner.late"); }
+  };
+  struct First : Subsystem {
+    void OnLatePhase() override {
+      calls.push_back("first.late");
+      Runtime::Current().System<Joiner>();  // made in the walk: joins it at its end
+    }
+  };
+  struct Between : Subsystem {
+    void OnTimePhase() override { calls.push_back("between.time"); }
+  };
+  struct Last : Subsystem {
+    void OnTimePhase() override { calls.push_back("last.time"); }
+    void OnLatePhase() override { calls.push_back("last.late"); }
+  };
+  rt->System<First>();
+  rt->System<Between>();
+  rt->System<Last>();
+  Frames(1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"between.time", "last.time", "first.late", "last.late",
+                                             "joiner.late"}));
+  calls.clear();
+  Frames(2);
+  const std::vector<std::string> frame = {"between.time", "last.time", "first.late", "last.late",
+                                          "joiner.late"};
+  std::vector<std::string> two = frame;
+  two.insert(two.end(), frame.begin(), frame.end());
+  EXPECT_EQ(calls, two);
+}
+
 TEST_F(CoreTest, TransformsComposeParentPlacement) {
   GameObject& p = GameObject::Create("p");
   GameObject& c = GameObject::Create("c", &p.transform());
@@ -708,6 +742,14 @@ Matrix4 Fresh(const Transform& t) {
   Matrix4 local = glm::translate(Matrix4(1.0f), t.localPosition()) *
                   glm::mat4_cast(t.localRotation()) * glm::scale(Matrix4(1.0f), t.localScale());
   return t.parent() ? Fresh(*t.parent()) * local : local;
+}
+
+// The world rotation and scale multiplied out afresh up the chain.
+Quaternion FreshRotation(const Transform& t) {
+  return t.parent() ? FreshRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vector3 FreshScale(const Transform& t) {
+  return t.parent() ? FreshScale(*t.parent()) * t.localScale() : t.localScale();
 }
 
 TEST_F(CoreTest, AKeptWorldPlacementFollowsEveryChangeAboveIt) {
@@ -742,15 +784,39 @@ TEST_F(CoreTest, AKeptWorldPlacementFollowsEveryChangeAboveIt) {
       },
       [&](Transform& t) { t.SetParent(&mid.transform(), true); },
       [&](Transform&) { mid.transform().SetAsLastSibling(); },
+      [&](Transform&) { mid.transform().SetLocalRotation(math::Euler(0, 0, 45)); },
+      [&](Transform& t) {
+        t.SetLocalScale({0.5f, 0.5f, 0.5f});
+      },
+      [&](Transform&) {
+        root.transform().SetLocalScale({1, -1, 1});
+      },
+      [&](Transform& t) { t.SetParent(&pin.transform(), true); },
+      [&](Transform&) {
+        static_cast<RectTransform&>(corner.transform()).SetAnchors({1, 1}, {1, 1});
+      },
+      [&](Transform&) { pin.transform().SetRotation(math::Euler(10, 20, 30)); },
+      [&](Transform& t) { t.SetParent(nullptr, false); },
+      [&](Transform&) {
+        static_cast<RectTransform&>(corner.transform()).SetAnchors({0, 0}, {0, 0});
+      },
+      [&](Transform&) { pin.transform().SetRotation(Quaternion(1, 0, 0, 0)); },
   };
   int step = 0;
   for (const auto& change : changes) {
     SCOPED_TRACE(step++);
-    (void)leaf.transform().position();  // read before: what is kept must not go stale
-    (void)mid.transform().position();
+    for (Transform* t : {&leaf.transform(), &mid.transform(), &pin.transform()}) {
+      (void)t->position();  // read before: what is kept must not go stale
+      (void)t->rotation();
+      (void)t->lossyScale();
+    }
     change(leaf.transform());
     EXPECT_EQ(leaf.transform().localToWorldMatrix(), Fresh(leaf.transform()));
     EXPECT_EQ(mid.transform().localToWorldMatrix(), Fresh(mid.transform()));
+    for (Transform* t : {&leaf.transform(), &mid.transform(), &pin.transform()}) {
+      EXPECT_EQ(t->rotation(), FreshRotation(*t)) << t->gameObject().name();
+      EXPECT_EQ(t->lossyScale(), FreshScale(*t)) << t->gameObject().name();
+    }
   }
   // Under a canvas rectangle, anchors move what is below without any setter.
   (void)pin.transform().position();
@@ -859,6 +925,56 @@ TEST_F(CoreTest, ACameraPlacesPointsFromWhereItStandsNow) {
     (void)camera.WorldToScreenPoint(point);
     change();
     EXPECT_EQ(camera.WorldToScreenPoint(point), expected());
+  }
+}
+
+TEST_F(CoreTest, ACamerasViewAndVolumeFollowEveryMoveAndSetting) {
+  rt->screen().SetResolution(1080, 1920);
+  GameObject& rig = GameObject::Create("rig");
+  GameObject& cam = GameObject::Create("cam", &rig.transform());
+  auto& camera = cam.AddComponent<Camera>();
+  auto& panel = static_cast<RectTransform&>(CreateUIObject("panel", nullptr).transform());
+  cam.transform().SetLocalPosition({0, 2, -5});
+  auto freshView = [&] {
+    const Transform& t = cam.transform();
+    const Vector3 eye = t.position();
+    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+  };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] {
+        rig.transform().SetPosition({3, 0, 0});
+      },
+      [&] { rig.transform().SetRotation(math::Euler(0, 20, 0)); },
+      [&] {
+        cam.transform().SetLocalEulerAngles({10, 0, 0});
+      },
+      [&] { camera.fieldOfView = 70.0f; },
+      [&] { camera.nearClip = 1.0f; },
+      [&] { camera.minimumAspect = 0.9f; },
+      [&] { camera.farClip = 50.0f; },
+      [&] { rig.transform().SetParent(&panel); },
+      [&] {
+        panel.anchoredPosition = {0.0f, 2.0f};
+      },
+      [&] { rig.transform().SetParent(nullptr); },
+      [&] {
+        rig.transform().SetLocalScale({2, 2, 2});
+      },
+  };
+  int step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    (void)camera.viewMatrix();
+    (void)camera.viewVolume(0.5f);
+    change();
+    EXPECT_EQ(camera.viewMatrix(), freshView());
+    for (const float aspect : {0.5f, 2.0f, 0.5f}) {
+      const ViewVolume fresh =
+          ViewVolume::FromViewProjection(camera.projectionMatrix(aspect) * freshView());
+      const ViewVolume kept = camera.viewVolume(aspect);
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(kept.planes[i], fresh.planes[i]) << aspect;
+    }
   }
 }
 
