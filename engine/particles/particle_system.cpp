@@ -722,10 +722,8 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
     root.aboveKnown_ = true;
     root.aboveTop_ = topObject;
     root.aboveVersion_ = topObject ? topObject->branchVersion() : 0;
-    root.systemAbove_ = false;
-    for (const Transform* t = root.transform().parent(); t; t = t->parent()) {
-      if (t->gameObject().GetComponent<PS>()) root.systemAbove_ = true;
-    }
+    const Transform* parent = root.transform().parent();
+    root.systemAbove_ = parent && SystemAtOrAbove(*parent, *topObject);
   }
   if (root.systemAbove_) return false;
 
@@ -802,6 +800,18 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   ++unseenStarts_;
   Wake(root.unseenSlot_, NextLook(u, double(u.out.margin), u.from));
   return true;
+}
+
+bool ParticleSimulation::SystemAtOrAbove(const Transform& t, const GameObject& top) {
+  AboveAsked& a = aboveAsked_;
+  if (a.known && a.from == &t && a.top == &top && a.version == top.branchVersion()) {
+    return a.system;
+  }
+  a = {&t, &top, top.branchVersion(), false, true};
+  for (const Transform* at = &t; at && !a.system; at = at->parent()) {
+    a.system = at->gameObject().GetComponent<ParticleSystem>() != nullptr;
+  }
+  return a.system;
 }
 
 void ParticleSimulation::Forget(ParticleSystem& root) {

@@ -556,6 +556,39 @@ TEST(UnseenParticlesTest, OnlyOneShotWorldBurstsOutOfViewRunUnseen) {
   }
 }
 
+// Effects hung under one object (a pool's) ask once whether a system stands above them; a system
+// added up there later, or taken away, counts from the next effect played on.
+TEST(UnseenParticlesTest, ASystemAddedAboveAPoolsEffectsOrTakenAwayCountsFromTheNextOn) {
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  Camera* camera = nullptr;
+  GameObject* top = nullptr;
+  std::vector<ParticleSystem*> bursts;
+  rt.Build([&] {
+    camera = &MainCamera();
+    top = &GameObject::Create("Effects");
+    GameObject& pool = GameObject::Create("Pool", &top->transform());
+    for (int k = 0; k < 4; ++k) {
+      bursts.push_back(&WorldBurst({float(k), 0.0f, 20.0f}, &pool.transform()));
+    }
+  });
+  camera->transform().SetRotation(math::Euler(0, 180.0f, 0));
+  rt.Frame(1.0 / 60.0);
+  const auto play = [&](int k) {
+    bursts[size_t(k)]->Play();
+    rt.Frame(1.0 / 60.0);
+    return bursts[size_t(k)]->runsUnseen();
+  };
+  EXPECT_TRUE(play(0));
+  ParticleSystem& above = top->AddComponent<ParticleSystem>();
+  rt.Frame(1.0 / 60.0);
+  EXPECT_FALSE(play(1)) << "a system stands above it now";
+  EXPECT_FALSE(play(2));
+  rt.Destroy(above);
+  rt.Frame(1.0 / 60.0);
+  EXPECT_TRUE(play(3)) << "the system above it is gone";
+}
+
 // Effects running unseen are not looked at every frame: each waits for the frame by which the
 // camera could have come round to it or it could have ended. The camera here turns ever faster,
 // then walks, past bursts played one after another around it: none that could be seen runs
