@@ -401,6 +401,18 @@ class ParticleSimulation : public Subsystem {
     bool known = false;
   };
   AgeKnown ageKnown_;
+  // Whether a particle system stands on `t` or above it, `top` being the top of its tree. The
+  // effects a pool hands out hang under one object: the walk up from it is made once while that
+  // tree stays as it was (its branchVersion), not once per effect.
+  bool SystemAtOrAbove(const Transform& t, const GameObject& top);
+  struct AboveAsked {
+    const Transform* from = nullptr;  // compared, never read: the tree's version vouches for it
+    const GameObject* top = nullptr;
+    uint64_t version = 0;
+    bool system = false;
+    bool known = false;
+  };
+  AboveAsked aboveAsked_;
   const Unseen& UnseenOf(const ParticleSystem& root) const { return unseen_[root.unseenSlot_]; }
   Matrix4 lateView_{0.0f};  // the view the late phase looked with
   const Camera* lateCamera_ = nullptr;

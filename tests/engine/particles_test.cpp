@@ -350,8 +350,8 @@ namespace {
 
 // A burst in the world as the game's effects are: a root and a child system, the root switching
 // its object off once both are done. A seed of their own keeps each run's draws the same.
-ParticleSystem& WorldBurst(const Vector3& at) {
-  GameObject& go = GameObject::Create("Burst");
+ParticleSystem& WorldBurst(const Vector3& at, Transform* parent = nullptr) {
+  GameObject& go = GameObject::Create("Burst", parent);
   go.transform().SetPosition(at);
   auto& root = go.AddComponent<ParticleSystem>();
   root.simulationSpace = ParticleSystem::SimulationSpace::World;
@@ -382,6 +382,25 @@ ParticleSystem& WorldBurst(const Vector3& at) {
   return root;
 }
 
+// A burst hung as a pool's instances hang: under objects turned and scaled, its child system
+// turned and scaled in its own right.
+ParticleSystem& HungBurst(const Vector3& at) {
+  GameObject& pool = GameObject::Create("Pool");
+  pool.transform().SetLocalPosition({1.0f, -2.0f, 3.0f});
+  pool.transform().SetLocalRotation(math::Euler(10.0f, 35.0f, -20.0f));
+  pool.transform().SetLocalScale({1.25f, 0.8f, 1.1f});
+  GameObject& shelf = GameObject::Create("Shelf", &pool.transform());
+  shelf.transform().SetLocalRotation(math::Euler(-30.0f, 5.0f, 60.0f));
+  shelf.transform().SetLocalScale({0.9f, 1.3f, 0.7f});
+  ParticleSystem& burst = WorldBurst(at, &shelf.transform());
+  burst.transform().SetLocalRotation(math::Euler(25.0f, -40.0f, 15.0f));
+  burst.transform().SetLocalScale({1.2f, 1.2f, 1.2f});
+  Transform& bits = burst.ChildSystems()[0]->transform();
+  bits.SetLocalRotation(math::Euler(70.0f, 20.0f, -45.0f));
+  bits.SetLocalScale({0.6f, 1.5f, 1.0f});
+  return burst;
+}
+
 // The main camera, at the origin and looking along +z.
 Camera& MainCamera() {
   GameObject& cam = GameObject::Create("Camera");
@@ -395,11 +414,12 @@ struct UnseenScene {
   Runtime rt;
   Camera* camera = nullptr;
   ParticleSystem* burst = nullptr;
-  explicit UnseenScene(bool lookAway) {
+  explicit UnseenScene(bool lookAway, bool hung = false) {
     rt.screen().SetResolution(1080, 1920);
     rt.Build([&] {
       camera = &MainCamera();
-      burst = &WorldBurst({0.0f, 0.0f, 20.0f});
+      const Vector3 at(0.0f, 0.0f, 20.0f);
+      burst = hung ? &HungBurst(at) : &WorldBurst(at);
     });
     if (lookAway) Look(false);
     rt.Frame(1.0 / 60.0);
@@ -423,17 +443,13 @@ void ExpectSameQuads(const std::vector<ParticleQuad>& a, const std::vector<Parti
   }
 }
 
-}  // namespace
-
-// The camera comes round to a burst that started behind it: from the frame it is seen on, it
-// shows the very particles of a burst watched all along, and switches itself off on the same
-// frame.
-TEST(UnseenParticlesTest, ABurstStartedOutOfViewAndWalkedIntoShowsWhatOneWatchedAllAlongShows) {
+// Plays a burst watched all along, then one started behind the camera, which comes round to it.
+void ExpectWalkedIntoAsWatched(bool hung) {
   constexpr int kTurnAt = 9;
   std::vector<std::vector<ParticleQuad>> watched;
   std::vector<bool> watchedOn;
   {
-    UnseenScene s(false);
+    UnseenScene s(false, hung);
     s.burst->Play();
     for (int f = 0; f < 70; ++f) {
       s.rt.Frame(1.0 / 60.0);
@@ -443,7 +459,7 @@ TEST(UnseenParticlesTest, ABurstStartedOutOfViewAndWalkedIntoShowsWhatOneWatched
     }
     EXPECT_FALSE(watchedOn.back()) << "the burst ends and switches itself off";
   }
-  UnseenScene s(true);
+  UnseenScene s(true, hung);
   s.burst->Play();
   for (int f = 0; f < 70; ++f) {
     if (f == kTurnAt) s.Look(true);
@@ -457,6 +473,19 @@ TEST(UnseenParticlesTest, ABurstStartedOutOfViewAndWalkedIntoShowsWhatOneWatched
     EXPECT_FALSE(s.burst->runsUnseen());
     ExpectSameQuads(s.Quads(), watched[size_t(f)]);
     EXPECT_EQ(s.burst->gameObject().activeSelf(), watchedOn[size_t(f)]);
+  }
+}
+
+}  // namespace
+
+// The camera comes round to a burst that started behind it: from the frame it is seen on, it
+// shows the very particles of a burst watched all along, and switches itself off on the same
+// frame. The same for a burst hung under turned and scaled objects, whose emission is placed
+// where they put it.
+TEST(UnseenParticlesTest, ABurstStartedOutOfViewAndWalkedIntoShowsWhatOneWatchedAllAlongShows) {
+  for (bool hung : {false, true}) {
+    SCOPED_TRACE(hung ? "hung under turned objects" : "on its own");
+    ExpectWalkedIntoAsWatched(hung);
   }
 }
 
@@ -525,6 +554,39 @@ TEST(UnseenParticlesTest, OnlyOneShotWorldBurstsOutOfViewRunUnseen) {
     s.rt.Frame(1.0 / 60.0);
     EXPECT_EQ(s.burst->runsUnseen(), c.unseen);
   }
+}
+
+// Effects hung under one object (a pool's) ask once whether a system stands above them; a system
+// added up there later, or taken away, counts from the next effect played on.
+TEST(UnseenParticlesTest, ASystemAddedAboveAPoolsEffectsOrTakenAwayCountsFromTheNextOn) {
+  Runtime rt;
+  rt.screen().SetResolution(1080, 1920);
+  Camera* camera = nullptr;
+  GameObject* top = nullptr;
+  std::vector<ParticleSystem*> bursts;
+  rt.Build([&] {
+    camera = &MainCamera();
+    top = &GameObject::Create("Effects");
+    GameObject& pool = GameObject::Create("Pool", &top->transform());
+    for (int k = 0; k < 4; ++k) {
+      bursts.push_back(&WorldBurst({float(k), 0.0f, 20.0f}, &pool.transform()));
+    }
+  });
+  camera->transform().SetRotation(math::Euler(0, 180.0f, 0));
+  rt.Frame(1.0 / 60.0);
+  const auto play = [&](int k) {
+    bursts[size_t(k)]->Play();
+    rt.Frame(1.0 / 60.0);
+    return bursts[size_t(k)]->runsUnseen();
+  };
+  EXPECT_TRUE(play(0));
+  ParticleSystem& above = top->AddComponent<ParticleSystem>();
+  rt.Frame(1.0 / 60.0);
+  EXPECT_FALSE(play(1)) << "a system stands above it now";
+  EXPECT_FALSE(play(2));
+  rt.Destroy(above);
+  rt.Frame(1.0 / 60.0);
+  EXPECT_TRUE(play(3)) << "the system above it is gone";
 }
 
 // Effects running unseen are not looked at every frame: each waits for the frame by which the
