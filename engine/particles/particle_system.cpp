@@ -342,6 +342,7 @@ void ParticleSystem::EmitDue(float dt, EmitN&& emit) {
   }
 }
 
+#if defined(__SSE2__)
 namespace {
 
 // Four floats side by side, one operation on all of them: each lane rounds as the float alone
@@ -349,6 +350,7 @@ namespace {
 using Lanes = float __attribute__((vector_size(16)));
 
 }  // namespace
+#endif
 
 bool ParticleSystem::Step(float dt, const EmitPlace* place) {
   if (!(dt > 0.0f)) return false;
@@ -361,15 +363,18 @@ bool ParticleSystem::Step(float dt, const EmitPlace* place) {
       gravity = glm::inverse(transform().rotation()) * gravity / (s > 0.0f ? s : 1.0f);
     }
     float keep = drag > 0.0f ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
+#if defined(__SSE2__)
     // velocity = (velocity + gravity * dt) * keep, position += velocity * dt, and in the fourth
     // lane rotation += rotationSpeed * dt: the speed gains -0 and is kept whole, which changes no
-    // float (not even a zero's sign).
+    // float (not even a zero's sign). Without vector instructions (the browser build) the lanes
+    // would be worked one by one, one more each: there the floats are worked on their own.
     static_assert(offsetof(Particle, rotation) == offsetof(Particle, position) + 12 &&
                   offsetof(Particle, rotationSpeed) == offsetof(Particle, velocity) + 12);
     const Vector3 fall = gravity * dt;
     const Lanes fall4 = {fall.x, fall.y, fall.z, -0.0f};
     const Lanes keep4 = {keep, keep, keep, 1.0f};
     const Lanes dt4 = {dt, dt, dt, dt};
+#endif
     Particle* p = particles_.data();
     Particle* end = p + particles_.size();
     while (p < end) {
@@ -378,6 +383,7 @@ bool ParticleSystem::Step(float dt, const EmitPlace* place) {
         *p = *--end;  // the last takes its place, and is stepped there
         continue;
       }
+#if defined(__SSE2__)
       char* at = reinterpret_cast<char*>(p);
       Lanes placed, moving;
       std::memcpy(&placed, at + offsetof(Particle, position), sizeof placed);
@@ -386,9 +392,15 @@ bool ParticleSystem::Step(float dt, const EmitPlace* place) {
       placed += moving * dt4;
       std::memcpy(at + offsetof(Particle, position), &placed, sizeof placed);
       std::memcpy(at + offsetof(Particle, velocity), &moving, sizeof moving);
+#else
+      p->velocity = (p->velocity + gravity * dt) * keep;
+      p->position += p->velocity * dt;
+      p->rotation += p->rotationSpeed * dt;
+#endif
       ++p;
     }
-    particles_.resize(size_t(end - particles_.data()));
+    const size_t alive = size_t(end - particles_.data());
+    while (particles_.size() > alive) particles_.pop_back();
   }
 
   // Emit over this step's share of the play.
