@@ -386,36 +386,75 @@ void ParticleSystem::EmitDue(float dt, EmitN&& emit) {
   }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Four floats side by side, one operation on all of them: each lane rounds as the float alone
+// would (no lane's result depends on another's).
+using Lanes = float __attribute__((vector_size(16)));
+
+}  // namespace
+#endif
+
 bool ParticleSystem::Step(float dt, const EmitPlace* place) {
   if (!(dt > 0.0f)) return false;
 
-  // Age and move what is alive.
-  Vector3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
-  if (simulationSpace == SimulationSpace::Local && gravityModifier != 0.0f) {
-    float s = hierarchyScale();
-    gravity = glm::inverse(transform().rotation()) * gravity / (s > 0.0f ? s : 1.0f);
-  }
-  float keep = drag > 0.0f ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
-  for (size_t i = 0; i < particles_.size();) {
-    Particle& p = particles_[i];
-    p.age += dt;
-    if (p.age >= p.lifetime) {
-      p = particles_.back();
-      particles_.pop_back();
-      continue;
+  // Age and move what is alive; a system with none has nothing to work out.
+  if (!particles_.empty()) {
+    Vector3 gravity(0.0f, -kGravity * gravityModifier, 0.0f);
+    if (simulationSpace == SimulationSpace::Local && gravityModifier != 0.0f) {
+      float s = hierarchyScale();
+      gravity = glm::inverse(transform().rotation()) * gravity / (s > 0.0f ? s : 1.0f);
     }
-    p.velocity = (p.velocity + gravity * dt) * keep;
-    p.position += p.velocity * dt;
-    p.rotation += p.rotationSpeed * dt;
-    ++i;
+    float keep = drag > 0.0f ? std::max(0.0f, 1.0f - drag * dt) : 1.0f;
+#if defined(__SSE2__)
+    // velocity = (velocity + gravity * dt) * keep, position += velocity * dt, and in the fourth
+    // lane rotation += rotationSpeed * dt: the speed gains -0 and is kept whole, which changes no
+    // float (not even a zero's sign). Without vector instructions (the browser build) the lanes
+    // would be worked one by one, one more each: there the floats are worked on their own.
+    static_assert(offsetof(Particle, rotation) == offsetof(Particle, position) + 12 &&
+                  offsetof(Particle, rotationSpeed) == offsetof(Particle, velocity) + 12);
+    const Vector3 fall = gravity * dt;
+    const Lanes fall4 = {fall.x, fall.y, fall.z, -0.0f};
+    const Lanes keep4 = {keep, keep, keep, 1.0f};
+    const Lanes dt4 = {dt, dt, dt, dt};
+#endif
+    Particle* p = particles_.data();
+    Particle* end = p + particles_.size();
+    while (p < end) {
+      p->age += dt;
+      if (p->age >= p->lifetime) {
+        *p = *--end;  // the last takes its place, and is stepped there
+        continue;
+      }
+#if defined(__SSE2__)
+      char* at = reinterpret_cast<char*>(p);
+      Lanes placed, moving;
+      std::memcpy(&placed, at + offsetof(Particle, position), sizeof placed);
+      std::memcpy(&moving, at + offsetof(Particle, velocity), sizeof moving);
+      moving = (moving + fall4) * keep4;
+      placed += moving * dt4;
+      std::memcpy(at + offsetof(Particle, position), &placed, sizeof placed);
+      std::memcpy(at + offsetof(Particle, velocity), &moving, sizeof moving);
+#else
+      p->velocity = (p->velocity + gravity * dt) * keep;
+      p->position += p->velocity * dt;
+      p->rotation += p->rotationSpeed * dt;
+#endif
+      ++p;
+    }
+    const size_t alive = size_t(end - particles_.data());
+    while (particles_.size() > alive) particles_.pop_back();
   }
 
   // Emit over this step's share of the play.
-  Placing at;
-  at.given = place;
-  EmitDue(dt, [&](int n) {
-    for (int i = 0; i < n; ++i) EmitOne(at);
-  });
+  if (emitting_) {
+    Placing at;
+    at.given = place;
+    EmitDue(dt, [&](int n) {
+      for (int i = 0; i < n; ++i) EmitOne(at);
+    });
+  }
 
   if (finishPending_ && !emitting_ && particles_.empty()) {
     if (stopAction == StopAction::None) {

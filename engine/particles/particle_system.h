@@ -185,14 +185,16 @@ class ParticleSystem : public Behaviour, public ParticleDrawSource {
     bool known = false;
     const EmitPlace& Get(const ParticleSystem& ps);
   };
+  // A particle's step moves its position and its rotation together, four floats at a time: each
+  // stands beside what moves it.
   struct Particle {
     Vector3 position;
+    float rotation;
     Vector3 velocity;
+    float rotationSpeed;
     float age;
     float lifetime;
     float size;
-    float rotation;
-    float rotationSpeed;
     Color color;
   };
 

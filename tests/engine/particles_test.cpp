@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -98,6 +99,82 @@ TEST_F(ParticlesTest, ParticlesMoveWithTheirSpeedGravityAndDragAndDieAtTheirLife
   slowed.Emit(1);
   slowed.Simulate(0.5f);
   EXPECT_NEAR(Quads(slowed)[0].position.z, 2.5f, 1e-4f);
+}
+
+// A step moves each particle to the very bits the formula one float at a time gives: gravity,
+// drag and spin as the game's effects set them, and the edges (drag that stops a particle dead,
+// zeros of either sign, no gravity), over frames of many lengths, with particles dying in between.
+TEST_F(ParticlesTest, AStepMovesEveryParticleToTheSameBitsAsTheFormulaOneFloatAtATime) {
+  struct Case {
+    float gravity, drag, startRotation, spin;
+  };
+  const Case cases[] = {
+      {0.6f, 3.0f, 0.0f, 0.0f},       {-0.15f, 2.0f, 10.0f, 0.0f},  {-0.25f, 1.5f, 0.0f, -180.0f},
+      {-0.05f, 2.5f, 90.0f, 180.0f},  {0.6f, 0.0f, 45.0f, -500.0f}, {2.2f, 0.4f, 0.0f, 420.0f},
+      {0.55f, 1.4f, 360.0f, -700.0f}, {0.0f, 1.5f, -0.0f, -0.0f},   {0.0f, 0.0f, 0.0f, -0.0f},
+      {1.0f, 200.0f, -0.0f, 0.0f},    {-3.0f, 0.0f, 1e-30f, 1e30f},
+  };
+  const float dts[] = {1.0f / 60.0f, 0.0166f, 0.033f, 0.1f, 1e-5f, 0.25f, 0.0041f};
+  constexpr float kGravity = 9.81f;
+  struct Moving {
+    Vector3 position, velocity;
+    float age, rotation;
+  };
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  for (const Case& c : cases) {
+    ParticleSystem& ps = Make("Fx");
+    ps.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.shape.type = ParticleSystem::ShapeType::Point;
+    ps.shape.angle = 0.0f;
+    ps.startSpeed = 0.0f;  // it starts still (zeros of either sign) and gravity moves it
+    ps.startLifetime = 0.3f;
+    ps.startRotation = c.startRotation;
+    ps.rotationSpeed = c.spin;
+    ps.gravityModifier = c.gravity;
+    ps.drag = c.drag;
+    ps.transform().SetPosition({1.5f, 2.25f, -3.0f});
+    std::vector<Moving> ref;
+    for (int k = 0; k < 60; ++k) {
+      if (k % 3 == 0) {
+        ps.Emit(1);
+        const ParticleQuad born = Quads(ps).back();
+        ref.push_back({born.position, Vector3(0.0f), 0.0f, born.rotation});
+      }
+      const float dt = dts[k % std::size(dts)];
+      ps.Simulate(dt);
+      // The step as it was written, particle by particle.
+      const Vector3 gravity(0.0f, -kGravity * c.gravity, 0.0f);
+      const float keep = c.drag > 0.0f ? std::max(0.0f, 1.0f - c.drag * dt) : 1.0f;
+      for (size_t i = 0; i < ref.size();) {
+        Moving& p = ref[i];
+        p.age += dt;
+        if (p.age >= 0.3f) {
+          p = ref.back();
+          ref.pop_back();
+          continue;
+        }
+        p.velocity = (p.velocity + gravity * dt) * keep;
+        p.position += p.velocity * dt;
+        p.rotation += c.spin * dt;
+        ++i;
+      }
+      const std::vector<ParticleQuad> q = Quads(ps);
+      ASSERT_EQ(q.size(), ref.size()) << "gravity " << c.gravity << " step " << k;
+      for (size_t i = 0; i < q.size(); ++i) {
+        for (int a = 0; a < 3; ++a) {
+          ASSERT_EQ(bits(q[i].position[a]), bits(ref[i].position[a]))
+              << "gravity " << c.gravity << " drag " << c.drag << " step " << k << " particle "
+              << i;
+        }
+        ASSERT_EQ(bits(q[i].rotation), bits(ref[i].rotation))
+            << "spin " << c.spin << " step " << k << " particle " << i;
+      }
+    }
+  }
 }
 
 TEST_F(ParticlesTest, SizeAndColourFollowTheirCurvesOverEachParticlesLife) {
