@@ -14,6 +14,7 @@
 // patterns), so an older build's files do not linger there; nothing else in OUT is touched.
 import { createHash } from 'node:crypto';
 import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
@@ -30,6 +31,27 @@ const gzip = (bytes) => zlib.gzipSync(bytes, { level: 9 });
 const brotli = (bytes) => zlib.brotliCompressSync(bytes, {
   params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
 });
+
+// The program's loader script as the compiler writes it keeps every local name written out in
+// full. terser (scripts/web-tools, installed by scripts/install-deps) gives the locals short
+// names and nothing else: no top-level name changes (the page and the program's own JS reach
+// those by name), no code is rewritten, and the loader has no eval or Function to see a name by.
+// Some 3 KB gzip less to download.
+async function shortLocals(bytes) {
+  let terser;
+  try {
+    terser = createRequire(import.meta.url)('./web-tools/node_modules/terser');
+  } catch {
+    throw new Error('terser is missing (scripts/web-tools): run scripts/install-deps');
+  }
+  const out = await terser.minify(bytes.toString('utf8'), {
+    compress: false,
+    mangle: { toplevel: false },
+    format: { comments: false },
+  });
+  if (!out.code) throw new Error("terser gave nothing for the program's loader script");
+  return Buffer.from(out.code);
+}
 
 function contentName(source, bytes) {
   const base = path.basename(source);
@@ -81,7 +103,7 @@ export async function packageWeb({ page, gameJs, gameWasm, out }) {
     renames.set(source, name);
   };
   for (const source of NAMED) add(source, await readFile(path.join(page, source)));
-  add('game.js', await readFile(gameJs));
+  add('game.js', await shortLocals(await readFile(gameJs)));
   add('game.wasm', await readFile(gameWasm));
 
   const manifest = rewrite(await readFile(path.join(page, 'manifest.webmanifest'), 'utf8'), renames,
