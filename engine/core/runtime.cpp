@@ -113,33 +113,16 @@ void Runtime::EndBuild() {
   buildDepth_ = 0;
 }
 
-void Runtime::Build(const std::function<void()>& fn) {
-  BeginBuild();
-  try {
-    fn();
-  } catch (...) {
-    EndBuild();
-    throw;
-  }
-  EndBuild();
-}
+void Runtime::Build(const std::function<void()>& fn) { AsOneBuild(fn); }
 
 GameObject* Runtime::Instantiate(const Template& t, Transform* parent) {
   if (!t.build) {
     Log::Error("Instantiate: the template '" + t.name + "' has no recipe");
     return nullptr;
   }
-  // One build, as Build() makes it, without wrapping the call: a course makes its dumbbells one
-  // copy at a time, and a wrapped call that holds three references asks the heap each time.
-  BeginBuild();
+  // A course makes its dumbbells one copy at a time: the call is not wrapped in a std::function.
   GameObject* made = nullptr;
-  try {
-    made = &t.build(parent);
-  } catch (...) {
-    EndBuild();
-    throw;
-  }
-  EndBuild();
+  AsOneBuild([&] { made = &t.build(parent); });
   return made;
 }
 

@@ -207,6 +207,19 @@ class Runtime {
   void CompactLists();
   void BeginBuild() { ++buildDepth_; }
   void EndBuild();
+  // `fn()` as one build, ended whether it returns or throws (Build, and Instantiate without
+  // wrapping its call, which would ask the heap once per copy).
+  template <typename F>
+  void AsOneBuild(F&& fn) {
+    BeginBuild();
+    try {
+      fn();
+    } catch (...) {
+      EndBuild();
+      throw;
+    }
+    EndBuild();
+  }
 
   static Runtime* current_;
 

@@ -766,31 +766,14 @@ bool ParticleSimulation::TryRunUnseen(ParticleSystem& root, const Camera& camera
   }
   if (root.systemAbove_) return false;
 
-  // Where its particles can get to before they die. A member right under one placed before it
-  // (a child system under the effect's root) takes its world rotation and scale from that one's:
-  // the very products its walk up the parents makes, without making the parents' again.
-  struct Placed {
-    const Transform* transform;
-    Quaternion rotation;
-    Vector3 scale;
-  };
-  Placed placed[kMost];
+  // Where its particles can get to before they die.
   Vector3 center(0.0f);
   float radius = 0.0f, end = 0.0f;
   for (size_t k = 0; k < n; ++k) {
     PS& ps = *members[k];
-    const Transform& t = ps.transform();
-    const Placed* above = nullptr;
-    for (size_t j = 0; j < k && !above; ++j) {
-      if (placed[j].transform == t.parent()) above = &placed[j];
-    }
-    placed[k] = {&t, above ? above->rotation * t.localRotation() : t.rotation(),
-                 above ? above->scale * t.localScale() : t.lossyScale()};
-    PS::EmitPlace& place = ps.unseenPlace_;
-    const Vector3 scales = glm::abs(placed[k].scale);
-    place.scale = std::max(scales.x, std::max(scales.y, scales.z));  // as hierarchyScale
-    place.world = t.localToWorldMatrix();
-    place.rotation = placed[k].rotation;
+    PS::Placing at;
+    const PS::EmitPlace& place = at.Get(ps);
+    ps.unseenPlace_ = place;
     const Vector3 c(place.world[3]);
     if (k == 0) center = c;
     float extent = 0.0f;
